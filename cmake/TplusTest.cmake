@@ -1,0 +1,20 @@
+# tplus_add_test(NAME name SOURCES ... LIBS ...)
+# One GoogleTest executable per module; CTest runs every case with the
+# offscreen platform and the path of the shared test data folder.
+include(GoogleTest)
+function(tplus_add_test)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tplus_testsupport GTest::gtest)
+    target_compile_definitions(${T_NAME} PRIVATE
+        TPLUS_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        TPLUS_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8"
+                   TIMEOUT ${T_TIMEOUT})
+endfunction()

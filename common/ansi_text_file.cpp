@@ -1,0 +1,104 @@
+#include "ansi_text_file.h"
+
+#include "io_error.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+
+namespace tplus {
+
+namespace {
+
+// 0x80..0x9F of Windows-1252; 0 marks an unassigned byte (kept as Latin-1).
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char toAnsiChar(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
+    for (size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == u || (kHigh[i] == 0 && u == 0x80 + i))
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+QList<QByteArray> splitLines(const QByteArray& data) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data.at(i);
+        if (c == '\r' || c == '\n') {
+            lines.append(data.mid(start, i - start));
+            if (c == '\r' && i + 1 < data.size() && data.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < data.size())
+        lines.append(data.mid(start));
+    return lines;
+}
+
+} // namespace
+
+QByteArray toAnsi(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        out.append(toAnsiChar(c));
+    return out;
+}
+
+QString fromAnsi(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) {
+        const unsigned char u = static_cast<unsigned char>(b);
+        if (u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] != 0)
+            out.append(QChar(kHigh[u - 0x80]));
+        else
+            out.append(QChar(u));
+    }
+    return out;
+}
+
+void writeRawLines(const QString& path, const QList<QByteArray>& lines) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw IoError(cannotCreateFileText(path, file.errorString()));
+    for (const QByteArray& line : lines) {
+        file.write(line);
+        file.write("\r\n", 2);
+    }
+    if (!file.commit())
+        throw IoError(cannotCreateFileText(path, file.errorString()));
+}
+
+void writeAnsiLines(const QString& path, const QStringList& lines) {
+    QList<QByteArray> raw;
+    raw.reserve(lines.size());
+    for (const QString& line : lines)
+        raw.append(toAnsi(line));
+    writeRawLines(path, raw);
+}
+
+QList<QByteArray> readRawLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(QString::fromLatin1(kFileNotFound));
+    return splitLines(file.readAll());
+}
+
+QStringList readAnsiLines(const QString& path) {
+    QStringList out;
+    for (const QByteArray& line : readRawLines(path))
+        out.append(fromAnsi(line));
+    return out;
+}
+
+} // namespace tplus

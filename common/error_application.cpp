@@ -1,0 +1,35 @@
+#include "error_application.h"
+
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+
+namespace tplus {
+
+ErrorApplication::ErrorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ErrorApplication::showsBoxes() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+           QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
+void ErrorApplication::showError(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (showsBoxes())
+        QMessageBox::critical(nullptr, QApplication::applicationName(), text, QMessageBox::Ok);
+}
+
+bool ErrorApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showError(QString::fromStdString(error.what()));
+    } catch (...) {
+        showError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace tplus

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace tplus {
+
+// The fixed pauses of the programs block the thread that makes them, as they
+// are part of the behaviour. Tests install a recording or shortened pause.
+void pause(int milliseconds);
+
+using PauseFunction = std::function<void(int milliseconds)>;
+void setPauseFunction(PauseFunction function); // empty restores the real sleep
+void realPause(int milliseconds);
+
+} // namespace tplus

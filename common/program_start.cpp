@@ -1,0 +1,64 @@
+#include "program_start.h"
+
+#include "program_directory.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+
+Q_LOGGING_CATEGORY(lcProgramStart, "common.start", QtWarningMsg)
+
+namespace tplus {
+
+namespace {
+
+ProgramStarter& starter() {
+    static ProgramStarter value;
+    return value;
+}
+
+} // namespace
+
+QString locateProgram(const QString& name) {
+    QStringList candidates{name};
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        candidates.append(name.left(name.size() - 4));
+    const QStringList dirs{programDirectory(), QCoreApplication::applicationDirPath()};
+    for (const QString& dir : dirs) {
+        for (const QString& candidate : candidates) {
+            const QFileInfo info(dir + QLatin1Char('/') + candidate);
+            if (info.isFile() && info.isExecutable())
+                return info.absoluteFilePath();
+        }
+    }
+    return QString();
+}
+
+bool startProgramForReal(const ProgramStartRequest& request) {
+    const QString path = locateProgram(request.name);
+    if (path.isEmpty()) {
+        qCInfo(lcProgramStart) << "program not found, ignored:" << request.name;
+        return false;
+    }
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(request.arguments);
+    process.setWorkingDirectory(programDirectory());
+    if (request.window == WindowMode::Hidden) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TPLUS_START_HIDDEN"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+    }
+    return process.startDetached();
+}
+
+bool startProgram(const ProgramStartRequest& request) {
+    if (starter())
+        return starter()(request);
+    return startProgramForReal(request);
+}
+
+void setProgramStarter(ProgramStarter value) { starter() = std::move(value); }
+
+} // namespace tplus

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace tplus::db {
+
+// Where an alias leads. SQLite by default; databases.ini in the program
+// directory may point an alias at another file or at a PostgreSQL server:
+//   t+=/srv/tplus/t+.mdb
+//   t+it=postgresql://user:password@127.0.0.1:5432/tplusit
+struct ConnectionSpec {
+    QString alias;
+    QString driver; // "QSQLITE" or "QPSQL"
+    QString databaseName; // file path for SQLite, database name for PostgreSQL
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+
+    bool isSqlite() const { return driver == QLatin1String("QSQLITE"); }
+    // For messages: the file or server, never the password.
+    QString describe() const;
+};
+
+inline const char* const kFixedAlias = "t+";
+inline const char* const kLiftAndShiftAlias = "t+it";
+
+// "t+" -> t+.mdb, "t+it" -> t+it.mdb in the program directory unless
+// databases.ini says otherwise. Anything else is taken as a file path.
+ConnectionSpec resolveAlias(const QString& aliasOrFile);
+// The file name an alias has without databases.ini ("t+.mdb").
+QString defaultFileName(const QString& alias);
+
+} // namespace tplus::db

@@ -1,0 +1,246 @@
+#include "connection.h"
+
+#include "day_count.h"
+#include "short_date.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcDatabase, "database", QtWarningMsg)
+
+namespace tplus::db {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// Dates travel as day numbers; a quoted date form that names no day refuses.
+bool bindValue(QSqlQuery& q, int index, const QVariant& value, QString& why) {
+    if (value.metaType() == QMetaType::fromType<DateText>()) {
+        const DateText date = value.value<DateText>();
+        const std::optional<int> day = parseDateFormToDayNumber(date.text);
+        if (!day) {
+            why = QStringLiteral("'%1' is not a valid date").arg(date.text);
+            return false;
+        }
+        q.bindValue(index, *day);
+        return true;
+    }
+    q.bindValue(index, value);
+    return true;
+}
+
+} // namespace
+
+// ---- Query ----
+
+bool Query::first() {
+    m_row = 0;
+    return !eof();
+}
+
+bool Query::next() {
+    if (m_row < m_rows.size())
+        ++m_row;
+    return !eof();
+}
+
+QString Query::columnName(int column) const {
+    if (column < 0 || column >= columnCount())
+        return QString();
+    return m_columns[static_cast<size_t>(column)];
+}
+
+QVariant Query::value(int column) const {
+    if (eof() || column < 0 || column >= columnCount())
+        return QVariant();
+    return m_rows[m_row][static_cast<size_t>(column)];
+}
+
+bool Query::isNull(int column) const { return value(column).isNull(); }
+
+QString Query::asText(int column) const {
+    const QVariant v = value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 Query::asInteger(int column) const {
+    const QVariant v = value(column);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+    return n;
+}
+
+int Query::asDayNumber(int column) const { return static_cast<int>(asInteger(column)); }
+
+QString Query::asDateText(int column) const {
+    if (isNull(column))
+        return QString();
+    return shortDateText(fromDayNumber(asDayNumber(column)));
+}
+
+bool Query::asBool(int column) const {
+    const QVariant v = value(column);
+    if (v.isNull())
+        return false;
+    const QString text = v.toString().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("t"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("f"))
+        return false;
+    return v.toLongLong() != 0;
+}
+
+// ---- Connection ----
+
+Connection::Connection(ConnectionSpec spec, QString connectionName)
+    : m_spec(std::move(spec)), m_name(std::move(connectionName)) {}
+
+Connection::~Connection() {
+    m_prepared.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& aliasOrFile) {
+    return open(resolveAlias(aliasOrFile));
+}
+
+std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
+    const QString name =
+        QStringLiteral("tplus-%1-%2").arg(spec.alias).arg(connectionCounter.fetchAndAddRelaxed(1));
+    if (spec.isSqlite() && !QFileInfo::exists(spec.databaseName))
+        throw DatabaseError(
+            QStringLiteral("Database \"%1\" not found: %2").arg(spec.alias, spec.databaseName));
+    std::unique_ptr<Connection> connection(new Connection(spec, name));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
+        db.setDatabaseName(spec.databaseName);
+        if (spec.isSqlite()) {
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        } else {
+            db.setHostName(spec.host);
+            db.setPort(spec.port);
+            db.setUserName(spec.user);
+            db.setPassword(spec.password);
+        }
+        if (!db.open())
+            throw DatabaseError(QStringLiteral("Cannot open database \"%1\" (%2): %3")
+                                    .arg(spec.alias, spec.describe(), db.lastError().text()));
+    }
+    if (spec.isSqlite()) {
+        connection->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        connection->exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+    }
+    return connection;
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+
+void Connection::refuse(const QString& sql, const QString& reason) {
+    m_lastError = reason;
+    if (!m_quiet) {
+        std::fprintf(stderr, "Statement refused by %s: %s -- %s\n",
+                     m_spec.alias.toLocal8Bit().constData(), sql.toLocal8Bit().constData(),
+                     reason.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, QSqlQuery*& out) {
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        auto q = std::make_unique<QSqlQuery>(database());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            refuse(sql, q->lastError().text());
+            return false;
+        }
+        it = m_prepared.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& q = *it->second;
+    for (int i = 0; i < params.size(); ++i) {
+        QString why;
+        if (!bindValue(q, i, params.at(i), why)) {
+            refuse(sql, why);
+            return false;
+        }
+    }
+    if (!q.exec()) {
+        const QString why = q.lastError().text();
+        q.finish();
+        refuse(sql, why);
+        // A statement that failed may leave the prepared form unusable (schema change).
+        m_prepared.erase(it);
+        return false;
+    }
+    out = &q;
+    return true;
+}
+
+bool Connection::exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery* q = nullptr;
+    if (!prepareAndRun(sql, params, q))
+        return false;
+    m_rowsAffected = q->numRowsAffected();
+    q->finish();
+    return true;
+}
+
+Query Connection::query(const QString& sql, const QVariantList& params) {
+    QSqlQuery* q = nullptr;
+    if (!prepareAndRun(sql, params, q))
+        throw DatabaseError(QStringLiteral("Select refused by \"%1\": %2 (%3)")
+                                .arg(m_spec.alias, m_lastError, sql));
+    Query result;
+    const QSqlRecord record = q->record();
+    const int columns = record.count();
+    result.m_columns.reserve(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        result.m_columns.push_back(record.fieldName(c));
+    while (q->next()) {
+        std::vector<QVariant> row;
+        row.reserve(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            row.push_back(q->value(c));
+        result.m_rows.push_back(std::move(row));
+    }
+    q->finish();
+    return result;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    Query q = query(sql, params);
+    return q.eof() ? QVariant() : q.value(0);
+}
+
+QStringList Connection::tables() { return database().tables(QSql::Tables); }
+
+bool Connection::hasTable(const QString& name) {
+    for (const QString& table : tables())
+        if (table.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool Connection::beginTransaction() { return database().transaction(); }
+
+bool Connection::commit() { return database().commit(); }
+
+} // namespace tplus::db

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "alias.h"
+#include "date_forms.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tplus::db {
+
+class Connection;
+
+// A select opened on a connection, with all of its rows at hand: first,
+// next, end, row count, and the columns of the current row by position.
+// After opening, the current row is the first one (eof() when there is none).
+class Query {
+public:
+    Query() = default;
+
+    bool first();
+    bool next();
+    bool eof() const { return m_row >= m_rows.size(); }
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    QString columnName(int column) const;
+
+    bool isNull(int column) const;
+    QString asText(int column) const;
+    qint64 asInteger(int column) const;
+    // A date column: its day number, or its short date form of the regional settings.
+    int asDayNumber(int column) const;
+    QString asDateText(int column) const;
+    bool asBool(int column) const;
+    QVariant value(int column) const;
+
+private:
+    friend class Connection;
+    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<QString> m_columns;
+    size_t m_row = 0;
+};
+
+// A statement or select the database refused; its text says which.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// One connection to one alias. Every outside value is bound as a '?'
+// parameter; DateText parameters become day numbers. SQLite runs in WAL
+// mode with a busy time-out so that the programs share a file.
+class Connection {
+public:
+    // Throws DatabaseError when the database cannot be opened.
+    static std::unique_ptr<Connection> open(const QString& aliasOrFile);
+    static std::unique_ptr<Connection> open(const ConnectionSpec& spec);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs a statement that returns no rows. False when it was refused; the
+    // refusal is written to standard error and lastError() tells why.
+    bool exec(const QString& sql, const QVariantList& params = {});
+    // Rows changed by the last exec() that went through.
+    int rowsAffected() const { return m_rowsAffected; }
+    // Opens a select. Throws DatabaseError when it is refused.
+    Query query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid value when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // Whether a table of this name exists (any letter case).
+    bool hasTable(const QString& name);
+    QStringList tables();
+
+    // Bulk work (provisioning, tests, benchmarks): the programs themselves
+    // run every statement on its own.
+    bool beginTransaction();
+    bool commit();
+
+    const ConnectionSpec& spec() const { return m_spec; }
+    QSqlDatabase database() const;
+    QString lastError() const { return m_lastError; }
+    // Set to stop writing refusals to standard error (tests of refusals).
+    void setQuietRefusals(bool quiet) { m_quiet = quiet; }
+
+private:
+    explicit Connection(ConnectionSpec spec, QString connectionName);
+    bool prepareAndRun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
+    void refuse(const QString& sql, const QString& reason);
+
+    ConnectionSpec m_spec;
+    QString m_name;
+    QString m_lastError;
+    int m_rowsAffected = 0;
+    bool m_quiet = false;
+    std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
+};
+
+} // namespace tplus::db

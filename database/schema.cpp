@@ -1,0 +1,149 @@
+#include "schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace tplus::db {
+
+namespace {
+
+QString rowKey(const QString& driver) {
+    return driver == QLatin1String("QPSQL") ? QStringLiteral("SERIAL PRIMARY KEY")
+                                            : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString boolean(const QString& driver) {
+    return driver == QLatin1String("QPSQL") ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
+}
+
+} // namespace
+
+const QList<TableColumns>& schemaTables() {
+    static const QList<TableColumns> tables = {
+        {QStringLiteral("Tarvolin"),
+         {"n", "nserie", "referencia_gis", "coordx", "coordy", "ubicacion", "nserierep",
+          "telefono", "estado", "nivel", "dispersion", "fecha", "reportday"}},
+        {QStringLiteral("Recepcion_Tplus"),
+         {"DT", "nserie", "referencia_gis", "nivel", "dispersion", "estado", "fecha", "telefono",
+          "ecurep"}},
+        {QStringLiteral("Repetidor"),
+         {"nserie", "telefono", "Ecu", "rtc", "num1", "num2", "pst", "pdur", "prt", "pday",
+          "reporttime", "reportday", "lsc", "freq"}},
+        {QStringLiteral("Almacen"), {"nserie"}},
+        {QStringLiteral("ftp"), {"server", "user", "pass", "port", "passive"}},
+    };
+    return tables;
+}
+
+QStringList schemaStatements(const QString& driver) {
+    const bool pg = driver == QLatin1String("QPSQL");
+    const QString user = pg ? QStringLiteral("\"user\"") : QStringLiteral("user");
+    // Dates are whole day numbers since 30 December 1899.
+    return {
+        QStringLiteral("CREATE TABLE Tarvolin (n %1, nserie INTEGER, referencia_gis VARCHAR(255), "
+                       "coordx VARCHAR(20), coordy VARCHAR(20), ubicacion VARCHAR(255), "
+                       "nserierep INTEGER DEFAULT 0, telefono VARCHAR(40), estado INTEGER, "
+                       "nivel INTEGER, dispersion INTEGER, fecha INTEGER, reportday INTEGER)")
+            .arg(rowKey(driver)),
+        QStringLiteral("CREATE TABLE Recepcion_Tplus (DT INTEGER, nserie INTEGER, "
+                       "referencia_gis VARCHAR(255), nivel INTEGER, dispersion INTEGER, "
+                       "estado INTEGER, fecha INTEGER, telefono VARCHAR(40), ecurep INTEGER)"),
+        QStringLiteral("CREATE TABLE Repetidor (nserie VARCHAR(40), telefono VARCHAR(40), "
+                       "Ecu VARCHAR(40), rtc VARCHAR(255), num1 VARCHAR(255), num2 VARCHAR(255), "
+                       "pst VARCHAR(255), pdur VARCHAR(255), prt VARCHAR(255), pday VARCHAR(255), "
+                       "reporttime VARCHAR(255), reportday VARCHAR(255), lsc VARCHAR(255), "
+                       "freq VARCHAR(255))"),
+        QStringLiteral("CREATE TABLE Almacen (nserie INTEGER)"),
+        QStringLiteral("CREATE TABLE ftp (server VARCHAR(255), %1 VARCHAR(255), pass VARCHAR(255), "
+                       "port INTEGER, passive %2)")
+            .arg(user, boolean(driver)),
+        QStringLiteral("CREATE UNIQUE INDEX tarvolin_nserie ON Tarvolin (nserie)"),
+        QStringLiteral("CREATE INDEX tarvolin_referencia ON Tarvolin (lower(referencia_gis))"),
+        QStringLiteral("CREATE INDEX tarvolin_fecha ON Tarvolin (fecha)"),
+        QStringLiteral("CREATE INDEX recepcion_nserie_fecha ON Recepcion_Tplus (nserie, fecha)"),
+        QStringLiteral("CREATE INDEX recepcion_referencia_fecha ON Recepcion_Tplus "
+                       "(lower(referencia_gis), fecha)"),
+        QStringLiteral("CREATE INDEX repetidor_nserie ON Repetidor (nserie)"),
+        QStringLiteral("CREATE INDEX repetidor_telefono ON Repetidor (telefono)"),
+        QStringLiteral("INSERT INTO ftp (server, %1, pass, port, passive) VALUES ('', '', '', 21, %2)")
+            .arg(user, pg ? QStringLiteral("TRUE") : QStringLiteral("1")),
+    };
+}
+
+void createSchema(Connection& connection) {
+    if (!connection.tables().isEmpty())
+        throw DatabaseError(QStringLiteral("Database \"%1\" already holds tables; left unchanged")
+                                .arg(connection.spec().describe()));
+    connection.beginTransaction();
+    for (const QString& statement : schemaStatements(connection.spec().driver)) {
+        if (!connection.exec(statement)) {
+            connection.database().rollback();
+            throw DatabaseError(QStringLiteral("Cannot create the schema in \"%1\": %2")
+                                    .arg(connection.spec().describe(), connection.lastError()));
+        }
+    }
+    connection.commit();
+}
+
+namespace {
+
+SchemaCheck checkDatabase(QSqlDatabase db, const QString& label) {
+    const QStringList present = db.tables(QSql::Tables);
+    for (const TableColumns& t : schemaTables()) {
+        QString found;
+        for (const QString& name : present)
+            if (name.compare(t.table, Qt::CaseInsensitive) == 0)
+                found = name;
+        if (found.isEmpty())
+            return {false, QStringLiteral("%1 is not a logger database: table %2 is missing")
+                               .arg(label, t.table)};
+        const QSqlRecord record = db.record(found);
+        for (const QString& column : t.columns)
+            if (record.indexOf(column) < 0)
+                return {false,
+                        QStringLiteral("%1 is not a logger database: column %2.%3 is missing")
+                            .arg(label, t.table, column)};
+    }
+    return {true, QString()};
+}
+
+} // namespace
+
+SchemaCheck checkSchema(Connection& connection) {
+    return checkDatabase(connection.database(), connection.spec().describe());
+}
+
+SchemaCheck checkSchemaFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {false, QStringLiteral("%1: file not found").arg(path)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("%1: %2").arg(path, file.errorString())};
+    const QByteArray magic = file.read(16);
+    if (magic != QByteArray("SQLite format 3\0", 16))
+        return {false, QStringLiteral("%1 is not a database file").arg(path)};
+    file.close();
+
+    const QString name = QStringLiteral("tplus-check-%1").arg(reinterpret_cast<quintptr>(&info));
+    SchemaCheck result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            result = {false, QStringLiteral("%1: %2").arg(path, db.lastError().text())};
+        } else {
+            result = checkDatabase(db, path);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+} // namespace tplus::db

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tplus::db {
+
+// The statements that make the five tables of the logger database, their
+// indexes and the single ftp row, for the connection's engine.
+QStringList schemaStatements(const QString& driver);
+
+// Makes the tables in an empty database. Throws DatabaseError when the
+// database already holds tables or a statement is refused.
+void createSchema(Connection& connection);
+
+// Whether the database holds every table and column of our schema.
+struct SchemaCheck {
+    bool ok = false;
+    QString reason; // what is missing or wrong, for the operator
+};
+SchemaCheck checkSchema(Connection& connection);
+// Same for a file that may not be a database at all; never modifies it.
+SchemaCheck checkSchemaFile(const QString& path);
+
+// The tables and columns, for checks and tests.
+struct TableColumns {
+    QString table;
+    QStringList columns;
+};
+const QList<TableColumns>& schemaTables();
+
+} // namespace tplus::db

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tplus::test {
+
+// A temporary program directory set as TPLUS_HOME for the life of the
+// object, optionally with both databases made by the provisioning code.
+class ProgramDir {
+public:
+    explicit ProgramDir(bool withDatabases = true);
+    ~ProgramDir();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // Writes a text file (CR LF after every line) in the directory.
+    void writeLines(const QString& name, const QStringList& lines) const;
+    std::unique_ptr<db::Connection> open(const QString& alias = QStringLiteral("t+")) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previousHome;
+    bool m_hadHome = false;
+};
+
+} // namespace tplus::test
