@@ -4,7 +4,9 @@
 
 namespace tplus {
 
-QDate dayCountEpoch() { return QDate(1899, 12, 30); }
+QDate dayCountEpoch() {
+    return QDate(1899, 12, 30);
+}
 
 double toDayCount(const QDateTime& localTime) {
     const QDateTime local = localTime.toLocalTime();
@@ -20,8 +22,12 @@ QDateTime fromDayCount(double dayCount) {
     return QDateTime(date, QTime(0, 0)).addMSecs(ms);
 }
 
-int toDayNumber(const QDate& date) { return static_cast<int>(dayCountEpoch().daysTo(date)); }
+int toDayNumber(const QDate& date) {
+    return static_cast<int>(dayCountEpoch().daysTo(date));
+}
 
-QDate fromDayNumber(int dayNumber) { return dayCountEpoch().addDays(dayNumber); }
+QDate fromDayNumber(int dayNumber) {
+    return dayCountEpoch().addDays(dayNumber);
+}
 
 } // namespace tplus

@@ -22,6 +22,8 @@ void reportError(const QString& text) {
     std::fflush(stderr);
 }
 
-void setErrorHandler(ErrorHandler value) { handler() = std::move(value); }
+void setErrorHandler(ErrorHandler value) {
+    handler() = std::move(value);
+}
 
 } // namespace tplus

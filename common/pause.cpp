@@ -25,6 +25,8 @@ void pause(int milliseconds) {
         realPause(milliseconds);
 }
 
-void setPauseFunction(PauseFunction function) { current() = std::move(function); }
+void setPauseFunction(PauseFunction function) {
+    current() = std::move(function);
+}
 
 } // namespace tplus

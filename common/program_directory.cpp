@@ -12,6 +12,8 @@ QString programDirectory() {
     return QCoreApplication::applicationDirPath();
 }
 
-QString programPath(const QString& name) { return programDirectory() + QLatin1Char('/') + name; }
+QString programPath(const QString& name) {
+    return programDirectory() + QLatin1Char('/') + name;
+}
 
 } // namespace tplus

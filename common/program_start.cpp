@@ -59,6 +59,8 @@ bool startProgram(const ProgramStartRequest& request) {
     return startProgramForReal(request);
 }
 
-void setProgramStarter(ProgramStarter value) { starter() = std::move(value); }
+void setProgramStarter(ProgramStarter value) {
+    starter() = std::move(value);
+}
 
 } // namespace tplus

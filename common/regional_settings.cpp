@@ -42,7 +42,9 @@ RegionalSettings RegionalSettings::fromLocale(const QLocale& locale) {
     return s;
 }
 
-RegionalSettings RegionalSettings::fromSystem() { return fromLocale(QLocale::system()); }
+RegionalSettings RegionalSettings::fromSystem() {
+    return fromLocale(QLocale::system());
+}
 
 const RegionalSettings& RegionalSettings::current() {
     if (!override())
@@ -50,8 +52,12 @@ const RegionalSettings& RegionalSettings::current() {
     return *override();
 }
 
-void RegionalSettings::setCurrent(const RegionalSettings& settings) { override() = settings; }
+void RegionalSettings::setCurrent(const RegionalSettings& settings) {
+    override() = settings;
+}
 
-void RegionalSettings::resetToSystem() { override() = fromSystem(); }
+void RegionalSettings::resetToSystem() {
+    override() = fromSystem();
+}
 
 } // namespace tplus

@@ -43,7 +43,8 @@ QString overrideFor(const QString& alias) {
         return QString();
     for (const QString& raw : readAnsiLines(path)) {
         const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
+            line.startsWith(QLatin1Char(';')))
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -62,11 +63,14 @@ QString ConnectionSpec::describe() const {
     return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(databaseName);
 }
 
-QString defaultFileName(const QString& alias) { return alias + QStringLiteral(".mdb"); }
+QString defaultFileName(const QString& alias) {
+    return alias + QStringLiteral(".mdb");
+}
 
 ConnectionSpec resolveAlias(const QString& aliasOrFile) {
-    const bool isAlias = aliasOrFile.compare(QLatin1String(kFixedAlias), Qt::CaseInsensitive) == 0 ||
-                         aliasOrFile.compare(QLatin1String(kLiftAndShiftAlias), Qt::CaseInsensitive) == 0;
+    const bool isAlias =
+        aliasOrFile.compare(QLatin1String(kFixedAlias), Qt::CaseInsensitive) == 0 ||
+        aliasOrFile.compare(QLatin1String(kLiftAndShiftAlias), Qt::CaseInsensitive) == 0;
     if (!isAlias)
         return fromTarget(aliasOrFile, aliasOrFile);
     const QString alias = aliasOrFile.toLower();

@@ -10,7 +10,7 @@ namespace tplus::db {
 //   t+it=postgresql://user:password@127.0.0.1:5432/tplusit
 struct ConnectionSpec {
     QString alias;
-    QString driver; // "QSQLITE" or "QPSQL"
+    QString driver;       // "QSQLITE" or "QPSQL"
     QString databaseName; // file path for SQLite, database name for PostgreSQL
     QString host;
     int port = 0;

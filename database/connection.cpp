@@ -65,7 +65,9 @@ QVariant Query::value(int column) const {
     return m_rows[m_row][static_cast<size_t>(column)];
 }
 
-bool Query::isNull(int column) const { return value(column).isNull(); }
+bool Query::isNull(int column) const {
+    return value(column).isNull();
+}
 
 QString Query::asText(int column) const {
     const QVariant v = value(column);
@@ -83,7 +85,9 @@ qint64 Query::asInteger(int column) const {
     return n;
 }
 
-int Query::asDayNumber(int column) const { return static_cast<int>(asInteger(column)); }
+int Query::asDayNumber(int column) const {
+    return static_cast<int>(asInteger(column));
+}
 
 QString Query::asDateText(int column) const {
     if (isNull(column))
@@ -151,7 +155,9 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
     return connection;
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
 void Connection::refuse(const QString& sql, const QString& reason) {
     m_lastError = reason;
@@ -230,7 +236,9 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     return q.eof() ? QVariant() : q.value(0);
 }
 
-QStringList Connection::tables() { return database().tables(QSql::Tables); }
+QStringList Connection::tables() {
+    return database().tables(QSql::Tables);
+}
 
 bool Connection::hasTable(const QString& name) {
     for (const QString& table : tables())
@@ -239,8 +247,12 @@ bool Connection::hasTable(const QString& name) {
     return false;
 }
 
-bool Connection::beginTransaction() { return database().transaction(); }
+bool Connection::beginTransaction() {
+    return database().transaction();
+}
 
-bool Connection::commit() { return database().commit(); }
+bool Connection::commit() {
+    return database().commit();
+}
 
 } // namespace tplus::db

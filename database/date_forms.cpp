@@ -33,8 +33,12 @@ std::optional<int> parseDateFormToDayNumber(const QString& text) {
     return toDayNumber(*date);
 }
 
-QVariant dateParam(const QString& text) { return QVariant::fromValue(DateText{text}); }
+QVariant dateParam(const QString& text) {
+    return QVariant::fromValue(DateText{text});
+}
 
-QVariant dayParam(int dayNumber) { return QVariant(dayNumber); }
+QVariant dayParam(int dayNumber) {
+    return QVariant(dayNumber);
+}
 
 } // namespace tplus::db

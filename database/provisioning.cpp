@@ -19,7 +19,8 @@ ProvisionResult provision(const QString& aliasOrFile) {
         if (spec.isSqlite()) {
             const QFileInfo info(spec.databaseName);
             if (!QDir().mkpath(info.absolutePath()))
-                throw DatabaseError(QStringLiteral("cannot make folder %1").arg(info.absolutePath()));
+                throw DatabaseError(
+                    QStringLiteral("cannot make folder %1").arg(info.absolutePath()));
             if (!info.exists()) {
                 QFile file(spec.databaseName);
                 if (!file.open(QIODevice::WriteOnly))

@@ -8,8 +8,8 @@ namespace tplus::db {
 enum class ProvisionOutcome { Created, AlreadyThere, Failed };
 
 struct ProvisionResult {
-    QString target;      // alias or file as given
-    QString location;    // what it resolved to
+    QString target;   // alias or file as given
+    QString location; // what it resolved to
     ProvisionOutcome outcome = ProvisionOutcome::Failed;
     QString message;
 };

@@ -25,8 +25,8 @@ QString boolean(const QString& driver) {
 const QList<TableColumns>& schemaTables() {
     static const QList<TableColumns> tables = {
         {QStringLiteral("Tarvolin"),
-         {"n", "nserie", "referencia_gis", "coordx", "coordy", "ubicacion", "nserierep",
-          "telefono", "estado", "nivel", "dispersion", "fecha", "reportday"}},
+         {"n", "nserie", "referencia_gis", "coordx", "coordy", "ubicacion", "nserierep", "telefono",
+          "estado", "nivel", "dispersion", "fecha", "reportday"}},
         {QStringLiteral("Recepcion_Tplus"),
          {"DT", "nserie", "referencia_gis", "nivel", "dispersion", "estado", "fecha", "telefono",
           "ecurep"}},
@@ -69,7 +69,8 @@ QStringList schemaStatements(const QString& driver) {
                        "(lower(referencia_gis), fecha)"),
         QStringLiteral("CREATE INDEX repetidor_nserie ON Repetidor (nserie)"),
         QStringLiteral("CREATE INDEX repetidor_telefono ON Repetidor (telefono)"),
-        QStringLiteral("INSERT INTO ftp (server, %1, pass, port, passive) VALUES ('', '', '', 21, %2)")
+        QStringLiteral(
+            "INSERT INTO ftp (server, %1, pass, port, passive) VALUES ('', '', '', 21, %2)")
             .arg(user, pg ? QStringLiteral("TRUE") : QStringLiteral("1")),
     };
 }

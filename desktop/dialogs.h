@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tplus::desktop {
+
+// Every question, notice and file choice the desktop manager puts to the
+// operator goes through here, so that tests can answer them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A "Confirm" box with "&Yes" and "&No"; true only for Yes.
+    virtual bool confirm(const QString& text) = 0;
+    // A notice with "OK".
+    virtual void notice(const QString& text) = 0;
+    // An open or save file dialog with a filter such as "ficheros csv|*.csv";
+    // empty when cancelled.
+    virtual QString openFileName(const QString& filter, const QString& initialDir = QString()) = 0;
+    virtual QString saveFileName(const QString& filter, const QString& initialDir = QString()) = 0;
+};
+
+} // namespace tplus::desktop

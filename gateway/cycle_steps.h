@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tplus::gateway {
+
+// The two steps of the check cycle that live in their own units. The cycle
+// calls them at their fixed points; an absent step is skipped.
+
+// Mail intake: reads the mailbox and adds the data e-mails to the modem
+// listing (and the mail staging line) as the cycle's text lines.
+class MailStep {
+public:
+    virtual ~MailStep() = default;
+    struct Mailbox {
+        QString host; // "host" or "host:port"; empty means no mail step
+        QString user;
+        QString password;
+    };
+    // Appends the lines for the modem listing; messages are held for deletion.
+    virtual void readMail(const Mailbox& mailbox, QStringList& listingLines) = 0;
+    // After the sorting pass: sorted = true once its files were written, false
+    // when it stopped; only sorted data e-mails are deleted from the server.
+    virtual void finishMail(bool sorted) = 0;
+};
+
+// Outgoing SMS: sends the files of the outbox folder through the modem.
+class OutboxStep {
+public:
+    virtual ~OutboxStep() = default;
+    virtual void sendOutbox() = 0;
+};
+
+} // namespace tplus::gateway
