@@ -15,7 +15,9 @@ bool isNumericDayFirst(const QString& format) {
 }
 
 QString withoutTimeZone(QString format) {
-    format.remove(QLatin1Char('t'));
+    // "H:mm:ss (t)", "HH:mm:ss t", "h:mm:ss AP tttt": drop the zone and its brackets.
+    static const QRegularExpression zone(QStringLiteral("\\s*[(\\[]?t+[)\\]]?"));
+    format.remove(zone);
     return format.trimmed();
 }
 

@@ -1,0 +1,137 @@
+#include "connection.h"
+#include "program_dir_fixture.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tplus;
+
+namespace {
+
+void addLogger(db::Connection& c, int serial, const QString& ref) {
+    ASSERT_TRUE(
+        c.exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, estado, nivel, "
+               "dispersion, fecha) VALUES (?, ?, '0', '0', 0, 0, 0, ?)",
+               {serial, ref, db::dateParam("5/3/8")}));
+}
+
+QStringList refsMatching(db::Connection& c, const QString& ref) {
+    QStringList out;
+    for (db::Query q = c.query("SELECT referencia_gis FROM Tarvolin WHERE lower(referencia_gis) = "
+                               "lower(?) ORDER BY nserie",
+                               {ref});
+         !q.eof(); q.next())
+        out << q.asText(0);
+    return out;
+}
+
+} // namespace
+
+TEST(DatabaseReferences, EqualityWithoutCaseAndNoWildcards) {
+    test::ProgramDir dir;
+    auto t = dir.open();
+    addLogger(*t, 1, "O'Hara");
+    addLogger(*t, 2, "ab_c");
+    addLogger(*t, 3, "abXc");
+    addLogger(*t, 4, "50%");
+    addLogger(*t, 5, "50 percent");
+    addLogger(*t, 6, "Leak-7");
+    EXPECT_EQ(refsMatching(*t, "o'hara"), QStringList({"O'Hara"}));
+    EXPECT_EQ(refsMatching(*t, "AB_C"), QStringList({"ab_c"}));
+    EXPECT_EQ(refsMatching(*t, "50%"), QStringList({"50%"}));
+    EXPECT_EQ(refsMatching(*t, "LEAK-7"), QStringList({"Leak-7"}));
+    EXPECT_TRUE(refsMatching(*t, "ab%").isEmpty());
+}
+
+TEST(DatabaseConnection, QueryRowsColumnsAndKinds) {
+    test::ProgramDir dir;
+    auto t = dir.open();
+    addLogger(*t, 12, "0034");
+    db::Query q =
+        t->query("SELECT nserie, referencia_gis, fecha, passive, port FROM Tarvolin, ftp");
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.asInteger(0), 12);
+    EXPECT_EQ(q.asText(1), QStringLiteral("0034")); // text keeps leading zeros
+    EXPECT_EQ(q.asDayNumber(2), 39512);
+    EXPECT_TRUE(q.asBool(3));
+    EXPECT_EQ(q.asInteger(4), 21);
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.first());
+    EXPECT_EQ(q.asInteger(0), 12);
+}
+
+TEST(DatabaseConnection, RefusalsAreReportedNotThrownForStatementsAndThrownForSelects) {
+    test::ProgramDir dir;
+    auto t = dir.open();
+    t->setQuietRefusals(true);
+    addLogger(*t, 7, "A");
+    // The serial is unique: the second row is refused.
+    EXPECT_FALSE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis) VALUES (?, ?)", {7, "B"}));
+    EXPECT_FALSE(t->exec("UPDATE NoSuchTable SET x = 1"));
+    EXPECT_THROW(t->query("SELECT nothing FROM NoSuchTable"), db::DatabaseError);
+    // The connection still works afterwards.
+    EXPECT_TRUE(t->exec("UPDATE Tarvolin SET nivel = ? WHERE nserie = ?", {9, 7}));
+    EXPECT_EQ(t->rowsAffected(), 1);
+}
+
+TEST(DatabaseConnection, EmptyingTheThreeTablesKeepsAlmacenAndFtp) {
+    test::ProgramDir dir;
+    auto t = dir.open();
+    addLogger(*t, 1, "A");
+    ASSERT_TRUE(t->exec(
+        "INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha) VALUES (1, 'A', 39512)"));
+    ASSERT_TRUE(t->exec("INSERT INTO Repetidor (nserie, telefono) VALUES ('5', '999')"));
+    ASSERT_TRUE(t->exec("INSERT INTO Almacen (nserie) VALUES (1234567)"));
+    for (const char* table : {"tarvolin", "repetidor", "Recepcion_tplus"})
+        ASSERT_TRUE(t->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+    EXPECT_EQ(t->scalar("SELECT count(*) FROM Tarvolin").toInt(), 0);
+    EXPECT_EQ(t->scalar("SELECT count(*) FROM Recepcion_Tplus").toInt(), 0);
+    EXPECT_EQ(t->scalar("SELECT count(*) FROM Repetidor").toInt(), 0);
+    EXPECT_EQ(t->scalar("SELECT count(*) FROM Almacen").toInt(), 1);
+    EXPECT_EQ(t->scalar("SELECT count(*) FROM ftp").toInt(), 1);
+}
+
+TEST(DatabaseConnection, TwoProgramsOnOneFileRefuseNothing) {
+    test::ProgramDir dir;
+    auto reader = dir.open();
+    addLogger(*reader, 1, "A");
+    std::atomic<int> refusedWrites{0};
+    std::atomic<bool> done{false};
+    // The writer runs on its own thread with its own connection, as the
+    // analyzer does in its own process.
+    std::thread writer([&] {
+        auto w = db::Connection::open(QStringLiteral("t+"));
+        for (int i = 0; i < 400; ++i) {
+            if (!w->exec("INSERT INTO Recepcion_Tplus (DT, nserie, referencia_gis, nivel, "
+                         "dispersion, estado, fecha) VALUES (?, 1, 'A', ?, 0, 0, ?)",
+                         {39512, i % 256, 39512 + i}))
+                ++refusedWrites;
+            if (!w->exec("UPDATE Tarvolin SET nivel = ?, fecha = ? WHERE nserie = 1",
+                         {i % 256, 39512 + i}))
+                ++refusedWrites;
+        }
+        done = true;
+    });
+    int reads = 0, refusedReads = 0;
+    while (!done || reads < 50) {
+        try {
+            db::Query q = reader->query(
+                "SELECT DISTINCT referencia_gis FROM Tarvolin ORDER BY referencia_gis");
+            db::Query h = reader->query("SELECT DISTINCT fecha, nivel FROM Recepcion_Tplus WHERE "
+                                        "lower(referencia_gis) = lower(?) ORDER BY fecha DESC",
+                                        {"a"});
+            ++reads;
+        } catch (const db::DatabaseError&) {
+            ++refusedReads;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(refusedWrites.load(), 0);
+    EXPECT_EQ(refusedReads, 0);
+    EXPECT_EQ(reader->scalar("SELECT count(*) FROM Recepcion_Tplus").toInt(), 400);
+}

@@ -1,0 +1,95 @@
+#include "alias.h"
+#include "connection.h"
+#include "program_dir_fixture.h"
+#include "schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    QString out;
+};
+
+ToolRun tplusDb(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TPLUS_BIN_DIR "/tplus-db"), args);
+    p.waitForFinished(30000);
+    return {p.exitCode(),
+            QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(DatabaseAlias, DefaultsAndOverrides) {
+    test::ProgramDir dir(false);
+    EXPECT_EQ(db::resolveAlias("t+").databaseName, dir.file("t+.mdb"));
+    EXPECT_EQ(db::resolveAlias("T+IT").databaseName, dir.file("t+it.mdb"));
+    dir.writeLines("databases.ini", {"# sites", "t+ = other/fixed.db",
+                                     "t+it=postgresql://op:secret@127.0.0.1:5433/lift"});
+    EXPECT_EQ(db::resolveAlias("t+").databaseName, dir.file("other/fixed.db"));
+    const db::ConnectionSpec pg = db::resolveAlias("t+it");
+    EXPECT_EQ(pg.driver, QStringLiteral("QPSQL"));
+    EXPECT_EQ(pg.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(pg.port, 5433);
+    EXPECT_EQ(pg.databaseName, QStringLiteral("lift"));
+    EXPECT_FALSE(pg.describe().contains(QStringLiteral("secret")));
+}
+
+TEST(DatabaseProvisioning, CreateMakesBothThenChangesNothing) {
+    test::ProgramDir dir(false);
+    qputenv("TPLUS_HOME", dir.path().toLocal8Bit());
+    ToolRun first = tplusDb({"create"});
+    ASSERT_EQ(first.status, 0) << first.out.toStdString();
+    for (const char* name : {"t+.mdb", "t+it.mdb"}) {
+        ASSERT_TRUE(QFileInfo::exists(dir.file(name))) << name;
+        EXPECT_TRUE(db::checkSchemaFile(dir.file(name)).ok) << name;
+    }
+    {
+        auto t = dir.open();
+        ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis) VALUES (1, 'kept')"));
+        ASSERT_TRUE(t->exec("UPDATE ftp SET server = 'host'"));
+    }
+    ToolRun second = tplusDb({"create"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_TRUE(second.out.contains(QStringLiteral("left unchanged"))) << second.out.toStdString();
+    auto t = dir.open();
+    EXPECT_EQ(t->scalar("SELECT referencia_gis FROM Tarvolin").toString(), QStringLiteral("kept"));
+    EXPECT_EQ(t->scalar("SELECT count(*) FROM ftp").toInt(), 1);
+    EXPECT_EQ(t->scalar("SELECT server FROM ftp").toString(), QStringLiteral("host"));
+}
+
+TEST(DatabaseProvisioning, CheckRejectsTextAndForeignDatabases) {
+    test::ProgramDir dir;
+    dir.writeLines("notes.mdb", {"not a database"});
+    {
+        QSqlDatabase foreign = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        foreign.setDatabaseName(dir.file("foreign.mdb"));
+        ASSERT_TRUE(foreign.open());
+        QSqlQuery(foreign).exec("CREATE TABLE Tarvolin (n INTEGER)");
+        foreign.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    struct Case {
+        const char* file;
+        int status;
+        const char* says;
+    } cases[] = {{"t+.mdb", 0, "a logger database"},
+                 {"notes.mdb", 1, "is not a database file"},
+                 {"foreign.mdb", 1, "column Tarvolin.nserie is missing"},
+                 {"missing.mdb", 1, "file not found"}};
+    for (const Case& c : cases) {
+        ToolRun r = tplusDb({"check", dir.file(QString::fromLatin1(c.file))});
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_TRUE(r.out.contains(QString::fromLatin1(c.says))) << r.out.toStdString();
+    }
+}
