@@ -114,6 +114,7 @@ Connection::Connection(ConnectionSpec spec, QString connectionName)
 
 Connection::~Connection() {
     m_prepared.clear();
+    m_direct.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isValid())
@@ -170,6 +171,18 @@ void Connection::refuse(const QString& sql, const QString& reason) {
 }
 
 bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, QSqlQuery*& out) {
+    if (params.isEmpty()) {
+        // Statements without values run as they are: PostgreSQL cannot
+        // prepare schema statements.
+        m_direct = std::make_unique<QSqlQuery>(database());
+        m_direct->setForwardOnly(true);
+        if (!m_direct->exec(sql)) {
+            refuse(sql, m_direct->lastError().text());
+            return false;
+        }
+        out = m_direct.get();
+        return true;
+    }
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         auto q = std::make_unique<QSqlQuery>(database());

@@ -101,6 +101,7 @@ private:
     int m_rowsAffected = 0;
     bool m_quiet = false;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
+    std::unique_ptr<class QSqlQuery> m_direct;
 };
 
 } // namespace tplus::db
