@@ -1,0 +1,68 @@
+#include "analysis_step.h"
+
+#include "logger_report.h"
+#include "program_start.h"
+#include "repeater_store.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDecode, "analyzer.decode", QtWarningMsg)
+
+namespace tplus::vesk {
+
+namespace {
+
+const QLatin1String kLoggerMarker("vesk");
+const QLatin1String kEcuMarker("ECU");
+const QLatin1String kPsrMarker("PSR");
+
+} // namespace
+
+AnalysisStep::AnalysisStep(db::Connection& connection)
+    : m_connection(connection), m_today([] { return QDate::currentDate(); }) {}
+
+AnalysisOutcome AnalysisStep::analyse(const QString& text) {
+    m_resultMemo.clear();
+    AnalysisOutcome outcome;
+    if (text.contains(kLoggerMarker)) {
+        outcome.loggerReport = true;
+        analyseLoggerReport(text, outcome);
+    }
+    if (text.contains(kEcuMarker)) {
+        outcome.ecuReport = true;
+        ProcesaECU(m_connection, text, m_phoneNumber);
+    }
+    if (text.contains(kPsrMarker)) {
+        outcome.psrReport = true;
+        ProcesaPSR(m_connection, text, m_phoneNumber);
+    }
+    if (!outcome.analysedSomething())
+        outcome.markerInOtherCase = text.contains(kLoggerMarker, Qt::CaseInsensitive) ||
+                                    text.contains(kEcuMarker, Qt::CaseInsensitive) ||
+                                    text.contains(kPsrMarker, Qt::CaseInsensitive);
+    return outcome;
+}
+
+void AnalysisStep::analyseLoggerReport(const QString& text, AnalysisOutcome& outcome) {
+    const LoggerReportHeader header = decodeLoggerReportHeader(text, m_resultMemo);
+    m_repeaterSerial = header.repeaterSerial;
+    for (int offset : loggerRecordOffsets(text, header.count))
+        plog(text, offset, outcome);
+    startProgram(
+        {QString::fromLatin1(kBelquistProgram), {QStringLiteral("t+")}, WindowMode::Normal});
+}
+
+void AnalysisStep::plog(const QString& text, int r, AnalysisOutcome& outcome) {
+    const LoggerRecord record = decodeLoggerRecord(text, r, m_resultMemo);
+    ReportContext context{m_repeaterSerial, m_phoneNumber, m_today()};
+    RecordStoreOutcome stored = storeLoggerRecord(m_connection, record, context);
+    if (!stored.notStoredReason.isEmpty()) {
+        qCInfo(lcDecode) << "record" << record.number() << "not stored:" << stored.notStoredReason;
+        outcome.notStored << QStringLiteral("record %1 not stored: %2")
+                                 .arg(record.number())
+                                 .arg(stored.notStoredReason);
+    }
+    outcome.records.push_back(std::move(stored));
+}
+
+} // namespace tplus::vesk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "connection.h"
+#include "logger_store.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace tplus::vesk {
+
+struct AnalysisOutcome {
+    bool loggerReport = false; // "vesk"
+    bool ecuReport = false;    // "ECU"
+    bool psrReport = false;    // "PSR"
+    // A marker that stands only in another letter case: nothing was analysed.
+    bool markerInOtherCase = false;
+    std::vector<RecordStoreOutcome> records;
+    // Records that stored nothing, each with its reason.
+    QStringList notStored;
+
+    bool analysedSomething() const { return loggerReport || ecuReport || psrReport; }
+};
+
+// The analysis step: the three case-sensitive tests in order, each on the
+// whole text. Writes the readable account into the result memo.
+class AnalysisStep {
+public:
+    explicit AnalysisStep(db::Connection& connection);
+
+    void setPhoneNumber(const QString& phoneNumber) { m_phoneNumber = phoneNumber; }
+    const QString& phoneNumber() const { return m_phoneNumber; }
+    int repeaterSerial() const { return m_repeaterSerial; }
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+
+    // Clears the result memo and analyses the text. Throws OperationError
+    // (a header or hexadecimal field that is not a number) or
+    // db::DatabaseError (a refused select).
+    AnalysisOutcome analyse(const QString& text);
+
+    const QStringList& resultMemo() const { return m_resultMemo; }
+
+private:
+    void analyseLoggerReport(const QString& text, AnalysisOutcome& outcome);
+    // Decodes and stores the record at offset r.
+    void plog(const QString& text, int r, AnalysisOutcome& outcome);
+
+    db::Connection& m_connection;
+    QString m_phoneNumber;
+    int m_repeaterSerial = 0;
+    std::function<QDate()> m_today;
+    QStringList m_resultMemo;
+};
+
+inline const char* const kBelquistProgram = "belquist.exe";
+
+} // namespace tplus::vesk

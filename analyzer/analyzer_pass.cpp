@@ -1,0 +1,133 @@
+#include "analyzer_pass.h"
+
+#include "message_file.h"
+#include "pause.h"
+#include "program_directory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cstdio>
+#include <exception>
+
+namespace tplus::vesk {
+
+namespace {
+
+constexpr int kPauseAfterFile = 3000;
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+QStringList messageFileNames() {
+    QDir dir(programDirectory());
+    return dir.entryList({QString::fromLatin1(kMessageFilePattern)}, QDir::Files, QDir::Name);
+}
+
+AnalyzerPass::AnalyzerPass(db::Connection& connection, AnalysisStep& step,
+                           AnalyzerSettings settings)
+    : m_connection(connection), m_step(step), m_settings(std::move(settings)),
+      m_clock([] { return QDateTime::currentDateTime(); }) {}
+
+QStringList AnalyzerPass::refreshMessageList() {
+    const QStringList names = messageFileNames();
+    if (m_observer.messageList)
+        m_observer.messageList(names);
+    return names;
+}
+
+void AnalyzerPass::problem(const QString& text, PassSummary& summary) {
+    summary.problems << text;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void AnalyzerPass::reject(const QString& name, const QString& reason, PassSummary& summary) {
+    const QString source = programPath(name);
+    const QString folder = programPath(QString::fromLatin1(kRejectedFolder));
+    QString target = folder + QLatin1Char('/') + name;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = folder + QLatin1Char('/') + name + QLatin1Char('.') + QString::number(n);
+    if (!QDir().mkpath(folder) || !QFile::rename(source, target)) {
+        problem(QStringLiteral("Message file \"%1\" not analysed (%2) and could not be moved "
+                               "into \"%3\"; it stays in place")
+                    .arg(native(source), reason, native(folder)),
+                summary);
+        return;
+    }
+    summary.rejected << name;
+    problem(QStringLiteral("Message file \"%1\" moved into \"%2\": %3")
+                .arg(native(source), native(folder), reason),
+            summary);
+}
+
+void AnalyzerPass::handleFile(const QString& name, PassSummary& summary) {
+    const QString path = programPath(name);
+    summary.analysed << name;
+    MessageFile message;
+    AnalysisOutcome outcome;
+    try {
+        message = readMessageFile(path);
+        if (m_observer.codeField)
+            m_observer.codeField(message.text);
+        m_step.setPhoneNumber(message.phoneNumber);
+        outcome = m_step.analyse(message.text);
+    } catch (const std::exception& error) {
+        if (m_observer.resultMemo)
+            m_observer.resultMemo(m_step.resultMemo());
+        reject(name, QString::fromStdString(error.what()), summary);
+        return;
+    }
+    if (m_observer.resultMemo)
+        m_observer.resultMemo(m_step.resultMemo());
+    for (const QString& line : outcome.notStored)
+        problem(QStringLiteral("Message file \"%1\": %2").arg(native(path), line), summary);
+    if (outcome.markerInOtherCase) {
+        reject(name,
+               QStringLiteral("its text holds a marker (vesk, ECU, PSR) only in another letter "
+                              "case"),
+               summary);
+        return;
+    }
+    if (!QFile::remove(path))
+        problem(QStringLiteral("Message file \"%1\" was analysed but cannot be deleted")
+                    .arg(native(path)),
+                summary);
+}
+
+PassSummary AnalyzerPass::run() {
+    PassSummary summary;
+    QStringList names = refreshMessageList();
+    const qsizetype turns = names.size();
+    QSet<QString> taken;
+    for (qsizetype turn = 0; turn < turns; ++turn) {
+        QString next;
+        for (const QString& name : names)
+            if (!taken.contains(name)) {
+                next = name;
+                break;
+            }
+        if (next.isEmpty())
+            break;
+        taken.insert(next);
+        handleFile(next, summary);
+        pause(kPauseAfterFile);
+        if (m_observer.codeField)
+            m_observer.codeField(QString());
+        names = refreshMessageList();
+    }
+    refreshMessageList();
+
+    LoggerExporter exporter(m_connection, m_settings);
+    exporter.setClock(m_clock);
+    exporter.setMemoObserver(m_observer.exportMemo);
+    summary.exports = exporter.run();
+    return summary;
+}
+
+} // namespace tplus::vesk

@@ -1,0 +1,173 @@
+#include "analyzer_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace tplus::vesk {
+
+namespace {
+
+QIcon programIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x1f, 0x5f, 0x9f));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(1, 1, 30, 30);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    return QIcon(pixmap);
+}
+
+// The program's title: its file name without extension.
+QString programTitle() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Olmvik Veltraxia 1.0"));
+    setWindowIcon(programIcon());
+    resize(640, 480);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Introduzca código mensaje Vesk"), this));
+    auto* codeRow = new QHBoxLayout;
+    m_codeField = new QLineEdit(this);
+    m_codeField->setObjectName(QStringLiteral("Edit1"));
+    m_analyseButton = new QPushButton(QStringLiteral("Análisis"), this);
+    m_analyseButton->setObjectName(QStringLiteral("Button1"));
+    codeRow->addWidget(m_codeField, 1);
+    codeRow->addWidget(m_analyseButton);
+    layout->addLayout(codeRow);
+
+    auto* lists = new QHBoxLayout;
+    m_resultMemo = new QPlainTextEdit(this);
+    m_resultMemo->setObjectName(QStringLiteral("Memo1"));
+    m_resultMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_messageList = new QListWidget(this);
+    m_messageList->setObjectName(QStringLiteral("FileListBox1"));
+    lists->addWidget(m_resultMemo, 2);
+    lists->addWidget(m_messageList, 1);
+    layout->addLayout(lists, 1);
+    m_exportMemo = new QPlainTextEdit(this);
+    m_exportMemo->setObjectName(QStringLiteral("Memo2"));
+    layout->addWidget(m_exportMemo, 1);
+
+    m_popupMenu = new QMenu(this);
+    QAction* salir = m_popupMenu->addAction(QStringLiteral("Salir"));
+    salir->setObjectName(QStringLiteral("Salir1"));
+    connect(salir, &QAction::triggered, this, &TForm1::Salir1Click);
+
+    connect(m_analyseButton, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(m_codeField, &QLineEdit::textEdited, &m_program, &VeskProgram::setCodeField);
+    connect(&m_program, &VeskProgram::codeFieldChanged, this, [this](const QString& text) {
+        if (m_codeField->text() != text)
+            m_codeField->setText(text);
+    });
+    connect(&m_program, &VeskProgram::resultMemoChanged, this,
+            [this](const QStringList& lines) { m_resultMemo->setPlainText(lines.join('\n')); });
+    connect(&m_program, &VeskProgram::exportMemoChanged, this,
+            [this](const QStringList& lines) { m_exportMemo->setPlainText(lines.join('\n')); });
+    connect(&m_program, &VeskProgram::messageListChanged, this, [this](const QStringList& names) {
+        m_messageList->clear();
+        m_messageList->addItems(names);
+    });
+    connect(&m_program, &VeskProgram::finished, this, &TForm1::endProgram);
+
+    m_program.FormCreate();
+
+    m_hideTimer.setObjectName(QStringLiteral("Timer2"));
+    m_hideTimer.setInterval(1);
+    connect(&m_hideTimer, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    m_hideTimer.start();
+    m_program.start();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+}
+
+void TForm1::Button1Click() {
+    m_program.setCodeField(m_codeField->text());
+    m_program.Button1Click();
+}
+
+void TForm1::Salir1Click() {
+    endProgram();
+}
+
+void TForm1::endProgram() {
+    FormDestroy();
+    QCoreApplication::quit();
+}
+
+void TForm1::FormShow() {
+    // No task-bar button of its own: the icon is the program's presence.
+    deleteIcon();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TForm1::Timer2Timer() {
+    addIcon();
+    hide();
+    m_hideTimer.stop();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        addIcon();
+        hide();
+    }
+}
+
+void TForm1::addIcon() {
+    // Headless there is no notification area: the program runs on without it.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!m_trayIcon) {
+        m_trayIcon = new QSystemTrayIcon(programIcon(), this);
+        m_trayIcon->setToolTip(programTitle());
+        m_trayIcon->setContextMenu(m_popupMenu);
+    }
+    m_trayIcon->show();
+    m_iconPresent = true;
+}
+
+void TForm1::deleteIcon() {
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    m_iconPresent = false;
+}
+
+void TForm1::FormDestroy() {
+    if (m_iconPresent)
+        deleteIcon();
+}
+
+} // namespace tplus::vesk

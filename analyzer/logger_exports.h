@@ -1,0 +1,60 @@
+#pragma once
+
+#include "analyzer_settings.h"
+#include "connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tplus::vesk {
+
+struct ExportSummary {
+    QStringList filesWritten; // full paths, in the order written
+    QStringList filesRemoved; // mode "0": removed again after the pause
+    int loggersExported = 0;
+};
+
+inline const char* const kImportHeaderFileName = "baseinsql.txt";
+
+// Writes, logger by logger, the readings later than the logger's stored day
+// and then moves the logger's latest values and day up to the last of them.
+// Every logger of the list is followed by a 1000 ms pause.
+class LoggerExporter {
+public:
+    LoggerExporter(db::Connection& connection, AnalyzerSettings settings);
+
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Called whenever the export memo (the lines of the file being built) changes.
+    void setMemoObserver(std::function<void(const QStringList&)> observer) {
+        m_memoObserver = std::move(observer);
+    }
+
+    // The export step: Makecsv in modes "0" and "1", Makeias in mode "2",
+    // nothing otherwise. Throws IoError when a file cannot be read or written.
+    ExportSummary run();
+    ExportSummary Makecsv();
+    ExportSummary Makeias();
+
+    // The export directory put in front of a file name; a relative one is
+    // taken in the program directory.
+    QString exportPath(const QString& fileName) const;
+
+private:
+    void setMemo(QStringList lines);
+    void updateLogger(const QString& reference, const db::Query& reading);
+    QString unusedCsvPath();
+
+    db::Connection& m_connection;
+    AnalyzerSettings m_settings;
+    std::function<QDateTime()> m_clock;
+    std::function<void(const QStringList&)> m_memoObserver;
+    QDateTime m_lastStamp;
+};
+
+// A reference reduced to characters a file name can hold.
+QString fileNameSafe(const QString& reference);
+
+} // namespace tplus::vesk

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tplus::vesk {
+
+// The sender's number from a modem header line such as
+//   +CMGL: 1,"REC UNREAD","+99912345678",,"08/05/07,08:40:12+08"
+// The character after the opening quote (the "+") is always skipped.
+QString phoneNumberFromHeader(const QString& headerLine);
+
+// A message file as the analyzer reads it: the header line gives the phone
+// number, every further line is appended to the text with nothing between.
+struct MessageFile {
+    QString phoneNumber;
+    QString text;
+};
+
+// Throws IoError naming the file when it cannot be read.
+MessageFile readMessageFile(const QString& path);
+
+} // namespace tplus::vesk

@@ -1,0 +1,118 @@
+#include "vesk_program.h"
+
+#include "error_hub.h"
+#include "io_error.h"
+#include "program_directory.h"
+
+#include <exception>
+
+namespace tplus::vesk {
+
+int VeskProgram::passDelayFromEnvironment() {
+    bool ok = false;
+    const int delay = qEnvironmentVariableIntValue(kPassDelayVariable, &ok);
+    return ok && delay >= 0 ? delay : kPassDelay;
+}
+
+VeskProgram::VeskProgram(QObject* parent) : QObject(parent) {
+    m_passTimer.setObjectName(QStringLiteral("Timer1"));
+    m_passTimer.setInterval(passDelayFromEnvironment());
+    connect(&m_passTimer, &QTimer::timeout, this, &VeskProgram::Timer1Timer);
+}
+
+VeskProgram::~VeskProgram() = default;
+
+void VeskProgram::FormCreate() {
+    refreshMessageList();
+    try {
+        m_settings = readAnalyzerSettings(programPath(QString::fromLatin1(kSettingsFileName)));
+    } catch (const IoError& error) {
+        m_settings = AnalyzerSettings{};
+        reportError(error.text());
+    }
+}
+
+void VeskProgram::start() {
+    m_passTimer.start();
+}
+
+AnalysisStep& VeskProgram::step() {
+    if (!m_connection) {
+        m_connection = db::Connection::open(QString::fromLatin1(db::kFixedAlias));
+        m_step = std::make_unique<AnalysisStep>(*m_connection);
+        m_step->setPhoneNumber(m_pendingPhone);
+    }
+    return *m_step;
+}
+
+QString VeskProgram::phoneNumber() const {
+    return m_step ? m_step->phoneNumber() : m_pendingPhone;
+}
+
+void VeskProgram::setPhoneNumber(const QString& phoneNumber) {
+    m_pendingPhone = phoneNumber;
+    if (m_step)
+        m_step->setPhoneNumber(phoneNumber);
+}
+
+void VeskProgram::setCodeField(const QString& text) {
+    if (text == m_codeField)
+        return;
+    m_codeField = text;
+    emit codeFieldChanged(text);
+}
+
+void VeskProgram::setResultMemo(const QStringList& lines) {
+    m_resultMemo = lines;
+    emit resultMemoChanged(lines);
+}
+
+void VeskProgram::setExportMemo(const QStringList& lines) {
+    m_exportMemo = lines;
+    emit exportMemoChanged(lines);
+}
+
+void VeskProgram::setMessageList(const QStringList& names) {
+    m_messageList = names;
+    emit messageListChanged(names);
+}
+
+void VeskProgram::refreshMessageList() {
+    setMessageList(messageFileNames());
+}
+
+void VeskProgram::Button1Click() {
+    AnalysisStep& analysis = step();
+    setResultMemo({});
+    try {
+        analysis.analyse(m_codeField);
+    } catch (...) {
+        setResultMemo(analysis.resultMemo());
+        throw;
+    }
+    setResultMemo(analysis.resultMemo());
+}
+
+void VeskProgram::Timer1Timer() {
+    // One pass per life; an error box shown meanwhile must not start another.
+    m_passTimer.stop();
+    m_lastPass = PassSummary{};
+    try {
+        AnalysisStep& analysis = step();
+        AnalyzerPass pass(*m_connection, analysis, m_settings);
+        PassObserver observer;
+        observer.codeField = [this](const QString& text) { setCodeField(text); };
+        observer.messageList = [this](const QStringList& names) { setMessageList(names); };
+        observer.resultMemo = [this](const QStringList& lines) { setResultMemo(lines); };
+        observer.exportMemo = [this](const QStringList& lines) { setExportMemo(lines); };
+        pass.setObserver(std::move(observer));
+        m_lastPass = pass.run();
+    } catch (const std::exception& error) {
+        reportError(QStringLiteral("The analyzer pass stopped: %1")
+                        .arg(QString::fromStdString(error.what())));
+    }
+    m_ended = true;
+    emit finished();
+}
+
+} // namespace tplus::vesk

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "analysis_step.h"
+#include "analyzer_pass.h"
+#include "analyzer_settings.h"
+#include "connection.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+namespace tplus::vesk {
+
+// The analyzer's run cycle without its window: the settings read at start,
+// the pass timer, the analysis step on the code field, the pass over the
+// message files with the export step, and the end of the program.
+class VeskProgram : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPassDelay = 10000;
+    // Tests and demos may shorten the wait before the pass.
+    static constexpr const char* kPassDelayVariable = "VESK_PASS_DELAY_MS";
+    static int passDelayFromEnvironment();
+
+    explicit VeskProgram(QObject* parent = nullptr);
+    ~VeskProgram() override;
+
+    // Reads "vesk.ini" of the program directory; a missing or unreadable file
+    // is reported and the program goes on with no export mode.
+    void FormCreate();
+    // Starts the pass timer.
+    void start();
+    QTimer& passTimer() { return m_passTimer; }
+
+    // The analysis step on the code field, with the current phone number.
+    void Button1Click();
+    // The pass, the export step and the end of the program. An error that
+    // stops the pass is reported and the program still ends; message files
+    // not yet taken stay for the next start.
+    void Timer1Timer();
+
+    const AnalyzerSettings& settings() const { return m_settings; }
+    QString codeField() const { return m_codeField; }
+    void setCodeField(const QString& text);
+    const QStringList& resultMemo() const { return m_resultMemo; }
+    const QStringList& exportMemo() const { return m_exportMemo; }
+    const QStringList& messageList() const { return m_messageList; }
+    QString phoneNumber() const;
+    void setPhoneNumber(const QString& phoneNumber);
+    const PassSummary& lastPass() const { return m_lastPass; }
+    bool hasEnded() const { return m_ended; }
+
+    // Re-reads the message files of the program directory.
+    void refreshMessageList();
+
+signals:
+    void codeFieldChanged(const QString& text);
+    void resultMemoChanged(const QStringList& lines);
+    void exportMemoChanged(const QStringList& lines);
+    void messageListChanged(const QStringList& names);
+    // The pass is over: the program ends.
+    void finished();
+
+private:
+    AnalysisStep& step();
+    void setResultMemo(const QStringList& lines);
+    void setExportMemo(const QStringList& lines);
+    void setMessageList(const QStringList& names);
+
+    AnalyzerSettings m_settings;
+    std::unique_ptr<db::Connection> m_connection;
+    std::unique_ptr<AnalysisStep> m_step;
+    QString m_pendingPhone;
+    QString m_codeField;
+    QStringList m_resultMemo;
+    QStringList m_exportMemo;
+    QStringList m_messageList;
+    QTimer m_passTimer;
+    PassSummary m_lastPass;
+    bool m_ended = false;
+};
+
+} // namespace tplus::vesk
