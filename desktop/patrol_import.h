@@ -1,0 +1,74 @@
+#pragma once
+
+#include "connection.h"
+#include "patrol_line.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace tplus::desktop {
+
+// What one patrol import did. Refused statements are skipped so that the
+// rest of the file still goes in, but each is listed for the operator.
+struct PatrolImportReport {
+    QString source; // the file read, for messages
+    int dataLines = 0;
+    int loggersAdded = 0;
+    int loggersUpdated = 0; // a stored serial whose latest values followed the file
+    int readingsAdded = 0;
+    QStringList refusals; // "line 7: reading of 25/11/2009 not stored: ..."
+
+    bool changedDatabase() const { return loggersAdded + loggersUpdated + readingsAdded > 0; }
+};
+
+// The operator's notice for the refusals of an import; empty when there were none.
+QString patrolRefusalNotice(const PatrolImportReport& report);
+
+// Writes patrol lines into one database: a logger row per line and a reading
+// row per reading group. A serial already stored keeps its row and its
+// reference; its latest values follow the line's first reading unless that
+// reading is older than the stored day, and the line's readings carry the
+// stored reference, so that lists and history stay with the logger.
+class PatrolImporter {
+public:
+    // today: the storage day written to every reading (DT).
+    PatrolImporter(db::Connection& database, const QDate& today, QString source = QString());
+
+    // Imports one data line; lineNumber is only for the report.
+    void procesalinea(const QString& line, int lineNumber = 0);
+    // The header skip, then every remaining line in file order.
+    void importLines(const QStringList& lines);
+
+    const PatrolImportReport& report() const { return m_report; }
+
+private:
+    struct StoredLogger {
+        bool found = false;
+        QString reference;
+        QVariant day; // null when the logger has no reading yet
+    };
+    StoredLogger storedLogger(qint64 serial);
+    void insertLogger(const PatrolLine& line, qint64 serial, int lineNumber);
+    void followFirstReading(const PatrolLine& line, qint64 serial, const StoredLogger& stored,
+                            int lineNumber);
+    void insertReading(const PatrolReading& reading, const QString& serialText,
+                       const QString& reference, int lineNumber);
+    void refuse(int lineNumber, const QString& what, const QString& why);
+
+    db::Connection& m_db;
+    QDate m_today;
+    PatrolImportReport m_report;
+};
+
+// Reads a patrol CSV (Windows-1252). Throws IoError naming the file when it
+// cannot be read.
+QStringList readPatrolFile(const QString& path);
+
+// The whole-file procedure every patrol import uses.
+PatrolImportReport importPatrolFile(db::Connection& database, const QString& path,
+                                    const QDate& today);
+PatrolImportReport importPatrolLines(db::Connection& database, const QStringList& lines,
+                                     const QDate& today, const QString& source = QString());
+
+} // namespace tplus::desktop

@@ -1,0 +1,96 @@
+#include "patrol_import_commands.h"
+
+#include "alias.h"
+#include "io_error.h"
+#include "pause.h"
+#include "program_start.h"
+
+namespace tplus::desktop {
+
+namespace {
+
+void launchBelquist(const ImportFromFileOptions& options, const QString& alias) {
+    if (options.launchBelquist) {
+        options.launchBelquist(alias);
+        return;
+    }
+    startProgram({QStringLiteral("belquist.exe"), {alias}, WindowMode::Normal});
+    pause(500);
+}
+
+QDate today(const ImportFromFileOptions& options) {
+    return options.today ? options.today() : QDate::currentDate();
+}
+
+void refill(const ImportFromFileOptions& options) {
+    if (options.refillList)
+        options.refillList();
+}
+
+// The end every answer leads to: the list shows the database as it now is,
+// then belquist sees the new data; refusals are told last.
+bool finish(Dialogs& dialogs, const ImportFromFileOptions& options, const QString& alias,
+            const PatrolImportReport* report, bool changed) {
+    refill(options);
+    launchBelquist(options, alias);
+    if (report) {
+        const QString notice = patrolRefusalNotice(*report);
+        if (!notice.isEmpty())
+            dialogs.notice(notice);
+    }
+    return changed;
+}
+
+// Reads the chosen file; on failure the list is refilled before the error
+// ends the command, so the window never shows a cleared list.
+QStringList readChosenFile(const ImportFromFileOptions& options, const QString& path) {
+    try {
+        return readPatrolFile(path);
+    } catch (const IoError&) {
+        refill(options);
+        throw;
+    }
+}
+
+} // namespace
+
+void emptyLoggerTables(db::Connection& database) {
+    database.exec(QStringLiteral("DELETE FROM tarvolin"));
+    database.exec(QStringLiteral("DELETE FROM repetidor"));
+    database.exec(QStringLiteral("DELETE FROM Recepcion_tplus"));
+}
+
+bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
+                         const ImportFromFileOptions& options) {
+    const QString alias = QString::fromLatin1(db::kFixedAlias);
+    if (!dialogs.confirm(QString::fromLatin1(kAddToDatabaseQuestion)))
+        return finish(dialogs, options, alias, nullptr, false);
+    if (options.confirmed)
+        options.confirmed();
+    const QString path = dialogs.openFileName(QString::fromLatin1(kCsvFilter));
+    if (path.isEmpty())
+        return finish(dialogs, options, alias, nullptr, false);
+    const QStringList lines = readChosenFile(options, path);
+    const PatrolImportReport report = importPatrolLines(fixedDb, lines, today(options), path);
+    return finish(dialogs, options, alias, &report, report.changedDatabase());
+}
+
+bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
+                                const ImportFromFileOptions& options) {
+    const QString alias = QString::fromLatin1(db::kLiftAndShiftAlias);
+    if (!dialogs.confirm(QString::fromLatin1(kOverwriteDatabaseQuestion)))
+        return finish(dialogs, options, alias, nullptr, false);
+    if (options.confirmed)
+        options.confirmed();
+    // The data is replaced only once there is a readable file to replace it with.
+    const QString path = dialogs.openFileName(QString::fromLatin1(kCsvFilter));
+    if (path.isEmpty())
+        return finish(dialogs, options, alias, nullptr, false);
+    const QStringList lines = readChosenFile(options, path);
+    emptyLoggerTables(liftAndShiftDb);
+    const PatrolImportReport report =
+        importPatrolLines(liftAndShiftDb, lines, today(options), path);
+    return finish(dialogs, options, alias, &report, true);
+}
+
+} // namespace tplus::desktop

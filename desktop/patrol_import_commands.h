@@ -1,0 +1,56 @@
+#pragma once
+
+// The two "Import from file" menu commands (fixed and lift and shift).
+//
+// The main window calls them with its dialogs and the connection of the
+// command's database ("t+" for the fixed command, "t+it" for the lift and
+// shift one). ImportFromFileOptions carries what belongs to the window:
+//   confirmed    - after "Yes": point the window's queries at the command's
+//                  database, set the status text (" Fixed Mode" /
+//                  " Lift and Shift Mode") and clear the serial list;
+//   refillList   - at the end, whatever the answers: fill the serial list as
+//                  "All Tarvolin" does (also after a file that cannot be read);
+//   today        - the storage day of the readings (the real date when unset);
+//   launchBelquist - the belquist launch with the command's alias, which the
+//                  command makes after the refill ("belquist.exe" through
+//                  tplus::startProgram and a 500 ms tplus::pause when unset).
+//                  The caller must not launch belquist again.
+// Refused lines are shown in one notice after the import. A file that cannot
+// be read ends the command with an IoError naming it.
+// Both return whether the database changed (rows added or updated, or the
+// lift and shift tables replaced).
+
+#include "connection.h"
+#include "dialogs.h"
+#include "patrol_import.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace tplus::desktop {
+
+inline const char* const kCsvFilter = "ficheros csv|*.csv";
+inline const char* const kAddToDatabaseQuestion =
+    "WARNING: it will add the data to the current DataBase, Continue?";
+inline const char* const kOverwriteDatabaseQuestion =
+    "WARNING:It will overwrite the current DataBase. Continue?";
+
+struct ImportFromFileOptions {
+    std::function<void()> confirmed;
+    std::function<void()> refillList;
+    std::function<QDate()> today;
+    std::function<void(const QString& alias)> launchBelquist;
+};
+
+bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
+                         const ImportFromFileOptions& options = {});
+bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
+                                const ImportFromFileOptions& options = {});
+
+// Empties the three logger tables in this order; Almacen and ftp keep their
+// rows. A refused deletion is written to standard error and skipped.
+void emptyLoggerTables(db::Connection& database);
+
+} // namespace tplus::desktop

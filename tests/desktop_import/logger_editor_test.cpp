@@ -1,0 +1,179 @@
+#include "logger_editor.h"
+#include "patrol_rows.h"
+#include "program_dir_fixture.h"
+
+#include "io_error.h"
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::desktop;
+
+namespace {
+
+// A fixed database with loggers R1 and R2 (another logger), each with its
+// readings, and an editor whose change handler is counted.
+class EditorCore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        t = dir.open();
+        addLogger(1001, "R1");
+        addLogger(2002, "R2");
+        addReading(1001, "R1", 40000);
+        addReading(1001, "r1", 40001); // the reference is matched without regard to case
+        addReading(2002, "R2", 40002);
+        editor = std::make_unique<LoggerEditor>(*t);
+        editor->setChangedHandler([this] { ++changes; });
+    }
+    void addLogger(int serial, const QString& ref) {
+        ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, "
+                            "ubicacion) VALUES (?, ?, '2.1', '41.3', 'Main street')",
+                            {serial, ref}));
+    }
+    void addReading(int serial, const QString& ref, int day) {
+        ASSERT_TRUE(t->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, estado, nivel, "
+                            "dispersion, fecha) VALUES (?, ?, 0, 1, 1, ?)",
+                            {serial, ref, day}));
+    }
+    QStringList readings() {
+        QStringList out;
+        for (db::Query q = t->query("SELECT nserie, referencia_gis, fecha FROM Recepcion_Tplus "
+                                    "ORDER BY fecha");
+             !q.eof(); q.next())
+            out << q.asText(0) + "|" + q.asText(1) + "|" + q.asText(2);
+        return out;
+    }
+    QStringList loggers() {
+        QStringList out;
+        for (db::Query q = t->query("SELECT nserie, referencia_gis, coordx, coordy, ubicacion "
+                                    "FROM Tarvolin ORDER BY n");
+             !q.eof(); q.next())
+            out << QStringList{q.asText(0), q.asText(1), q.asText(2), q.asText(3), q.asText(4)}
+                       .join('|');
+        return out;
+    }
+
+    test::ProgramDir dir;
+    std::unique_ptr<db::Connection> t;
+    std::unique_ptr<LoggerEditor> editor;
+    int changes = 0;
+};
+
+} // namespace
+
+TEST_F(EditorCore, ListIsAlphabeticalWithoutRegardToCase) {
+    addLogger(3003, "alpha");
+    addLogger(4004, "Beta");
+    addLogger(5005, "R1"); // shared references are listed as often as stored
+    editor->showList();
+    EXPECT_TRUE(editor->listShown());
+    EXPECT_EQ(editor->loggerList(), QStringList({"alpha", "Beta", "R1", "R1", "R2"}));
+    EXPECT_EQ(editor->panel(), LoggerEditor::Panel::Hidden);
+    EXPECT_EQ(LoggerEditor::promptText(),
+              "Select The Tarvolin to Modify\r or click New to add a new one:");
+}
+
+TEST_F(EditorCore, SelectLoadsTheRecord) {
+    editor->showList();
+    const LoggerBoxes boxes = editor->select("r1");
+    EXPECT_EQ(boxes.serial, "1001");
+    EXPECT_EQ(boxes.reference, "R1");
+    EXPECT_EQ(boxes.latitude, "41.3");
+    EXPECT_EQ(boxes.longitude, "2.1");
+    EXPECT_EQ(boxes.location, "Main street");
+    EXPECT_EQ(editor->panel(), LoggerEditor::Panel::Existing);
+    EXPECT_THROW(editor->select("nobody"), OperationError);
+}
+
+TEST_F(EditorCore, RenameCarriesTheReadingsAndLeavesAnotherLoggersOnes) {
+    editor->showList();
+    LoggerBoxes boxes = editor->select("R1");
+    boxes.serial = "1111";
+    boxes.reference = "R2";
+    boxes.latitude = "41.5";
+    editor->save(boxes);
+    EXPECT_EQ(loggers(),
+              QStringList({"1111|R2|2.1|41.5|Main street", "2002|R2|2.1|41.3|Main street"}));
+    EXPECT_EQ(readings(), QStringList({"1111|R2|40000", "1111|R2|40001", "2002|R2|40002"}));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(editor->panel(), LoggerEditor::Panel::Hidden);
+    EXPECT_EQ(editor->loggerList(), QStringList({"R2", "R2"}));
+}
+
+TEST_F(EditorCore, DeleteRemovesTheLoggerAndItsReadings) {
+    editor->showList();
+    editor->select("R1");
+    editor->remove();
+    EXPECT_EQ(loggers(), QStringList{"2002|R2|2.1|41.3|Main street"});
+    EXPECT_EQ(readings(), QStringList{"2002|R2|40002"});
+    EXPECT_EQ(editor->loggerList(), QStringList{"R2"});
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(EditorCore, AddStoresTheBoxesAndTouchesNoReadings) {
+    editor->showList();
+    EXPECT_EQ(editor->startNew().serial, "");
+    EXPECT_EQ(editor->panel(), LoggerEditor::Panel::New);
+    editor->add({"3003", "R1", "40.1", "3.5", "Square"});
+    EXPECT_EQ(loggers().last(), "3003|R1|3.5|40.1|Square");
+    EXPECT_EQ(readings().size(), 3);
+    EXPECT_EQ(editor->loggerList(), QStringList({"R1", "R1", "R2"}));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(EditorCore, QuoteInAReferenceIsStoredAndMatched) {
+    editor->showList();
+    editor->startNew();
+    editor->add({"3003", "O'Hara", "0", "0", ""});
+    addReading(3003, "O'Hara", 40010);
+    LoggerBoxes boxes = editor->select("O'Hara");
+    EXPECT_EQ(boxes.serial, "3003");
+    boxes.reference = "O'Hara's";
+    editor->save(boxes);
+    EXPECT_EQ(readings().last(), "3003|O'Hara's|40010");
+    editor->select("O'Hara's");
+    editor->remove();
+    EXPECT_EQ(readings().size(), 3);
+    EXPECT_FALSE(editor->loggerList().contains("O'Hara's"));
+}
+
+TEST_F(EditorCore, BadSerialOnSaveWritesNothing) {
+    editor->showList();
+    for (const char* serial : {"", "12ab"}) {
+        LoggerBoxes boxes = editor->select("R1");
+        boxes.serial = serial;
+        boxes.reference = "R9";
+        try {
+            editor->save(boxes);
+            FAIL() << "saved with serial '" << serial << "'";
+        } catch (const OperationError& error) {
+            EXPECT_TRUE(error.text().contains(QStringLiteral("'%1'").arg(serial)))
+                << error.text().toStdString();
+        }
+        EXPECT_EQ(loggers().first(), "1001|R1|2.1|41.3|Main street");
+        EXPECT_EQ(readings().first(), "1001|R1|40000");
+    }
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
+    editor->showList();
+    LoggerBoxes boxes = editor->select("R1");
+    boxes.serial = "2002"; // another logger's serial: the unique serial refuses it
+    boxes.reference = "R7";
+    t->setQuietRefusals(true);
+    EXPECT_THROW(editor->save(boxes), db::DatabaseError);
+    EXPECT_EQ(editor->panel(), LoggerEditor::Panel::Existing);
+    EXPECT_EQ(readings().first(), "1001|R1|40000");
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditorCore, CancelWritesNothing) {
+    editor->showList();
+    editor->select("R1");
+    editor->cancel();
+    EXPECT_EQ(editor->panel(), LoggerEditor::Panel::Hidden);
+    editor->remove(); // nothing is being edited any more
+    EXPECT_EQ(loggers().size(), 2);
+    EXPECT_EQ(changes, 0);
+}
