@@ -1,0 +1,48 @@
+#include "component_wiring.h"
+
+#include "main_controller.h"
+#include "main_window.h"
+
+#ifdef TPLUS_HAVE_PATROL_IMPORT
+#include "patrol_import_commands.h"
+#endif
+
+#include <QWidget>
+
+namespace tplus::desktop {
+
+#ifdef TPLUS_HAVE_PATROL_IMPORT
+namespace {
+
+ImportFromFileOptions importOptions(const ImportCommandHooks& hooks) {
+    ImportFromFileOptions options;
+    options.confirmed = hooks.confirmed;
+    options.refillList = hooks.refillList;
+    options.launchBelquist = hooks.launchBelquist;
+    return options;
+}
+
+} // namespace
+#endif
+
+void wireImportCommands(MainController& controller) {
+#ifdef TPLUS_HAVE_PATROL_IMPORT
+    controller.setImportCommands(
+        [](Dialogs& dialogs, db::Connection& database, const ImportCommandHooks& hooks) {
+            return importFromFileFixed(dialogs, database, importOptions(hooks));
+        },
+        [](Dialogs& dialogs, db::Connection& database, const ImportCommandHooks& hooks) {
+            return importFromFileLiftAndShift(dialogs, database, importOptions(hooks));
+        });
+#else
+    (void)controller;
+#endif
+}
+
+std::unique_ptr<QWidget> createLoggerEditor(TForm1& mainWindow, DatabaseSession& session) {
+    (void)mainWindow;
+    (void)session;
+    return nullptr;
+}
+
+} // namespace tplus::desktop

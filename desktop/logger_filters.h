@@ -1,0 +1,48 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+namespace tplus::desktop {
+
+// What the date panel holds for a search.
+struct DateSelection {
+    QDateTime from;
+    QDateTime to;
+    bool range = false; // the range box
+};
+
+// A statement with its bound values.
+struct BoundStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// base + the date condition of the date panel: a from-to range of day
+// numbers with the range box checked, else the From day alone.
+BoundStatement clausulaFecha(const QString& base, const DateSelection& dates);
+
+// The statements of the filters; each throws db::DatabaseError when refused.
+QStringList allTarvolinReferences(db::Connection& connection);
+// The day of the newest patrol logger; none when no patrol logger has a date.
+std::optional<int> latestPatrolDay(db::Connection& connection);
+// "Leak": every status 1, plus status 3 on the latest patrol day, then the
+// repeater loggers with status 1 again (a logger may come twice).
+QStringList leakReferences(db::Connection& connection);
+// "Missed": patrol loggers not read on the latest patrol day, then repeater
+// loggers marked missed.
+QStringList missedReferences(db::Connection& connection);
+
+// "Search" with "By Date" and with "Leak".
+QStringList searchByDate(db::Connection& connection, const DateSelection& dates);
+QStringList searchLeak(db::Connection& connection, const DateSelection& dates);
+// "Search" with "Missed": every logger without a reading on the From day.
+QStringList searchMissed(db::Connection& connection, const QDate& day);
+
+} // namespace tplus::desktop

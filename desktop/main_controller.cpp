@@ -1,0 +1,267 @@
+#include "main_controller.h"
+
+#include "alias.h"
+#include "belquist_launch.h"
+#include "database_files.h"
+#include "file_filter.h"
+#include "io_error.h"
+
+#include <QFileInfo>
+
+namespace tplus::desktop {
+
+namespace {
+
+// The window follows every command, also one that ends with an error.
+class ChangedOnExit {
+public:
+    explicit ChangedOnExit(MainController& controller) : m_controller(controller) {}
+    ~ChangedOnExit() { emit m_controller.changed(); }
+    ChangedOnExit(const ChangedOnExit&) = delete;
+    ChangedOnExit& operator=(const ChangedOnExit&) = delete;
+
+private:
+    MainController& m_controller;
+};
+
+constexpr int kDeferredMapMs = 100;
+constexpr int kPagePollMs = 2000;
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
+                               StartParameters parameters, QObject* parent)
+    : QObject(parent), m_session(session), m_dialogs(dialogs), m_parameters(parameters) {
+    const ModeProperties fixed = modeProperties(OperatingMode::Fixed);
+    m_modeButtonCaption = fixed.modeButtonCaption;
+    m_statusText = fixed.statusText;
+    m_deferredMapTimer.setInterval(kDeferredMapMs);
+    m_pagePollTimer.setInterval(kPagePollMs);
+    connect(&m_deferredMapTimer, &QTimer::timeout, this, &MainController::deferredMapTick);
+}
+
+void MainController::startUp() {
+    ChangedOnExit notify(*this);
+    fillAllTarvolin();
+    m_pagePollTimer.stop();
+    m_datePanel.from = m_datePanel.to = QDateTime::currentDateTime();
+    if (m_parameters.importFromPda) {
+        // Into the lift and shift database, as the mode button would: the
+        // import empties the database it runs on.
+        enterMode(OperatingMode::LiftAndShift);
+        m_statusText = QString::fromLatin1(kLiftAndShiftStatusText);
+        if (m_liftAndShiftPdaImport)
+            m_liftAndShiftPdaImport();
+    } else {
+        m_statusText = QString::fromLatin1(kFixedStatusText);
+    }
+    m_checked = FilterOption::AllTarvolin;
+    if (m_parameters.openMap)
+        m_deferredMapTimer.start();
+    launchBelquist(QString::fromLatin1(db::kFixedAlias));
+}
+
+void MainController::switchMode() {
+    ChangedOnExit notify(*this);
+    m_historyVisible = false;
+    enterMode(otherMode(mode()));
+}
+
+void MainController::enterMode(OperatingMode mode) {
+    ChangedOnExit notify(*this);
+    const ModeProperties properties = modeProperties(mode);
+    m_modeButtonCaption = properties.modeButtonCaption;
+    m_session.retarget(properties.alias);
+    m_statusText = properties.statusText;
+    fillAllTarvolin();
+    m_checked = FilterOption::AllTarvolin;
+    m_menus.liftAndShiftDatabase = properties.liftAndShiftDatabaseMenu;
+    m_menus.fixedDatabase = properties.fixedDatabaseMenu;
+    m_menus.liftAndShiftReport = properties.liftAndShiftReportMenu;
+    m_menus.lastPatrol = properties.lastPatrolMenu;
+}
+
+void MainController::fillFrom(const QStringList& references) {
+    m_serials.addAll(references);
+}
+
+void MainController::fillAllTarvolin() {
+    m_serials.clear();
+    m_datePanel.visible = false;
+    m_historyVisible = false;
+    fillFrom(allTarvolinReferences(m_session.working()));
+    setTotal();
+}
+
+void MainController::chooseAllTarvolin() {
+    ChangedOnExit notify(*this);
+    m_checked = FilterOption::AllTarvolin;
+    fillAllTarvolin();
+}
+
+void MainController::chooseLeak() {
+    ChangedOnExit notify(*this);
+    m_checked = FilterOption::Leak;
+    m_serials.clear();
+    m_historyVisible = false;
+    m_datePanel.visible = true;
+    m_datePanel.rangeBoxVisible = true;
+    fillFrom(leakReferences(m_session.working()));
+    m_serials.sortFromNowOn();
+    setTotal();
+}
+
+void MainController::chooseMissed() {
+    ChangedOnExit notify(*this);
+    m_checked = FilterOption::Missed;
+    m_serials.clear();
+    m_historyVisible = false;
+    m_datePanel.visible = true;
+    m_datePanel.rangeBoxVisible = false;
+    m_datePanel.rangeChecked = false;
+    fillFrom(missedReferences(m_session.working()));
+    m_serials.sortFromNowOn();
+    setTotal();
+}
+
+void MainController::chooseByDate() {
+    ChangedOnExit notify(*this);
+    m_checked = FilterOption::ByDate;
+    m_serials.clear();
+    m_datePanel.visible = true;
+    m_datePanel.rangeBoxVisible = true;
+    m_historyVisible = false;
+}
+
+void MainController::setRangeBox(bool checked) {
+    ChangedOnExit notify(*this);
+    m_datePanel.rangeChecked = checked;
+}
+
+void MainController::setFromDate(const QDateTime& from) {
+    m_datePanel.from = from;
+}
+
+void MainController::setToDate(const QDateTime& to) {
+    m_datePanel.to = to;
+}
+
+DateSelection MainController::dateSelection() const {
+    return {m_datePanel.from, m_datePanel.to, m_datePanel.rangeChecked};
+}
+
+void MainController::search() {
+    ChangedOnExit notify(*this);
+    m_historyVisible = false;
+    switch (m_checked) {
+    case FilterOption::ByDate:
+        m_serials.clear();
+        fillFrom(searchByDate(m_session.working(), dateSelection()));
+        setTotal();
+        break;
+    case FilterOption::Leak:
+        m_serials.clear();
+        fillFrom(searchLeak(m_session.working(), dateSelection()));
+        setTotal();
+        break;
+    case FilterOption::Missed:
+        m_serials.clear();
+        fillFrom(searchMissed(m_session.working(), m_datePanel.from.date()));
+        setTotal();
+        break;
+    case FilterOption::AllTarvolin:
+    case FilterOption::ByKelvaronSms:
+        break;
+    }
+}
+
+void MainController::selectReference(const QString& reference) {
+    ChangedOnExit notify(*this);
+    m_history.load(m_session.working(), reference);
+    m_historyVisible = true;
+    setTotal();
+}
+
+bool MainController::importAvailable() const {
+    return mode() == OperatingMode::Fixed ? static_cast<bool>(m_importFixed)
+                                          : static_cast<bool>(m_importLiftAndShift);
+}
+
+void MainController::setImportCommands(ImportCommand fixed, ImportCommand liftAndShift) {
+    m_importFixed = std::move(fixed);
+    m_importLiftAndShift = std::move(liftAndShift);
+    emit changed();
+}
+
+void MainController::importFromFile() {
+    ChangedOnExit notify(*this);
+    const OperatingMode current = mode();
+    const ImportCommand& command =
+        current == OperatingMode::Fixed ? m_importFixed : m_importLiftAndShift;
+    if (!command)
+        return;
+    const ModeProperties properties = modeProperties(current);
+    ImportCommandHooks hooks;
+    hooks.confirmed = [this, properties] {
+        m_session.retarget(properties.alias);
+        m_statusText = properties.statusText;
+        m_serials.clear();
+        emit changed();
+    };
+    hooks.refillList = [this] { fillAllTarvolin(); };
+    hooks.launchBelquist = [](const QString& alias) { launchBelquist(alias); };
+    command(m_dialogs, m_session.connection(properties.alias), hooks);
+}
+
+void MainController::newEmptyDatabase() {
+    ChangedOnExit notify(*this);
+    if (!m_dialogs.confirm(QString::fromLatin1(kEmptyDatabaseQuestion)))
+        return;
+    emptyDatabase(m_session);
+    fillAllTarvolin();
+}
+
+void MainController::saveAs() {
+    ChangedOnExit notify(*this);
+    QString target = m_dialogs.saveFileName(QString::fromLatin1(kSaveAsFilter));
+    if (target.isEmpty())
+        return;
+    target = withDefaultSuffix(target, QStringLiteral("mdb"));
+    db::Connection& fixedDb = m_session.fixed();
+    if (sameFile(target, databaseFilePath(fixedDb)))
+        throw OperationError(
+            QStringLiteral("\"%1\" is the database in use; choose another name").arg(target));
+    if (QFileInfo::exists(target) && !m_dialogs.confirm(QString::fromLatin1(kReplaceFileQuestion)))
+        return;
+    saveDatabaseCopy(fixedDb, target);
+}
+
+void MainController::load() {
+    ChangedOnExit notify(*this);
+    if (!m_dialogs.confirm(QString::fromLatin1(kLoadDatabaseQuestion)))
+        return;
+    const QString chosen = m_dialogs.openFileName(QString::fromLatin1(kLoadFilter));
+    if (chosen.isEmpty())
+        return;
+    db::Connection& fixedDb = m_session.fixed();
+    loadDatabaseFile(fixedDb, chosen, databaseFilePath(fixedDb) + QStringLiteral(".bak"));
+    m_session.retarget(QString::fromLatin1(db::kFixedAlias));
+    startUp();
+}
+
+void MainController::goToMap() {
+    if (m_goToMap)
+        m_goToMap();
+}
+
+void MainController::deferredMapTick() {
+    m_deferredMapTimer.stop();
+    goToMap();
+}
+
+} // namespace tplus::desktop

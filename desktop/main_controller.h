@@ -1,0 +1,162 @@
+#pragma once
+
+#include "connection.h"
+#include "database_session.h"
+#include "dialogs.h"
+#include "history_model.h"
+#include "logger_filters.h"
+#include "operating_mode.h"
+#include "serial_list_model.h"
+#include "start_parameters.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+namespace tplus::desktop {
+
+enum class FilterOption { AllTarvolin, ByKelvaronSms, Leak, Missed, ByDate };
+
+// The date panel right of the list: "From:", the range box with "To:" and
+// the To picker (enabled only while the box is checked), and "Search".
+struct DatePanelState {
+    bool visible = false;
+    bool rangeBoxVisible = true; // with the caption "To:" and the To picker
+    bool rangeChecked = false;
+    QDateTime from;
+    QDateTime to;
+    bool toEnabled() const { return rangeChecked; }
+};
+
+struct MenuState {
+    bool fixedDatabase = true;
+    bool liftAndShiftDatabase = false;
+    bool lastPatrol = true;
+    bool liftAndShiftReport = false;
+};
+
+inline const char* const kEmptyDatabaseQuestion =
+    "WARNING:It will delete the current DataBase. Continue?";
+inline const char* const kLoadDatabaseQuestion =
+    "WARNING:It will overwrite the current DataBase. Continue?";
+inline const char* const kReplaceFileQuestion = "File already exists. Replace it?";
+inline const char* const kSaveAsFilter = "*.mdb|*.mdb";
+inline const char* const kLoadFilter = "Ficheros mdb|*.mdb";
+
+// What the window does around an "Import from file" command: after "Yes"
+// (retarget, status text, empty list), at the end whatever the answers (the
+// "All Tarvolin" refill) and the belquist launch that follows it.
+struct ImportCommandHooks {
+    std::function<void()> confirmed;
+    std::function<void()> refillList;
+    std::function<void(const QString& alias)> launchBelquist;
+};
+
+// The main window without its widgets: mode, lists, date panel, history
+// grid and the commands of the menu. The window shows this state and
+// forwards the operator's clicks; tests drive it directly.
+class MainController : public QObject {
+    Q_OBJECT
+public:
+    // An "Import from file" command: dialogs, the command's database and
+    // what the window does around it.
+    using ImportCommand = std::function<bool(Dialogs&, db::Connection&, const ImportCommandHooks&)>;
+
+    MainController(DatabaseSession& session, Dialogs& dialogs, StartParameters parameters,
+                   QObject* parent = nullptr);
+
+    // Start-up steps 1 to 7; also re-run after "Load".
+    void startUp();
+
+    // The mode button; the caption says which mode is current.
+    void switchMode();
+    void enterMode(OperatingMode mode);
+    OperatingMode mode() const { return modeFromCaption(m_modeButtonCaption); }
+
+    // Filter options and the date panel.
+    void chooseAllTarvolin();
+    void chooseLeak();
+    void chooseMissed();
+    void chooseByDate();
+    void setRangeBox(bool checked);
+    void setFromDate(const QDateTime& from);
+    void setToDate(const QDateTime& to);
+    void search();
+    // A reference picked in the serial list: its history grid.
+    void selectReference(const QString& reference);
+
+    // "Import from file" of the current mode's menu.
+    void importFromFile();
+    bool importAvailable() const;
+    void setImportCommands(ImportCommand fixed, ImportCommand liftAndShift);
+
+    // "Modify DataBase" and "File".
+    void newEmptyDatabase();
+    void saveAs();
+    void load();
+
+    // Windows of other parts: empty until they exist.
+    void setGoToMap(std::function<void()> goToMap) { m_goToMap = std::move(goToMap); }
+    void setLiftAndShiftPdaImport(std::function<void()> command) {
+        m_liftAndShiftPdaImport = std::move(command);
+    }
+    void goToMap();
+    bool mapAvailable() const { return static_cast<bool>(m_goToMap); }
+
+    // State for the window.
+    DatabaseSession& session() { return m_session; }
+    const StartParameters& parameters() const { return m_parameters; }
+    const QString& modeButtonCaption() const { return m_modeButtonCaption; }
+    const QString& statusText() const { return m_statusText; }
+    const MenuState& menus() const { return m_menus; }
+    FilterOption checkedOption() const { return m_checked; }
+    const DatePanelState& datePanel() const { return m_datePanel; }
+    bool historyVisible() const { return m_historyVisible; }
+    QString totalText() const { return QString::number(m_total); }
+    SerialListModel& serialList() { return m_serials; }
+    HistoryModel& history() { return m_history; }
+    QTimer& deferredMapTimer() { return m_deferredMapTimer; }
+    QTimer& pagePollTimer() { return m_pagePollTimer; }
+
+    // For the window's refill after the logger editor changed something.
+    void refillAllTarvolin() { fillAllTarvolin(); }
+
+signals:
+    // After any command: the window shows the new state.
+    void changed();
+
+private:
+    void fillAllTarvolin();
+    void fillFrom(const QStringList& references);
+    void setTotal() { m_total = m_serials.count(); }
+    void applyMode(OperatingMode mode);
+    DateSelection dateSelection() const;
+    void deferredMapTick();
+
+    DatabaseSession& m_session;
+    Dialogs& m_dialogs;
+    StartParameters m_parameters;
+
+    QString m_modeButtonCaption;
+    QString m_statusText;
+    MenuState m_menus;
+    FilterOption m_checked = FilterOption::AllTarvolin;
+    DatePanelState m_datePanel;
+    bool m_historyVisible = false;
+    int m_total = 0;
+    SerialListModel m_serials;
+    HistoryModel m_history;
+
+    QTimer m_deferredMapTimer;
+    QTimer m_pagePollTimer;
+
+    ImportCommand m_importFixed;
+    ImportCommand m_importLiftAndShift;
+    std::function<void()> m_goToMap;
+    std::function<void()> m_liftAndShiftPdaImport;
+};
+
+} // namespace tplus::desktop

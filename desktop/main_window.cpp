@@ -1,0 +1,296 @@
+#include "main_window.h"
+
+#include "logo_picture.h"
+#include "regional_settings.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTableView>
+
+namespace tplus::desktop {
+
+namespace {
+
+const FilterOption kOptionOrder[] = {FilterOption::AllTarvolin, FilterOption::ByKelvaronSms,
+                                     FilterOption::Leak, FilterOption::Missed,
+                                     FilterOption::ByDate};
+const char* const kOptionCaptions[] = {"All Tarvolin", "By Kelvaron SMS", "Leak", "Missed",
+                                       "By Date"};
+
+// An entry whose window is not part of this program yet: shown, never usable.
+QAction* unavailable(QMenu* menu, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setEnabled(false);
+    action->setToolTip(QStringLiteral("Not available in this version"));
+    return action;
+}
+
+} // namespace
+
+TForm1::TForm1(MainController& controller, QWidget* parent)
+    : QMainWindow(parent), m_controller(controller) {
+    setWindowTitle(QStringLiteral("Kelvaron"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    buildMenus();
+
+    auto* body = new QWidget(this);
+    buildBody(body);
+    setCentralWidget(body);
+
+    m_statusLabel = new QLabel(this);
+    statusBar()->addWidget(m_statusLabel, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    // Client area: body and status bar together.
+    const int statusHeight = statusBar()->sizeHint().height();
+    body->setFixedSize(kClientWidth, kClientHeight - statusHeight);
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(&m_controller, &MainController::changed, this, &TForm1::refresh);
+    m_controller.startUp();
+    refresh();
+}
+
+void TForm1::buildMenus() {
+    QMenu* database = menuBar()->addMenu(QStringLiteral("DataBase"));
+
+    m_fixedMenu = database->addMenu(QStringLiteral("Fixed DataBase"));
+    QMenu* fixedPatrol = m_fixedMenu->addMenu(QStringLiteral("Patrol Data"));
+    m_fixedImportFile = fixedPatrol->addAction(QStringLiteral("Import from file"));
+    unavailable(fixedPatrol, QStringLiteral("Import from PDA"));
+    unavailable(fixedPatrol, QStringLiteral("Import from FTP"));
+    unavailable(m_fixedMenu, QStringLiteral("Create PDA DataBase"));
+    QMenu* modify = m_fixedMenu->addMenu(QStringLiteral("Modify DataBase"));
+    QAction* empty = modify->addAction(QStringLiteral("New empty DataBase"));
+    m_edit = modify->addAction(QStringLiteral("Edit"));
+    QMenu* file = m_fixedMenu->addMenu(QStringLiteral("File"));
+    QAction* saveAs = file->addAction(QStringLiteral("Save As"));
+    QAction* load = file->addAction(QStringLiteral("Load"));
+
+    m_liftAndShiftMenu = database->addMenu(QStringLiteral("Lift and Shift DataBase"));
+    QMenu* liftPatrol = m_liftAndShiftMenu->addMenu(QStringLiteral("Patrol Data"));
+    m_liftAndShiftImportFile = liftPatrol->addAction(QStringLiteral("Import from file"));
+    unavailable(liftPatrol, QStringLiteral("Import from PDA"));
+    unavailable(liftPatrol, QStringLiteral("Import from FTP"));
+    unavailable(m_liftAndShiftMenu, QStringLiteral("Create PDA DataBase"));
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+    unavailable(settings, QStringLiteral("FTP Settings"));
+
+    QMenu* reports = menuBar()->addMenu(QStringLiteral("Reports"));
+    m_lastPatrol = reports->addAction(QStringLiteral("Last Patrol"));
+    m_liftAndShiftReport = reports->addAction(QStringLiteral("Lift and Shift DataBase Report"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    QAction* about = help->addAction(QStringLiteral("About..."));
+
+    connect(m_fixedImportFile, &QAction::triggered, this,
+            [this] { m_controller.importFromFile(); });
+    connect(m_liftAndShiftImportFile, &QAction::triggered, this,
+            [this] { m_controller.importFromFile(); });
+    connect(empty, &QAction::triggered, this, [this] { m_controller.newEmptyDatabase(); });
+    connect(m_edit, &QAction::triggered, this, [this] {
+        if (m_openEditor)
+            m_openEditor();
+    });
+    connect(saveAs, &QAction::triggered, this, [this] { m_controller.saveAs(); });
+    connect(load, &QAction::triggered, this, [this] { m_controller.load(); });
+    connect(about, &QAction::triggered, this, &TForm1::showAbout);
+}
+
+void TForm1::buildBody(QWidget* body) {
+    auto* logo = new QLabel(body);
+    logo->setPixmap(kelvaronLogo(QSize(102, 50)));
+    logo->setGeometry(8, 8, 102, 50);
+
+    m_modeButton = new QPushButton(body);
+    m_modeButton->setGeometry(kClientWidth - 257 - 8, 12, 257, 41);
+    m_modeButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: blue; font-weight: bold; font-size: 16px; }"));
+    connect(m_modeButton, &QPushButton::clicked, this, [this] { m_controller.switchMode(); });
+
+    auto* filters = new QGroupBox(QStringLiteral("Filter options"), body);
+    filters->setGeometry(8, 66, 185, 142);
+    m_options = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(kOptionCaptions[i]), filters);
+        radio->setGeometry(12, 22 + i * 23, 165, 20);
+        m_options->addButton(radio, i);
+    }
+    option(FilterOption::ByKelvaronSms)->setEnabled(false);
+    connect(option(FilterOption::AllTarvolin), &QRadioButton::clicked, this,
+            [this] { m_controller.chooseAllTarvolin(); });
+    connect(option(FilterOption::Leak), &QRadioButton::clicked, this,
+            [this] { m_controller.chooseLeak(); });
+    connect(option(FilterOption::Missed), &QRadioButton::clicked, this,
+            [this] { m_controller.chooseMissed(); });
+    connect(option(FilterOption::ByDate), &QRadioButton::clicked, this,
+            [this] { m_controller.chooseByDate(); });
+
+    auto* serialCaption = new QLabel(QStringLiteral("Serial number:"), body);
+    serialCaption->setGeometry(8, 214, 185, 18);
+    m_serialList = new QListView(body);
+    m_serialList->setGeometry(8, 234, 185, 238);
+    m_serialList->setModel(&m_controller.serialList());
+    m_serialList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_serialList->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_serialList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { selectCurrent(current); });
+
+    auto* totalPanel = new QWidget(body);
+    totalPanel->setGeometry(8, 478, 95, 26);
+    auto* totalCaption = new QLabel(QStringLiteral("Total: "), totalPanel);
+    totalCaption->setGeometry(4, 4, 40, 18);
+    m_totalLabel = new QLabel(totalPanel);
+    m_totalLabel->setGeometry(44, 4, 50, 18);
+    QFont bold = m_totalLabel->font();
+    bold.setBold(true);
+    m_totalLabel->setFont(bold);
+    m_goToMap = new QPushButton(QStringLiteral("Go to Map"), body);
+    m_goToMap->setGeometry(108, 478, 85, 26);
+    connect(m_goToMap, &QPushButton::clicked, this, [this] { m_controller.goToMap(); });
+
+    m_datePanel = new QWidget(body);
+    m_datePanel->setGeometry(202, 66, 356, 64);
+    auto* fromCaption = new QLabel(QStringLiteral("From:"), m_datePanel);
+    fromCaption->setGeometry(4, 8, 40, 20);
+    m_fromPicker = new QDateTimeEdit(m_datePanel);
+    m_fromPicker->setCalendarPopup(true);
+    m_fromPicker->setDisplayFormat(RegionalSettings::current().shortDateFormat);
+    m_fromPicker->setGeometry(44, 6, 110, 24);
+    m_rangeBox = new QCheckBox(m_datePanel);
+    m_rangeBox->setGeometry(166, 8, 20, 20);
+    m_toCaption = new QLabel(QStringLiteral("To:"), m_datePanel);
+    m_toCaption->setGeometry(186, 8, 24, 20);
+    m_toPicker = new QDateTimeEdit(m_datePanel);
+    m_toPicker->setCalendarPopup(true);
+    m_toPicker->setDisplayFormat(RegionalSettings::current().shortDateFormat);
+    m_toPicker->setGeometry(212, 6, 110, 24);
+    auto* search = new QPushButton(QStringLiteral("Search"), m_datePanel);
+    search->setGeometry(4, 36, 80, 24);
+    connect(m_rangeBox, &QCheckBox::clicked, this,
+            [this](bool checked) { m_controller.setRangeBox(checked); });
+    connect(m_fromPicker, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime& value) { m_controller.setFromDate(value); });
+    connect(m_toPicker, &QDateTimeEdit::dateTimeChanged, this,
+            [this](const QDateTime& value) { m_controller.setToDate(value); });
+    connect(search, &QPushButton::clicked, this, [this] { m_controller.search(); });
+
+    m_historyGrid = new QTableView(body);
+    m_historyGrid->setGeometry(202, 136, 356, 368);
+    m_historyGrid->setModel(&m_controller.history());
+    m_historyGrid->verticalHeader()->hide();
+    m_historyGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_historyGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_historyGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+QRadioButton* TForm1::option(FilterOption which) const {
+    for (int i = 0; i < 5; ++i)
+        if (kOptionOrder[i] == which)
+            return static_cast<QRadioButton*>(m_options->button(i));
+    return nullptr;
+}
+
+QAction* TForm1::menuAction(const QStringList& path) const {
+    QList<QAction*> actions = menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* action : actions)
+            if (action->text() == caption)
+                found = action;
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
+}
+
+void TForm1::setEditorOpener(std::function<void()> open) {
+    m_openEditor = std::move(open);
+    refresh();
+}
+
+void TForm1::setAboutBox(QWidget* aboutBox) {
+    m_aboutBox = aboutBox;
+}
+
+void TForm1::showAbout() {
+    if (!m_aboutBox)
+        return;
+    m_aboutBox->show();
+    m_aboutBox->raise();
+}
+
+void TForm1::selectCurrent(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    m_controller.selectReference(index.data().toString());
+}
+
+void TForm1::refresh() {
+    const MainController& c = m_controller;
+    m_modeButton->setText(c.modeButtonCaption());
+    m_statusLabel->setText(c.statusText());
+    m_totalLabel->setText(c.totalText());
+
+    const MenuState& menus = c.menus();
+    m_fixedMenu->menuAction()->setEnabled(menus.fixedDatabase);
+    m_liftAndShiftMenu->menuAction()->setEnabled(menus.liftAndShiftDatabase);
+    const bool importReady = m_controller.importAvailable();
+    m_fixedImportFile->setEnabled(c.mode() == OperatingMode::Fixed && importReady);
+    m_liftAndShiftImportFile->setEnabled(c.mode() == OperatingMode::LiftAndShift && importReady);
+    m_edit->setEnabled(static_cast<bool>(m_openEditor));
+    // The report windows are not part of this program yet.
+    m_lastPatrol->setEnabled(false);
+    m_liftAndShiftReport->setEnabled(false);
+    m_goToMap->setEnabled(m_controller.mapAvailable());
+
+    {
+        const QSignalBlocker block(m_options);
+        for (int i = 0; i < 5; ++i) {
+            QAbstractButton* button = m_options->button(i);
+            const QSignalBlocker blockButton(button);
+            button->setChecked(kOptionOrder[i] == c.checkedOption());
+        }
+    }
+
+    const DatePanelState& panel = c.datePanel();
+    m_datePanel->setVisible(panel.visible);
+    m_rangeBox->setVisible(panel.rangeBoxVisible);
+    m_toCaption->setVisible(panel.rangeBoxVisible);
+    m_toPicker->setVisible(panel.rangeBoxVisible);
+    {
+        const QSignalBlocker blockRange(m_rangeBox);
+        const QSignalBlocker blockFrom(m_fromPicker);
+        const QSignalBlocker blockTo(m_toPicker);
+        m_rangeBox->setChecked(panel.rangeChecked);
+        m_toPicker->setEnabled(panel.toEnabled());
+        if (m_fromPicker->dateTime() != panel.from)
+            m_fromPicker->setDateTime(panel.from);
+        if (m_toPicker->dateTime() != panel.to)
+            m_toPicker->setDateTime(panel.to);
+    }
+    m_historyGrid->setVisible(c.historyVisible());
+}
+
+} // namespace tplus::desktop

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "main_controller.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QListView;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QWidget;
+
+namespace tplus::desktop {
+
+// The main window "Kelvaron": the mode button, the filter options, the
+// serial list, the date panel, the history grid, the status bar and the
+// menu of every command. It shows the controller's state and forwards the
+// operator's clicks; the start-up steps run while it is made.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 566;
+    static constexpr int kClientHeight = 546;
+
+    explicit TForm1(MainController& controller, QWidget* parent = nullptr);
+
+    // Windows made after this one.
+    void setEditorOpener(std::function<void()> open);
+    void setAboutBox(QWidget* aboutBox);
+
+    MainController& controller() { return m_controller; }
+
+    // The controls, for tests and screenshots.
+    QPushButton* modeButton() const { return m_modeButton; }
+    QLabel* statusLabel() const { return m_statusLabel; }
+    QLabel* totalLabel() const { return m_totalLabel; }
+    QListView* serialList() const { return m_serialList; }
+    QTableView* historyGrid() const { return m_historyGrid; }
+    QWidget* datePanel() const { return m_datePanel; }
+    QCheckBox* rangeBox() const { return m_rangeBox; }
+    QDateTimeEdit* toPicker() const { return m_toPicker; }
+    QRadioButton* option(FilterOption option) const;
+    // A menu entry by its path of captions, e.g. {"DataBase", "Fixed DataBase"}.
+    QAction* menuAction(const QStringList& path) const;
+
+private:
+    void buildMenus();
+    void buildBody(QWidget* body);
+    void refresh();
+    void selectCurrent(const QModelIndex& index);
+    void showAbout();
+
+    MainController& m_controller;
+    std::function<void()> m_openEditor;
+    QWidget* m_aboutBox = nullptr;
+
+    QPushButton* m_modeButton = nullptr;
+    QButtonGroup* m_options = nullptr;
+    QListView* m_serialList = nullptr;
+    QLabel* m_totalLabel = nullptr;
+    QPushButton* m_goToMap = nullptr;
+    QWidget* m_datePanel = nullptr;
+    QDateTimeEdit* m_fromPicker = nullptr;
+    QCheckBox* m_rangeBox = nullptr;
+    QLabel* m_toCaption = nullptr;
+    QDateTimeEdit* m_toPicker = nullptr;
+    QTableView* m_historyGrid = nullptr;
+    QLabel* m_statusLabel = nullptr;
+
+    QMenu* m_fixedMenu = nullptr;
+    QMenu* m_liftAndShiftMenu = nullptr;
+    QAction* m_fixedImportFile = nullptr;
+    QAction* m_liftAndShiftImportFile = nullptr;
+    QAction* m_edit = nullptr;
+    QAction* m_lastPatrol = nullptr;
+    QAction* m_liftAndShiftReport = nullptr;
+};
+
+} // namespace tplus::desktop

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace tplus::desktop {
+
+// The two databases the main window can work on.
+enum class OperatingMode { Fixed, LiftAndShift };
+
+// What the window shows and enables in each mode.
+struct ModeProperties {
+    QString alias;
+    QString statusText;
+    QString modeButtonCaption;
+    bool fixedDatabaseMenu = false;
+    bool liftAndShiftDatabaseMenu = false;
+    bool lastPatrolMenu = false;
+    bool liftAndShiftReportMenu = false;
+};
+
+ModeProperties modeProperties(OperatingMode mode);
+
+// The mode button's caption is the record of the mode: lift and shift
+// exactly when it reads "Change to Fixed".
+OperatingMode modeFromCaption(const QString& caption);
+OperatingMode otherMode(OperatingMode mode);
+
+inline const char* const kFixedStatusText = " Fixed Mode";
+inline const char* const kLiftAndShiftStatusText = " Lift and Shift Mode";
+
+} // namespace tplus::desktop

@@ -1,0 +1,58 @@
+#include "serial_list_model.h"
+
+#include <algorithm>
+
+namespace tplus::desktop {
+
+namespace {
+
+bool lessIgnoringCase(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+int SerialListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant SerialListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count() || index.column() != 0)
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_items.at(index.row());
+    return QVariant();
+}
+
+void SerialListModel::clear() {
+    if (m_items.isEmpty())
+        return;
+    beginResetModel();
+    m_items.clear();
+    endResetModel();
+}
+
+void SerialListModel::add(const QString& reference) {
+    int row = count();
+    if (m_sorted)
+        row = static_cast<int>(
+            std::upper_bound(m_items.begin(), m_items.end(), reference, lessIgnoringCase) -
+            m_items.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_items.insert(row, reference);
+    endInsertRows();
+}
+
+void SerialListModel::addAll(const QStringList& references) {
+    for (const QString& reference : references)
+        add(reference);
+}
+
+void SerialListModel::sortFromNowOn() {
+    m_sorted = true;
+    beginResetModel();
+    std::stable_sort(m_items.begin(), m_items.end(), lessIgnoringCase);
+    endResetModel();
+}
+
+} // namespace tplus::desktop

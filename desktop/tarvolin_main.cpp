@@ -1,0 +1,45 @@
+// tarvolin: the desktop manager of the logger database.
+//   tarvolin [i [open]]
+#include "about_box.h"
+#include "component_wiring.h"
+#include "database_session.h"
+#include "error_application.h"
+#include "main_controller.h"
+#include "main_window.h"
+#include "message_box_dialogs.h"
+#include "start_parameters.h"
+
+#include <exception>
+#include <memory>
+
+using namespace tplus::desktop;
+
+int main(int argc, char** argv) {
+    tplus::ErrorApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tarvolin"));
+    const StartParameters parameters = StartParameters::fromArguments(app.arguments().mid(1));
+
+    MessageBoxDialogs dialogs;
+    std::unique_ptr<DatabaseSession> session;
+    std::unique_ptr<MainController> controller;
+    std::unique_ptr<TForm1> mainWindow;
+    try {
+        // Without "t+" and its ftp table there is no main window.
+        session = std::make_unique<DatabaseSession>();
+        controller = std::make_unique<MainController>(*session, dialogs, parameters);
+        wireImportCommands(*controller);
+        mainWindow = std::make_unique<TForm1>(*controller);
+    } catch (const std::exception& error) {
+        tplus::ErrorApplication::showError(QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+    dialogs.setParent(mainWindow.get());
+
+    // The windows after the main one, in their order; each lives for the run.
+    std::unique_ptr<QWidget> editor = createLoggerEditor(*mainWindow, *session);
+    TAboutBox aboutBox(mainWindow.get());
+    mainWindow->setAboutBox(&aboutBox);
+
+    mainWindow->show();
+    return app.exec();
+}
