@@ -98,6 +98,15 @@ TEST_F(PatrolImportCommand, LiftAndShiftReplacesItsData) {
     EXPECT_EQ(test::rowCount(*fixed, "Repetidor"), 1);
 }
 
+TEST_F(PatrolImportCommand, LiftAndShiftAnsweredNoKeepsItsData) {
+    dialogs.confirmAnswers = {false};
+    EXPECT_FALSE(importFromFileLiftAndShift(dialogs, *lift, options));
+    EXPECT_TRUE(dialogs.fileFilters.isEmpty());
+    EXPECT_EQ(events, QStringList({"refill", "belquist t+it"}));
+    EXPECT_EQ(test::rowCount(*lift, "Tarvolin"), 1);
+    EXPECT_EQ(test::rowCount(*lift, "Repetidor"), 1);
+}
+
 TEST_F(PatrolImportCommand, LiftAndShiftCancelledAtTheFileDialogKeepsItsData) {
     dialogs.confirmAnswers = {true};
     dialogs.fileAnswers = {QString()};
