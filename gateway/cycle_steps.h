@@ -29,6 +29,9 @@ public:
 class OutboxStep {
 public:
     virtual ~OutboxStep() = default;
+    // Reads the outbox folder into the outbox list; the cycle calls it right
+    // before each automatic send.
+    virtual void refreshOutbox() {}
     virtual void sendOutbox() = 0;
 };
 

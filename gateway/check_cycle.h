@@ -1,0 +1,140 @@
+#pragma once
+
+#include "cycle_steps.h"
+#include "gateway_settings.h"
+#include "modem_listing.h"
+#include "serial_port.h"
+#include "sorting_pass.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+namespace tplus::gateway {
+
+// The timed check cycle: opens the port, has the modem list its messages
+// into the modem listing, closes the port, reads the mail, sorts the
+// listing, deletes what the modem listed and sends the outbox. Runs on the
+// thread that owns it, driven by its timers and the port's receive events.
+class CheckCycle : public QObject {
+    Q_OBJECT
+public:
+    // Timer intervals in milliseconds; tests shorten them.
+    struct Timings {
+        int listingDelay = 2000;     // Timer3: tick to listing
+        int commandPace = 300;       // Timer1: between commands
+        int collectWait = 15000;     // Timer1: after the listing command
+        int processDelay = 20000;    // Timer4: listing start to processing
+        int deletePace = 1000;       // Timer5: between deletions
+        int deletionEndDelay = 2000; // Timer6: last deletion to outbox
+    };
+
+    explicit CheckCycle(SerialPortFactory factory, QObject* parent = nullptr);
+    CheckCycle(SerialPortFactory factory, Timings timings, QObject* parent = nullptr);
+    ~CheckCycle() override;
+
+    // Settings load: port-ready flag set, norquadi.ini and modem.ini of the
+    // program directory, then the next-check caption. Throws the load's
+    // error after applying the values read before it; no caption then.
+    void loadSettings();
+    void loadSettingsFrom(const QString& modemIniPath, const QString& norquadiPath);
+    // Applies settings at once: port line settings (an open port is opened
+    // again), the check timer's interval.
+    void applySettings(const GatewaySettings& settings);
+    const GatewaySettings& settings() const { return m_settings; }
+    void setDeleteAfterProcessing(bool on);
+
+    // The steps built in their own units; null means skipped. Not owned.
+    void setMailStep(MailStep* step) { m_mailStep = step; }
+    void setOutboxStep(OutboxStep* step) { m_outboxStep = step; }
+    MailStep* mailStep() const { return m_mailStep; }
+    OutboxStep* outboxStep() const { return m_outboxStep; }
+
+    // Port toggle ("Conectar"): opens a closed port, closes an open one;
+    // a failure clears the port-ready flag and is not reported.
+    void togglePort();
+    // Writes text + CR LF ("Enviar"); throws OperationError with the serial
+    // layer's error when it cannot.
+    void sendCommand(const QString& text, bool withLineEnd = true);
+    // Start of the listing (the hidden "Check SMS").
+    void startListing();
+    // Forced check: the check tick now.
+    void forceCheck();
+    // The sorting pass over the listing as it is ("acondiciona debug");
+    // throws OperationError when it stops.
+    SortingOutcome sortListing();
+    // "Envio SMS" and the automatic send.
+    void sendOutbox(bool refreshFirst);
+
+    SerialPort* port() const { return m_port.get(); }
+    const ModemListing& listing() const { return m_listing; }
+    // Adds a whole line to the listing (status lines of other steps).
+    void appendListingLine(const QString& line);
+    bool portReady() const { return m_portReady; }
+    bool isRunning() const { return m_running; }
+    int commandStep() const { return m_commandStep; }
+    QString nextCheckCaption() const { return m_nextCheckCaption; }
+    const QList<QByteArray>& historyLines() const { return m_history; }
+    const QList<QByteArray>& stagingLines() const { return m_staging; }
+
+    // Used by the sorting pass for its file names; tests fix the time.
+    void setClock(SortingPass::Clock clock) { m_clock = std::move(clock); }
+
+    // Timer handlers, named as the operator's documentation names them.
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    void Timer5Timer();
+    void Timer6Timer();
+    void ComPort1RxChar(const QByteArray& bytes);
+
+signals:
+    void listingChanged();
+    void portStateChanged(bool open);
+    void transmitted();
+    void receivedBytes();
+    void historyChanged(const QList<QByteArray>& lines);
+    void stagingChanged(const QList<QByteArray>& lines);
+    void nextCheckCaptionChanged(const QString& caption);
+    // The deletion label and bar: visible, position being deleted, bar value and maximum.
+    void deletionProgress(bool visible, int position, int value, int maximum);
+    void cycleStarted();
+    void cycleFinished();
+
+private:
+    void setNextCheckCaption();
+    bool writeLine(const QByteArray& command);
+    void finishCycle();
+    void listingAppended();
+
+    Timings m_timings;
+    std::unique_ptr<SerialPort> m_port;
+    GatewaySettings m_settings;
+    ModemListing m_listing;
+    MailStep* m_mailStep = nullptr;
+    OutboxStep* m_outboxStep = nullptr;
+    SortingPass::Clock m_clock;
+
+    bool m_portReady = true;
+    bool m_running = false;
+    int m_commandStep = 0;
+    int m_deletionPosition = 1;
+    QList<int> m_positionsToDelete;
+    int m_deletionsDone = 0;
+    QString m_nextCheckCaption = QStringLiteral(" ");
+    QList<QByteArray> m_history;
+    QList<QByteArray> m_staging;
+
+public:
+    // The cycle's timers, as the documentation names them.
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer Timer3;
+    QTimer Timer4;
+    QTimer Timer5;
+    QTimer Timer6;
+};
+
+} // namespace tplus::gateway

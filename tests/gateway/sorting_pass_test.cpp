@@ -1,0 +1,224 @@
+#include "alarm_conversion.h"
+#include "io_error.h"
+#include "pause.h"
+#include "program_dir_fixture.h"
+#include "program_start.h"
+#include "sorting_pass.h"
+#include "timestamp_name.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::gateway;
+
+namespace {
+
+const QByteArray kHeader = "+CMGL: 3,\"REC UNREAD\",\"+34600111222\",,\"08/05/07,08:40:12+08\"";
+const QByteArray kAlarmLine1 = "\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"";
+
+QByteArray header(int index, const QByteArray& status = "REC UNREAD",
+                  const QByteArray& sender = "+34600111222") {
+    return "+CMGL: " + QByteArray::number(index) + ",\"" + status + "\",\"" + sender +
+           "\",,\"08/05/07,08:40:12+08\"";
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing " + path.toLocal8Bit() + ">";
+    return file.readAll();
+}
+
+QByteArray crlf(const QList<QByteArray>& lines) {
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// A program folder with "histo", a clock that the pauses move on, and the
+// program starts recorded.
+class GatewaySortingPass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(m_dir.path()).mkpath("histo");
+        setPauseFunction([this](int ms) {
+            m_pauses << ms;
+            m_now = m_now.addMSecs(ms);
+        });
+        setProgramStarter([this](const ProgramStartRequest& request) {
+            m_started << request.name;
+            EXPECT_EQ(request.window, WindowMode::Hidden);
+            return true;
+        });
+    }
+    void TearDown() override {
+        setPauseFunction({});
+        setProgramStarter({});
+    }
+    SortingPass pass(const QString& alarmDirectory = QString()) {
+        return SortingPass(m_dir.path(), alarmDirectory, [this] { return m_now; });
+    }
+    QStringList files(const QString& filter) const {
+        return QDir(m_dir.path()).entryList({filter}, QDir::Files, QDir::Name);
+    }
+    QString name(qint64 msAfterStart) const {
+        return timestampName(m_start.addMSecs(msAfterStart));
+    }
+
+    test::ProgramDir m_dir{false};
+    const QDateTime m_start{QDate(2026, 12, 24), QTime(10, 0)};
+    QDateTime m_now = m_start;
+    QList<int> m_pauses;
+    QStringList m_started;
+};
+
+TEST(GatewayAlarmTimeCode, CountsSecondsFromTheLastDayOf1979) {
+    EXPECT_EQ(alarmTimeCode(QDateTime(QDate(1980, 1, 1), QTime(0, 0))), "00015180");
+    EXPECT_EQ(alarmTimeCode(QDateTime(QDate(2008, 5, 7), QTime(0, 0))), "35539C80");
+    EXPECT_EQ(alarmTimeCode(QDateTime(QDate(2008, 5, 7), QTime(12, 34))), "35544D38");
+}
+
+TEST(GatewayAlarmStateText, NamesTheKnownCodes) {
+    EXPECT_EQ(alarmStateText("02", "04"), "Ch02 Bajo");
+    EXPECT_EQ(alarmStateText("02", "05"), "Ch02 Alto");
+    EXPECT_EQ(alarmStateText("11", "06"), "Ch11 Bajo o Alto");
+    EXPECT_EQ(alarmStateText("03", "07"), "Ch03 C.M.N.");
+    EXPECT_EQ(alarmStateText("03", "08"), "08");
+}
+
+TEST_F(GatewaySortingPass, WorkedAlarmExampleGivesTheAlarmFileAndHistory) {
+    const QByteArray text = "12:34 Ch alarm \"ABCDEFGHIJKLMNOP0205FFEE070508\" end";
+    const SortingOutcome outcome = pass().run({"at+cmgl=\"all\"\r", "", kHeader, text, "", "OK"});
+
+    ASSERT_EQ(files("alarma*.sms"), QStringList{"alarma" + name(0) + ".sms"});
+    EXPECT_EQ(
+        fileBytes(m_dir.file("alarma" + name(0) + ".sms")),
+        crlf({kAlarmLine1, "<FT>", "E#66#35544D38##D#C#0#V#Ch02 Alto#+34600111222", "</FT>"}));
+    EXPECT_TRUE(files("*.vesk").isEmpty());
+    EXPECT_EQ(outcome.history, (QList<QByteArray>{kHeader, text}));
+    const QString history = m_dir.file("histo/histo" + name(1000) + ".txt");
+    EXPECT_EQ(outcome.historyFile, history);
+    EXPECT_EQ(fileBytes(history), crlf({kHeader, text}));
+    EXPECT_EQ(fileBytes(m_dir.file("debug.txt")), crlf({kHeader, text}));
+    EXPECT_EQ(m_pauses, (QList<int>{1000, 5000}));
+    EXPECT_EQ(m_started, (QStringList{"corvath.exe", "vesk.exe"}));
+}
+
+TEST_F(GatewaySortingPass, ChannelAlarmThatIsAlsoAReportGivesAlarmThenMessageFile) {
+    const QByteArray text = "07:05 Ch ECU \"0000000000000000010400000A0B0C\"";
+    pass().run({kHeader, text});
+    EXPECT_EQ(files("alarma*.sms"), QStringList{"alarma" + name(0) + ".sms"});
+    EXPECT_EQ(files("*.vesk"), QStringList{name(1000) + ".vesk"});
+    EXPECT_EQ(fileBytes(m_dir.file(name(1000) + ".vesk")), crlf({kHeader, text}));
+    EXPECT_EQ(m_pauses, (QList<int>{1000, 1000, 5000}));
+}
+
+TEST_F(GatewaySortingPass, MarkersAreSubstringsWithoutRegardToCase) {
+    const QByteArray much = "08:15 so much \"00000000000000000104AABB0A0B0C\"";
+    const QByteArray secure = "a secure line";
+    const QByteArray report = "VESK00001234 \xf1 bytes as received";
+    const QByteArray plain = "nothing to see";
+    pass().run({header(1), much, header(2), secure, header(3), report, header(4), plain});
+
+    ASSERT_EQ(files("alarma*.sms").size(), 1);
+    EXPECT_EQ(fileBytes(m_dir.file("alarma" + name(0) + ".sms")),
+              crlf({"\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"", "<FT>",
+                    "E#66#3DD0B884##D#C#0#V#Ch01 Bajo#+34600111222", "</FT>"}));
+    EXPECT_EQ(files("*.vesk"), (QStringList{name(1000) + ".vesk", name(2000) + ".vesk"}));
+    EXPECT_EQ(fileBytes(m_dir.file(name(1000) + ".vesk")), crlf({header(2), secure}));
+    EXPECT_EQ(fileBytes(m_dir.file(name(2000) + ".vesk")), crlf({header(3), report}));
+    EXPECT_EQ(fileBytes(m_dir.file("debug.txt")),
+              crlf({header(1), much, header(2), secure, header(3), report, header(4), plain}));
+}
+
+TEST_F(GatewaySortingPass, StateCodeAndAlarmTimeEdgeCases) {
+    // State code 08 stays as it is; a text without hh:mm takes the current time.
+    pass().run({header(1), "xx Ch \"000000000000000002080000070508\""});
+    ASSERT_EQ(files("alarma*.sms").size(), 1);
+    EXPECT_EQ(fileBytes(m_dir.file("alarma" + name(0) + ".sms")),
+              crlf({"\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"", "<FT>",
+                    "E#66#585F98A0##D#C#0#V#08#+34600111222", "</FT>"}));
+}
+
+TEST_F(GatewaySortingPass, InvalidDateInTheQuotedFieldTakesTheCurrentTime) {
+    pass().run({header(1), "12:34 Ch \"000000000000000002050000000D08\""}); // day 0, month 13
+    EXPECT_EQ(fileBytes(m_dir.file("alarma" + name(0) + ".sms")),
+              crlf({"\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"", "<FT>",
+                    "E#66#585F98A0##D#C#0#V#Ch02 Alto#+34600111222", "</FT>"}));
+}
+
+TEST_F(GatewaySortingPass, UnreadableAlarmIsKeptInHistoryAndTheRestIsSorted) {
+    const QByteArray bad = "12:34 Ch \"00000000000000000205ZZ00070508\""; // 21-22 "ZZ"
+    const QByteArray shortText = "12:34 Ch short";
+    const QByteArray report = "vesk 0001";
+    const SortingOutcome outcome =
+        pass().run({header(1), bad, header(2), shortText, header(3), report});
+    EXPECT_TRUE(files("alarma*.sms").isEmpty());
+    EXPECT_EQ(files("*.vesk"), QStringList{name(0) + ".vesk"});
+    EXPECT_EQ(outcome.history.size(), 6);
+    ASSERT_EQ(outcome.unreadAlarms.size(), 2);
+    EXPECT_TRUE(outcome.unreadAlarms[0].startsWith("'$ZZ' is not a valid integer value"));
+    EXPECT_TRUE(outcome.unreadAlarms[1].startsWith("'$' is not a valid integer value"));
+    EXPECT_EQ(m_started, (QStringList{"corvath.exe", "vesk.exe"}));
+}
+
+TEST_F(GatewaySortingPass, HeaderOnTheLastLineHasAnEmptyText) {
+    pass().run({"OK", header(7)});
+    EXPECT_EQ(fileBytes(m_dir.file("histo/histo" + name(0) + ".txt")), crlf({header(7), ""}));
+    EXPECT_TRUE(files("*.vesk").isEmpty());
+    EXPECT_TRUE(files("alarma*").isEmpty());
+}
+
+TEST_F(GatewaySortingPass, NoUnreadEntryStillStartsTheAnalyzer) {
+    pass().run({header(1, "REC READ"), "vesk old", header(2, "rec unread"), "vesk lower case"});
+    EXPECT_TRUE(files("*").isEmpty()) << files("*").join(",").toStdString();
+    EXPECT_TRUE(QDir(m_dir.file("histo")).isEmpty());
+    EXPECT_EQ(m_pauses, QList<int>{5000});
+    EXPECT_EQ(m_started, QStringList{"vesk.exe"});
+}
+
+TEST_F(GatewaySortingPass, AlarmFilesGoUnderTheAlarmDirectoryAndNeverReplaceOne) {
+    QDir(m_dir.path()).mkpath("alarmas");
+    const QString prefix = m_dir.file("alarmas") + "/";
+    QFile existing(prefix + "alarma" + name(0) + ".sms");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("earlier");
+    existing.close();
+    const SortingOutcome outcome =
+        pass(prefix).run({header(1), "12:34 Ch \"000000000000000002050000070508\""});
+    ASSERT_EQ(outcome.alarmFiles.size(), 1);
+    EXPECT_TRUE(outcome.alarmFiles[0].startsWith(prefix + "alarma"));
+    EXPECT_EQ(fileBytes(existing.fileName()), "earlier");
+    EXPECT_EQ(QDir(prefix).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(GatewaySortingPass, FileThatCannotBeMadeStopsThePass) {
+    const QByteArray report = "vesk first";
+    try {
+        pass("/nonexistent-alarm-dir/")
+            .run({header(1), report, header(2), "12:34 Ch \"000000000000000002050000070508\"",
+                  header(3), "vesk never"});
+        FAIL() << "the pass should stop";
+    } catch (const OperationError& error) {
+        const QString expectedStart =
+            "Cannot create file \"/nonexistent-alarm-dir/alarma" + name(1000) + ".sms\". ";
+        EXPECT_TRUE(error.text().startsWith(expectedStart)) << error.text().toStdString();
+        EXPECT_GT(error.text().size(), expectedStart.size()) << "the reason follows";
+    }
+    EXPECT_EQ(files("*.vesk"), QStringList{name(0) + ".vesk"}) << "files written stay";
+    EXPECT_TRUE(QDir(m_dir.file("histo")).isEmpty());
+    EXPECT_FALSE(QFile::exists(m_dir.file("debug.txt")));
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+TEST_F(GatewaySortingPass, MissingHistoFolderStopsBeforeAnyProgramStarts) {
+    QDir(m_dir.file("histo")).removeRecursively();
+    EXPECT_THROW(pass().run({header(1), "vesk 1"}), IoError);
+    EXPECT_TRUE(m_started.isEmpty());
+}
+
+} // namespace
