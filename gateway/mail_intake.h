@@ -1,0 +1,57 @@
+#pragma once
+
+#include "cycle_steps.h"
+#include "mail_pop3_client.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tplus::gateway {
+
+// The check cycle's mail step: every data e-mail of the mailbox becomes an
+// unread entry of the modem listing. The exchange stays open through the
+// sorting pass; only e-mails whose files were written are deleted.
+class MailIntake : public MailStep {
+public:
+    struct Options {
+        MailTlsOptions tls;
+        // Unique ids of sorted e-mails still on the server; empty: the file
+        // "mail_sorted_ids.txt" in the program directory.
+        QString sortedIdsPath;
+    };
+
+    MailIntake();
+    explicit MailIntake(Options options);
+    ~MailIntake() override;
+
+    void readMail(const Mailbox& mailbox, QStringList& listingLines) override;
+    void finishMail(bool sorted) override;
+
+    // The mail staging line of the window: the joined body while a data
+    // e-mail is handled, empty afterwards.
+    void setStagingLineHandler(std::function<void(const QString&)> handler);
+
+    static QString readingLine(const QString& host);
+    static QString failureLine(const QDateTime& now);
+
+private:
+    struct Held {
+        int number = 0;
+        QString uniqueId;
+    };
+    QString sortedIdsPath() const;
+    void showStaging(const QString& text) const;
+
+    Options m_options;
+    std::unique_ptr<MailPop3Client> m_client;
+    QList<Held> m_listed;       // data e-mails whose lines went into this listing
+    QList<Held> m_sortedBefore; // data e-mails an earlier pass already sorted
+    QStringList m_serverIds;    // every unique id the server listed
+    std::function<void(const QString&)> m_staging;
+};
+
+} // namespace tplus::gateway

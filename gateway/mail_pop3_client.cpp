@@ -1,0 +1,265 @@
+#include "mail_pop3_client.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <vmime/platforms/posix/posixHandler.hpp>
+#include <vmime/security/cert/defaultCertificateVerifier.hpp>
+#include <vmime/vmime.hpp>
+
+#include <mutex>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcMail, "gateway.mail")
+
+namespace tplus::gateway {
+
+namespace {
+
+constexpr int kPop3Port = 110;
+
+void initPlatform() {
+    static std::once_flag once;
+    std::call_once(once,
+                   [] { vmime::platform::setHandler<vmime::platforms::posix::posixHandler>(); });
+}
+
+using CertificateList = std::vector<std::shared_ptr<vmime::security::cert::X509Certificate>>;
+
+// Every certificate of a PEM file (a bundle holds many).
+CertificateList readCertificates(const QString& path) {
+    CertificateList certificates;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return certificates;
+    const QByteArray data = file.readAll();
+    static const QByteArray begin("-----BEGIN CERTIFICATE-----");
+    static const QByteArray end("-----END CERTIFICATE-----");
+    qsizetype from = 0;
+    while ((from = data.indexOf(begin, from)) >= 0) {
+        const qsizetype to = data.indexOf(end, from);
+        if (to < 0)
+            break;
+        const QByteArray pem = data.mid(from, to + end.size() - from);
+        auto certificate = vmime::security::cert::X509Certificate::import(
+            reinterpret_cast<const vmime::byte_t*>(pem.constData()),
+            static_cast<size_t>(pem.size()));
+        if (certificate)
+            certificates.push_back(certificate);
+        from = to + end.size();
+    }
+    return certificates;
+}
+
+QString decodeToText(const std::string& bytes, const vmime::charset& charset) {
+    try {
+        std::string utf8;
+        vmime::charset::convert(bytes, utf8, charset, vmime::charset(vmime::charsets::UTF_8));
+        return QString::fromStdString(utf8);
+    } catch (const std::exception&) {
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+}
+
+// The first plain-text part, depth first; a message without parts is its own.
+std::shared_ptr<const vmime::bodyPart> plainTextPart(std::shared_ptr<const vmime::bodyPart> part) {
+    const auto body = part->getBody();
+    if (body->getPartCount() == 0) {
+        const vmime::mediaType type = body->getContentType();
+        if (type.getType() == vmime::mediaTypes::TEXT &&
+            type.getSubType() == vmime::mediaTypes::TEXT_PLAIN)
+            return part;
+        return nullptr;
+    }
+    for (size_t i = 0; i < body->getPartCount(); ++i)
+        if (auto found = plainTextPart(body->getPartAt(i)))
+            return found;
+    return nullptr;
+}
+
+MailMessage decodeMessage(const vmime::message& message) {
+    MailMessage decoded;
+    const auto header = message.getHeader();
+    if (header->hasField(vmime::fields::SUBJECT)) {
+        const auto subject = header->Subject()->getValue<vmime::text>();
+        decoded.subject = QString::fromStdString(
+            subject->getConvertedText(vmime::charset(vmime::charsets::UTF_8)));
+    }
+    std::shared_ptr<const vmime::bodyPart> self(&message, [](const vmime::bodyPart*) {});
+    if (const auto part = plainTextPart(self)) {
+        std::string bytes;
+        vmime::utility::outputStreamStringAdapter out(bytes);
+        part->getBody()->getContents()->extract(out);
+        decoded.body = decodeToText(bytes, part->getBody()->getCharset());
+    }
+    return decoded;
+}
+
+} // namespace
+
+struct MailPop3Client::Session {
+    std::shared_ptr<vmime::net::session> session;
+    std::shared_ptr<vmime::net::store> store;
+    std::shared_ptr<vmime::net::folder> folder;
+    std::vector<std::shared_ptr<vmime::net::message>> messages;
+    QString password;
+
+    // The library's text with the password blanked, should it ever echo it.
+    QString describe(const std::exception& error) const {
+        QString text = QString::fromLocal8Bit(error.what());
+        if (!password.isEmpty())
+            text.replace(password, QStringLiteral("***"));
+        return text;
+    }
+};
+
+MailPop3Client::MailPop3Client(MailTlsOptions tls) : m_tls(std::move(tls)) {
+    initPlatform();
+}
+
+MailPop3Client::~MailPop3Client() {
+    abandon();
+}
+
+void MailPop3Client::splitHostAndPort(const QString& hostAndPort, QString& host, int& port) {
+    static const QRegularExpression withPort(QStringLiteral("^(.*):(\\d{1,5})$"));
+    const auto match = withPort.match(hostAndPort);
+    if (match.hasMatch() && !match.captured(1).contains(QLatin1Char(':'))) {
+        host = match.captured(1);
+        port = match.captured(2).toInt();
+    } else {
+        host = hostAndPort;
+        port = kPop3Port;
+    }
+}
+
+void MailPop3Client::open(const QString& hostAndPort, const QString& user,
+                          const QString& password) {
+    abandon();
+    QString host;
+    int port = kPop3Port;
+    splitHostAndPort(hostAndPort, host, port);
+    auto session = std::make_unique<Session>();
+    session->password = password;
+    try {
+        session->session = vmime::net::session::create();
+        vmime::propertySet& properties = session->session->getProperties();
+        properties["store.pop3.options.sasl"] = false;
+        properties["store.pop3.options.apop"] = false;
+        properties["store.pop3.connection.tls"] = true;
+        properties["store.pop3.connection.tls.required"] = false;
+        properties["store.pop3.auth.username"] = user.toStdString();
+        properties["store.pop3.auth.password"] = password.toStdString();
+
+        const vmime::utility::url url("pop3", host.toStdString(), port);
+        session->store = session->session->getStore(url);
+
+        auto verifier = std::make_shared<vmime::security::cert::defaultCertificateVerifier>();
+        verifier->setX509RootCAs(readCertificates(m_tls.authorityBundle));
+        CertificateList trusted;
+        for (const QString& file : m_tls.trustedCertificateFiles) {
+            const CertificateList some = readCertificates(file);
+            trusted.insert(trusted.end(), some.begin(), some.end());
+        }
+        verifier->setX509TrustedCerts(trusted);
+        session->store->setCertificateVerifier(verifier);
+
+        session->store->connect();
+        session->folder = session->store->getDefaultFolder();
+        session->folder->open(vmime::net::folder::MODE_READ_WRITE);
+        const size_t count = session->folder->getMessageCount();
+        if (count > 0) {
+            session->messages =
+                session->folder->getMessages(vmime::net::messageSet::byNumber(1, count));
+            session->folder->fetchMessages(session->messages, vmime::net::fetchAttributes::UID);
+        }
+    } catch (const std::exception& error) {
+        const QString text =
+            QStringLiteral("POP3 %1:%2: %3").arg(host).arg(port).arg(session->describe(error));
+        m_session = std::move(session);
+        abandon();
+        throw MailError(text);
+    }
+    qCDebug(lcMail) << "connected to" << host << port << "as" << user;
+    m_session = std::move(session);
+}
+
+bool MailPop3Client::isOpen() const {
+    return m_session != nullptr;
+}
+
+int MailPop3Client::count() const {
+    return m_session ? static_cast<int>(m_session->messages.size()) : 0;
+}
+
+QString MailPop3Client::uniqueId(int number) const {
+    if (!m_session || number < 1 || number > count())
+        return {};
+    return QString::fromStdString(m_session->messages[number - 1]->getUID());
+}
+
+std::optional<MailMessage> MailPop3Client::retrieve(int number) {
+    if (!m_session)
+        throw MailError(QStringLiteral("POP3: no exchange open"));
+    if (number < 1 || number > count())
+        return std::nullopt;
+    try {
+        std::string raw;
+        vmime::utility::outputStreamStringAdapter out(raw);
+        m_session->messages[number - 1]->extract(out);
+        vmime::message parsed;
+        parsed.parse(raw);
+        return decodeMessage(parsed);
+    } catch (const vmime::exceptions::command_error& error) {
+        // The server answered -ERR for this message: skip it.
+        qCWarning(lcMail).noquote()
+            << "message" << number << "not delivered:" << m_session->describe(error);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        throw MailError(
+            QStringLiteral("POP3 RETR %1: %2").arg(number).arg(m_session->describe(error)));
+    }
+}
+
+void MailPop3Client::markDeleted(int number) {
+    if (!m_session)
+        throw MailError(QStringLiteral("POP3: no exchange open"));
+    try {
+        m_session->folder->deleteMessages(vmime::net::messageSet::byNumber(number));
+    } catch (const std::exception& error) {
+        throw MailError(
+            QStringLiteral("POP3 DELE %1: %2").arg(number).arg(m_session->describe(error)));
+    }
+}
+
+void MailPop3Client::quit() {
+    if (!m_session)
+        throw MailError(QStringLiteral("POP3: no exchange open"));
+    std::unique_ptr<Session> session = std::move(m_session);
+    try {
+        session->folder->close(true);
+        session->store->disconnect();
+    } catch (const std::exception& error) {
+        throw MailError(QStringLiteral("POP3 QUIT: %1").arg(session->describe(error)));
+    }
+}
+
+void MailPop3Client::abandon() {
+    if (!m_session)
+        return;
+    std::unique_ptr<Session> session = std::move(m_session);
+    // RSET before the connection ends, so that no mark takes effect.
+    try {
+        if (session->folder && session->folder->isOpen())
+            session->folder->close(false);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (session->store && session->store->isConnected())
+            session->store->disconnect();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace tplus::gateway

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace tplus::gateway {
+
+// A failure of the mailbox exchange (connection, login, a refused command, a
+// broken line). Its text never holds the password.
+class MailError : public std::runtime_error {
+public:
+    explicit MailError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// One message as the gateway uses it: the decoded subject and the decoded
+// text of its (first plain-text) body.
+struct MailMessage {
+    QString subject;
+    QString body;
+};
+
+struct MailTlsOptions {
+    // Certificates trusted as they are (a server's own certificate), in
+    // addition to the authorities of the system trust store.
+    QStringList trustedCertificateFiles;
+    QString authorityBundle = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+};
+
+// A POP3 exchange on VMime: user name and password login, STLS when the
+// server offers it, retrieval with MIME decoding, deletion marks and QUIT.
+class MailPop3Client {
+public:
+    explicit MailPop3Client(MailTlsOptions tls = {});
+    ~MailPop3Client(); // abandons an exchange still open
+    MailPop3Client(const MailPop3Client&) = delete;
+    MailPop3Client& operator=(const MailPop3Client&) = delete;
+
+    // "host" (port 110) or "host:port". Connects, logs in and counts.
+    void open(const QString& hostAndPort, const QString& user, const QString& password);
+    bool isOpen() const;
+    int count() const;
+    // The server's unique id of message number (1-based); empty when the
+    // server keeps none.
+    QString uniqueId(int number) const;
+    // The message, or nothing when the server does not deliver it.
+    std::optional<MailMessage> retrieve(int number);
+    void markDeleted(int number);
+    // Ends the exchange; the marked messages are then deleted by the server.
+    void quit();
+    // Drops the exchange without committing any deletion.
+    void abandon();
+
+    static void splitHostAndPort(const QString& hostAndPort, QString& host, int& port);
+
+private:
+    struct Session;
+    std::unique_ptr<Session> m_session;
+    MailTlsOptions m_tls;
+};
+
+} // namespace tplus::gateway

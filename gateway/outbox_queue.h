@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tplus::gateway {
+
+// One outbox line: the number before the first ";", the text after it
+// (further ";" included). A line without ";" is all text.
+struct OutboxLine {
+    QByteArray number;
+    QByteArray text;
+    static OutboxLine split(const QByteArray& line);
+};
+
+// The folder "outbox" of the program directory and its files.
+class OutboxQueue {
+public:
+    // Empty: the folder "outbox" of the program directory.
+    explicit OutboxQueue(QString folder = {});
+
+    QString folder() const;
+    // The folder "failed" beside the outbox.
+    QString failedFolder() const;
+
+    // The complete plain files, sorted by name without regard to case. A
+    // name beginning with "." or ending in ".tmp" is a file still being
+    // written by its producer. A missing folder is an empty outbox.
+    QStringList listFiles() const;
+    static bool isComplete(const QString& fileName);
+
+    // The lines of a file; CR LF or a lone LF ends a line. Throws IoError.
+    QList<QByteArray> readLines(const QString& fileName) const;
+    // Rewrites the file with these lines, or deletes it when none are left.
+    // Throws IoError.
+    void keepLines(const QString& fileName, const QList<QByteArray>& lines) const;
+    // Writes a line the modem keeps refusing, with its answer, to a new file
+    // of the failed folder; returns its path. Throws IoError.
+    QString moveToFailed(const QString& fileName, const QByteArray& line,
+                         const QList<QByteArray>& answer) const;
+
+private:
+    QString m_folder;
+};
+
+} // namespace tplus::gateway

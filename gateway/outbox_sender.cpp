@@ -1,0 +1,273 @@
+#include "outbox_sender.h"
+
+#include "error_hub.h"
+#include "io_error.h"
+#include "pause.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcOutbox, "gateway.outbox")
+
+namespace tplus::gateway {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kEscape = 27;
+
+QList<QByteArray> splitAnswer(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    for (QByteArray line : bytes.split('\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+bool isErrorLine(const QByteArray& line) {
+    return line == "ERROR" || line.startsWith("+CMS ERROR") || line.startsWith("+CME ERROR");
+}
+
+} // namespace
+
+OutboxSender::OutboxSender(SerialPortFactory factory, std::function<SerialSettings()> settings,
+                           QObject* parent)
+    : QObject(parent), m_factory(std::move(factory)), m_settings(std::move(settings)) {}
+
+OutboxSender::~OutboxSender() = default;
+
+void OutboxSender::setListHandler(std::function<void(const QStringList&)> handler) {
+    m_listHandler = std::move(handler);
+}
+
+void OutboxSender::setReplyHandler(std::function<void(const QByteArray&)> handler) {
+    m_replyHandler = std::move(handler);
+}
+
+void OutboxSender::notifyList() {
+    if (m_listHandler)
+        m_listHandler(m_list);
+}
+
+void OutboxSender::refreshOutbox() {
+    if (m_sending)
+        return;
+    m_list = m_queue.listFiles();
+    notifyList();
+}
+
+void OutboxSender::received(const QByteArray& bytes) {
+    m_answer.append(bytes);
+    if (m_replyHandler)
+        m_replyHandler(bytes);
+    if (m_waitLoop && m_waitCondition && m_waitCondition())
+        m_waitLoop->quit();
+}
+
+bool OutboxSender::waitFor(const std::function<bool()>& condition, int milliseconds) {
+    // Bytes that arrived during a pause are delivered first.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_waitCondition = condition;
+    m_waitLoop = &loop;
+    timer.start(milliseconds);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_waitLoop = nullptr;
+    m_waitCondition = nullptr;
+    return condition();
+}
+
+QList<QByteArray> OutboxSender::answerLines(qsizetype from) const {
+    return splitAnswer(m_answer.mid(from));
+}
+
+bool OutboxSender::hasFinalError(qsizetype from) const {
+    // Only whole lines count, so that an echoed text never reads as an answer.
+    const QByteArray tail = m_answer.mid(from);
+    const qsizetype lastEnd = std::max(tail.lastIndexOf('\n'), tail.lastIndexOf('\r'));
+    if (lastEnd < 0)
+        return false;
+    for (const QByteArray& line : splitAnswer(tail.left(lastEnd)))
+        if (isErrorLine(line))
+            return true;
+    return false;
+}
+
+bool OutboxSender::isConfirmed(qsizetype from) const {
+    const QByteArray tail = m_answer.mid(from);
+    const qsizetype lastEnd = std::max(tail.lastIndexOf('\n'), tail.lastIndexOf('\r'));
+    if (lastEnd < 0)
+        return false;
+    bool reference = false;
+    for (const QByteArray& line : splitAnswer(tail.left(lastEnd))) {
+        if (line.startsWith("+CMGS:"))
+            reference = true;
+        else if (reference && line == "OK")
+            return true;
+    }
+    return false;
+}
+
+bool OutboxSender::writeOrFail(SerialPort& port, const QByteArray& bytes, Result& result) {
+    if (port.write(bytes))
+        return true;
+    result.outcome = Outcome::PortFailed;
+    result.error = QStringLiteral("Cannot write to serial port \"%1\": %2")
+                       .arg(m_settings().portName, port.errorString());
+    return false;
+}
+
+OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
+    Result result;
+    const SerialSettings settings = m_settings();
+    const OutboxLine message = OutboxLine::split(line);
+    std::unique_ptr<SerialPort> port = m_factory(this);
+    if (!port || settings.portName == QLatin1String("COM0") || !port->open(settings)) {
+        result.outcome = Outcome::PortFailed;
+        result.error =
+            QStringLiteral("Cannot open serial port \"%1\": %2")
+                .arg(settings.portName, port && settings.portName != QLatin1String("COM0")
+                                            ? port->errorString()
+                                            : QStringLiteral("no modem is attached"));
+        return result;
+    }
+    connect(port.get(), &SerialPort::received, this, &OutboxSender::received);
+    m_answer.clear();
+    auto finish = [&](Outcome outcome, qsizetype from) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        result.outcome = outcome;
+        result.answer = answerLines(from);
+        port->close();
+        return result;
+    };
+
+    pause(1000);
+    if (!writeOrFail(*port, "at+csmp=17,169,0,0\r\n", result))
+        return finish(Outcome::PortFailed, 0);
+    pause(1000);
+    if (!writeOrFail(*port, "at+cmgf=1\r\n", result))
+        return finish(Outcome::PortFailed, 0);
+    pause(1000);
+    // The answers of the set-up commands are in before the destination goes.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const qsizetype commandMark = m_answer.size();
+    if (!writeOrFail(*port, "at+cmgs=\"" + message.number + "\"\r\n", result))
+        return finish(Outcome::PortFailed, commandMark);
+    pause(1000);
+    const bool prompted = waitFor(
+        [&] { return m_answer.indexOf("> ", commandMark) >= 0 || hasFinalError(commandMark); },
+        m_timing.promptWaitMs);
+    const qsizetype prompt = m_answer.indexOf("> ", commandMark);
+    if (!prompted || prompt < 0) {
+        if (hasFinalError(commandMark))
+            return finish(Outcome::Refused, commandMark);
+        // A modem waiting for a text it never prompted for: cancel, so that
+        // the next command is never taken as message text.
+        port->write(QByteArray(1, kEscape));
+        return finish(Outcome::Unanswered, commandMark);
+    }
+    const qsizetype textMark = prompt + 2;
+    if (!writeOrFail(*port, message.text + kCtrlZ, result))
+        return finish(Outcome::PortFailed, commandMark);
+    pause(3000);
+    waitFor([&] { return isConfirmed(textMark) || hasFinalError(textMark); },
+            m_timing.acceptanceWaitMs);
+    if (isConfirmed(textMark))
+        return finish(Outcome::Accepted, commandMark);
+    if (hasFinalError(textMark))
+        return finish(Outcome::Refused, commandMark);
+    return finish(Outcome::Unanswered, commandMark);
+}
+
+void OutboxSender::sendOutbox() {
+    if (m_sending)
+        return;
+    m_sending = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_sending};
+    bool stopped = false;
+    const QStringList files = m_list;
+    for (const QString& name : files) {
+        QList<QByteArray> lines;
+        try {
+            lines = m_queue.readLines(name);
+        } catch (const OperationError& error) {
+            // Gone or unreadable: it stays for the next send if it is there.
+            qCWarning(lcOutbox).noquote() << error.text();
+            continue;
+        }
+        QList<QByteArray> remaining;
+        bool changed = lines.isEmpty();
+        for (const QByteArray& line : lines) {
+            if (stopped) {
+                remaining.append(line);
+                continue;
+            }
+            const QByteArray key = name.toUtf8() + '\0' + line;
+            const Result result = sendLine(line);
+            switch (result.outcome) {
+            case Outcome::Accepted:
+                m_refusals.remove(key);
+                changed = true;
+                break;
+            case Outcome::Refused: {
+                const int refusals = ++m_refusals[key];
+                qCWarning(lcOutbox).noquote()
+                    << "the modem refused" << line << "from" << name << "(" << refusals
+                    << "in a row):" << result.answer.join(" | ");
+                if (refusals < kRefusalsBeforeFailed) {
+                    remaining.append(line);
+                    break;
+                }
+                try {
+                    const QString path = m_queue.moveToFailed(name, line, result.answer);
+                    qCWarning(lcOutbox).noquote() << "moved to" << path;
+                    m_refusals.remove(key);
+                    changed = true;
+                } catch (const OperationError& error) {
+                    reportError(error.text());
+                    remaining.append(line);
+                }
+                break;
+            }
+            case Outcome::Unanswered:
+                qCWarning(lcOutbox).noquote() << "the modem did not confirm" << line << "from"
+                                              << name << "; the outbox is sent again later";
+                remaining.append(line);
+                stopped = true;
+                break;
+            case Outcome::PortFailed:
+                remaining.append(line);
+                stopped = true;
+                reportError(result.error);
+                break;
+            }
+        }
+        if (changed) {
+            try {
+                m_queue.keepLines(name, remaining);
+            } catch (const OperationError& error) {
+                reportError(error.text());
+            }
+        }
+        if (stopped)
+            break;
+    }
+    if (!stopped) {
+        m_list.clear();
+        notifyList();
+    }
+}
+
+} // namespace tplus::gateway

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "cycle_steps.h"
+#include "outbox_queue.h"
+#include "serial_port.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QEventLoop;
+
+namespace tplus::gateway {
+
+// Sends the outbox through the modem, one AT dialogue per line. A line goes
+// only when the modem gave its "> " prompt and is done only when the modem
+// confirmed it ("+CMGS:" then "OK"); anything else stays in the outbox.
+class OutboxSender : public QObject, public OutboxStep {
+    Q_OBJECT
+public:
+    // Bounded waits added to the fixed pauses, for slow modems.
+    struct Timing {
+        int promptWaitMs = 5000;
+        int acceptanceWaitMs = 30000;
+    };
+    enum class Outcome { Accepted, Refused, Unanswered, PortFailed };
+    struct Result {
+        Outcome outcome = Outcome::Unanswered;
+        QList<QByteArray> answer; // the modem's lines after the destination command
+        QString error;            // the serial layer's text for PortFailed
+    };
+    // A line refused at this many sends in a row goes to the failed folder.
+    static constexpr int kRefusalsBeforeFailed = 3;
+
+    OutboxSender(SerialPortFactory factory, std::function<SerialSettings()> settings,
+                 QObject* parent = nullptr);
+    ~OutboxSender() override;
+
+    void setQueue(const OutboxQueue& queue) { m_queue = queue; }
+    const OutboxQueue& queue() const { return m_queue; }
+    void setTiming(const Timing& timing) { m_timing = timing; }
+    // The outbox list of the window, told whenever it changes.
+    void setListHandler(std::function<void(const QStringList&)> handler);
+    // Everything the modem answers, for the modem listing.
+    void setReplyHandler(std::function<void(const QByteArray&)> handler);
+
+    // The outbox list from the folder (the cycle does it before each send).
+    void refreshOutbox() override;
+    const QStringList& list() const { return m_list; }
+    // Sends every line of every file of the list as last refreshed; a file
+    // whose lines all went is deleted, one with lines left is rewritten
+    // with them. The list is empty afterwards unless the send stopped.
+    void sendOutbox() override;
+
+    // One outbox line through the modem.
+    Result sendLine(const QByteArray& line);
+
+private:
+    void received(const QByteArray& bytes);
+    bool writeOrFail(SerialPort& port, const QByteArray& bytes, Result& result);
+    bool waitFor(const std::function<bool()>& condition, int milliseconds);
+    QList<QByteArray> answerLines(qsizetype from) const;
+    bool hasFinalError(qsizetype from) const;
+    bool isConfirmed(qsizetype from) const;
+    void notifyList();
+
+    SerialPortFactory m_factory;
+    std::function<SerialSettings()> m_settings;
+    OutboxQueue m_queue;
+    Timing m_timing;
+    QStringList m_list;
+    QHash<QByteArray, int> m_refusals; // file name, NUL, line -> refusals in a row
+    QByteArray m_answer;
+    std::function<bool()> m_waitCondition;
+    QEventLoop* m_waitLoop = nullptr;
+    bool m_sending = false;
+    std::function<void(const QStringList&)> m_listHandler;
+    std::function<void(const QByteArray&)> m_replyHandler;
+};
+
+} // namespace tplus::gateway
