@@ -1,0 +1,239 @@
+#include "check_cycle.h"
+#include "error_hub.h"
+#include "fake_serial_port.h"
+#include "io_error.h"
+#include "pause.h"
+#include "program_dir_fixture.h"
+#include "program_start.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::gateway;
+
+namespace {
+
+const QByteArray kListing =
+    "at+cmgl=\"all\"\r\r\n"
+    "+CMGL: 2,\"REC UNREAD\",\"+34600111222\",,\"08/05/07,08:40:12+08\"\r\nvesk 0001\r\n"
+    "+CMGL: 5,\"REC READ\",\"+34600111222\",,\"08/05/07,08:41:12+08\"\r\nold text\r\n\r\nOK\r\n";
+
+struct RecordingMail : MailStep {
+    QStringList* events;
+    QStringList lines;
+    explicit RecordingMail(QStringList* e) : events(e) {}
+    void readMail(const Mailbox& mailbox, QStringList& listing) override {
+        *events << "readMail " + mailbox.host;
+        listing << lines;
+    }
+    void finishMail(bool sorted) override {
+        *events << QStringLiteral("finishMail %1").arg(sorted);
+    }
+};
+
+struct RecordingOutbox : OutboxStep {
+    QStringList* events;
+    explicit RecordingOutbox(QStringList* e) : events(e) {}
+    void refreshOutbox() override { *events << "refreshOutbox"; }
+    void sendOutbox() override { *events << "sendOutbox"; }
+};
+
+// Every step of a cycle with the timers shortened, against a fake port whose
+// events and the steps' calls land in one list.
+class GatewayCheckCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(m_dir.path()).mkpath("histo");
+        setPauseFunction([this](int ms) { m_events << QStringLiteral("pause %1").arg(ms); });
+        setProgramStarter([this](const ProgramStartRequest& request) {
+            m_events << "start " + request.name;
+            return true;
+        });
+        setErrorHandler([this](const QString& text) { m_errors << text; });
+        m_cycle = std::make_unique<CheckCycle>(test::fakeFactory(m_line), timings());
+        m_cycle->setMailStep(&m_mail);
+        m_cycle->setOutboxStep(&m_outbox);
+        GatewaySettings settings;
+        settings.serial.portName = "/dev/fake";
+        settings.mailbox.host = "mail.example";
+        m_cycle->applySettings(settings);
+        m_cycle->Timer2.stop(); // ticks come from the test
+        QObject::connect(m_cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
+        // The fake modem answers the listing command with two entries.
+        QObject::connect(m_cycle.get(), &CheckCycle::transmitted, [this] {
+            QTimer::singleShot(0, [this] {
+                if (!m_line->writes.isEmpty() && m_line->writes.last() == "at+cmgl=\"all\"\r\n" &&
+                    !m_answered) {
+                    m_answered = true;
+                    m_line->receive(QByteArray("\0", 1) + kListing);
+                }
+            });
+        });
+    }
+    void TearDown() override {
+        setPauseFunction({});
+        setProgramStarter({});
+        setErrorHandler({});
+    }
+    static CheckCycle::Timings timings() {
+        CheckCycle::Timings t;
+        t.listingDelay = 20;
+        t.commandPace = 5;
+        t.collectWait = 60;
+        t.processDelay = 250;
+        t.deletePace = 5;
+        t.deletionEndDelay = 10;
+        return t;
+    }
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return done();
+    }
+    QStringList portEvents() const { return m_line->events; }
+    QStringList vesk() const { return QDir(m_dir.path()).entryList({"*.vesk"}, QDir::Files); }
+
+    test::ProgramDir m_dir{false};
+    std::shared_ptr<test::FakeLine> m_line = std::make_shared<test::FakeLine>();
+    QStringList m_events;
+    QStringList m_errors;
+    RecordingMail m_mail{&m_events};
+    RecordingOutbox m_outbox{&m_events};
+    std::unique_ptr<CheckCycle> m_cycle;
+    int m_finished = 0;
+    bool m_answered = false;
+};
+
+TEST_F(GatewayCheckCycle, RunsTheCommandsThenMailSortingDeletionAndOutbox) {
+    GatewaySettings settings = m_cycle->settings();
+    settings.deleteAfterProcessing = true;
+    m_cycle->applySettings(settings);
+    m_mail.lines << "+CMGL: 1,\"REC UNREAD\",\"+34999\",,\"08/05/07,08:40:12+08\""
+                 << "vesk mail";
+
+    m_cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; })) << m_events.join("|").toStdString();
+
+    EXPECT_EQ(portEvents(),
+              (QStringList{"open", "write ate1", "write at+cpms=MT,MT,MT",
+                           "write at+cnmi=2,1,0,0,1", "write at+cmgf=1", "write at+cscs=\"GSM\"",
+                           "write at+csmp=17,169,0,240", "write at+cmgf=1", "write at+cmgl=\"all\"",
+                           "close", "open", "write at+cmgd=2", "write at+cmgd=5", "close"}))
+        << "only the positions the modem listed are deleted, not the mail's 1";
+    for (const QByteArray& write : m_line->writes)
+        EXPECT_TRUE(write.endsWith("\r\n"));
+    EXPECT_EQ(m_events, (QStringList{"readMail mail.example", "pause 1000", "pause 1000",
+                                     "start corvath.exe", "pause 5000", "start vesk.exe",
+                                     "finishMail 1", "refreshOutbox", "sendOutbox"}));
+    EXPECT_EQ(vesk().size(), 2) << "one from the modem, one from the mail";
+    EXPECT_FALSE(m_cycle->listing().text().contains('\0'));
+    EXPECT_TRUE(m_cycle->listing().text().contains("vesk mail\r\n"));
+    EXPECT_NE(m_cycle->nextCheckCaption(), " ");
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
+}
+
+TEST_F(GatewayCheckCycle, ListingStartsWithDateAndTime) {
+    m_cycle->startListing();
+    const QList<QByteArray> lines = m_cycle->listing().lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(QDate::fromString(QString::fromLatin1(lines[0]), "dd/MM/yyyy"), QDate::currentDate());
+    EXPECT_TRUE(QTime::fromString(QString::fromLatin1(lines[1]), "HH:mm:ss").isValid());
+    m_cycle->Timer1.stop();
+}
+
+TEST_F(GatewayCheckCycle, TickDuringACycleStartsNoSecondOne) {
+    m_cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_line->writes.size() >= 3; }));
+    m_cycle->forceCheck();
+    m_cycle->Timer2Timer();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_EQ(portEvents().count("open"), 1);
+    EXPECT_EQ(m_events.count("readMail mail.example"), 1);
+    m_cycle->forceCheck(); // once idle, a tick runs again
+    EXPECT_TRUE(runUntil([&] { return m_finished == 2; }));
+}
+
+TEST_F(GatewayCheckCycle, SortingThatStopsEndsTheCycleWithoutDeletionOrOutbox) {
+    QDir(m_dir.file("histo")).removeRecursively();
+    GatewaySettings settings = m_cycle->settings();
+    settings.deleteAfterProcessing = true;
+    m_cycle->applySettings(settings);
+    m_cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_EQ(portEvents().count("open"), 1) << "no deletion pass";
+    EXPECT_FALSE(portEvents().join("|").contains("cmgd"));
+    EXPECT_EQ(m_events.filter("Outbox").size(), 0);
+    EXPECT_TRUE(m_events.contains("finishMail 0"));
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors[0].startsWith("Cannot create file")) << m_errors[0].toStdString();
+    EXPECT_EQ(m_cycle->nextCheckCaption(), " ");
+    EXPECT_FALSE(m_cycle->isRunning());
+}
+
+TEST_F(GatewayCheckCycle, Com0ReadsMailSortsAndSendsWithoutTouchingThePort) {
+    GatewaySettings settings = m_cycle->settings();
+    settings.serial.portName = "COM0";
+    settings.deleteAfterProcessing = true;
+    m_cycle->applySettings(settings);
+    m_mail.lines << "+CMGL: 1,\"REC UNREAD\",\"+34999\",,\"08/05/07,08:40:12+08\""
+                 << "vesk mail";
+    m_cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_TRUE(portEvents().isEmpty()) << portEvents().join("|").toStdString();
+    EXPECT_EQ(m_events.first(), "readMail mail.example");
+    EXPECT_EQ(m_events.mid(m_events.size() - 3),
+              (QStringList{"finishMail 1", "refreshOutbox", "sendOutbox"}));
+    EXPECT_EQ(vesk().size(), 1);
+}
+
+TEST_F(GatewayCheckCycle, PortThatCannotBeOpenedEndsTheCycleAfterItsFirstStep) {
+    m_line->openFails = true;
+    m_cycle->forceCheck();
+    EXPECT_FALSE(m_cycle->portReady());
+    EXPECT_FALSE(m_cycle->isRunning());
+    EXPECT_FALSE(m_cycle->Timer3.isActive());
+    QCoreApplication::processEvents();
+    m_cycle->forceCheck(); // the next tick tries again
+    EXPECT_EQ(portEvents(), (QStringList{"open failed", "open failed"}));
+    EXPECT_TRUE(m_events.isEmpty()) << "no mail, no sorting, no outbox";
+    EXPECT_TRUE(m_errors.isEmpty()) << "a failed toggle is silent";
+
+    m_line->openFails = false;
+    m_cycle->forceCheck();
+    EXPECT_TRUE(m_cycle->portReady());
+    EXPECT_TRUE(runUntil([&] { return m_finished == 1; }));
+}
+
+TEST_F(GatewayCheckCycle, ConectarOnCom0ClearsReadinessUntilTheNextLoad) {
+    m_dir.writeLines("modem.ini", {"", "COM0", "", "3", "", "2", "", "0", "", "1", "", "0"});
+    m_cycle->loadSettings();
+    m_line->openFails = true; // there is no device behind COM0
+    m_cycle->togglePort();
+    EXPECT_FALSE(m_cycle->portReady());
+    m_cycle->forceCheck();
+    EXPECT_FALSE(m_cycle->isRunning()) << "the cycle ends after its first step";
+    m_cycle->loadSettings();
+    m_cycle->forceCheck();
+    EXPECT_TRUE(m_cycle->isRunning());
+    EXPECT_TRUE(runUntil([&] { return m_finished == 1; }));
+}
+
+TEST_F(GatewayCheckCycle, WriteToAClosedPortIsReportedAndTheCycleGoesOn) {
+    EXPECT_THROW(m_cycle->sendCommand("at"), OperationError);
+    // The operator left the port open: the tick closes it, every command fails.
+    m_cycle->togglePort();
+    m_cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_EQ(m_errors.size(), 8);
+    EXPECT_EQ(m_errors.first(), "fake port is not open");
+}
+
+} // namespace
