@@ -1,0 +1,198 @@
+#include "database_files.h"
+#include "desktop_fixture.h"
+#include "io_error.h"
+#include "provisioning.h"
+#include "schema.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <atomic>
+#include <thread>
+
+using namespace tplus::desktop;
+using namespace tplus::desktop::test;
+
+namespace {
+
+class DesktopDatabaseFiles : public DesktopFixture {
+protected:
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        addLogger(fixedDb(), {1, "F1", 0, 1, QDate(2009, 11, 25)});
+        addReading(fixedDb(), {"F1", QDate(2009, 11, 25), 1});
+        ASSERT_TRUE(fixedDb().exec("INSERT INTO Almacen (nserie) VALUES (1234567)"));
+        ASSERT_TRUE(fixedDb().exec("INSERT INTO Repetidor (nserie, telefono) VALUES ('9', '1')"));
+        addLogger(liftAndShiftDb(), {2, "L1"});
+        makeController().startUp();
+        m_starts.clear();
+    }
+    MainController& c() { return *m_controller; }
+
+    // Another database file of our schema holding one logger.
+    QString otherDatabase(const QString& name, const QString& reference) {
+        const QString path = m_dir->file(name);
+        EXPECT_EQ(tplus::db::provision(path).outcome, tplus::db::ProvisionOutcome::Created);
+        auto other = tplus::db::Connection::open(path);
+        addLogger(*other, {50, reference});
+        return path;
+    }
+};
+
+int runCheck(const QString& path, QString* output) {
+    QProcess check;
+    check.start(QStringLiteral(TPLUS_BIN_DIR "/tplus-db"), {QStringLiteral("check"), path});
+    check.waitForFinished(30000);
+    *output = QString::fromLocal8Bit(check.readAllStandardOutput());
+    return check.exitStatus() == QProcess::NormalExit ? check.exitCode() : -1;
+}
+
+} // namespace
+
+TEST_F(DesktopDatabaseFiles, NewEmptyDatabaseAnsweredNoChangesNothing) {
+    addLogger(fixedDb(), {3, "F2"}); // stored after the list was filled
+    m_dialogs.confirmAnswers = {false};
+    c().newEmptyDatabase();
+    EXPECT_EQ(m_dialogs.asked,
+              QStringList({"WARNING:It will delete the current DataBase. Continue?"}));
+    EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 2);
+    EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 1);
+    EXPECT_EQ(countRows(fixedDb(), "Repetidor"), 1);
+    // Not refilled either.
+    EXPECT_EQ(c().serialList().items(), QStringList({"F1"}));
+}
+
+TEST_F(DesktopDatabaseFiles, NewEmptyDatabaseEmptiesTheCurrentModeOnly) {
+    c().chooseLeak();
+    m_dialogs.confirmAnswers = {true};
+    c().newEmptyDatabase();
+    EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 0);
+    EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 0);
+    EXPECT_EQ(countRows(fixedDb(), "Repetidor"), 0);
+    EXPECT_EQ(countRows(fixedDb(), "Almacen"), 1);
+    EXPECT_EQ(countRows(fixedDb(), "ftp"), 1);
+    EXPECT_EQ(countRows(liftAndShiftDb(), "Tarvolin"), 1);
+    EXPECT_TRUE(c().serialList().items().isEmpty());
+    EXPECT_EQ(c().totalText(), QStringLiteral("0"));
+    EXPECT_EQ(c().checkedOption(), FilterOption::Leak);
+
+    c().switchMode();
+    m_dialogs.confirmAnswers = {true};
+    c().newEmptyDatabase();
+    EXPECT_EQ(countRows(liftAndShiftDb(), "Tarvolin"), 0);
+}
+
+TEST_F(DesktopDatabaseFiles, LoadOfATextFileIsRefusedAndTheDatabaseIsUnchanged) {
+    const QString text = m_dir->file("notes.mdb");
+    m_dir->writeLines("notes.mdb", {"this is not a database"});
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {text};
+    try {
+        c().load();
+        FAIL() << "a text file was loaded";
+    } catch (const tplus::OperationError& error) {
+        EXPECT_TRUE(error.text().contains(text)) << error.what();
+    }
+    EXPECT_EQ(m_dialogs.fileFilters, QStringList({"Ficheros mdb|*.mdb"}));
+    EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
+    EXPECT_FALSE(QFile::exists(m_dir->file("t+.mdb.bak")));
+    EXPECT_TRUE(tplus::db::checkSchemaFile(m_dir->file("t+.mdb")).ok);
+    EXPECT_TRUE(m_starts.isEmpty());
+}
+
+TEST_F(DesktopDatabaseFiles, LoadCancelledChangesNothing) {
+    m_dialogs.confirmAnswers = {false};
+    c().load();
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {QString()};
+    c().load();
+    EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
+    EXPECT_EQ(c().serialList().items(), QStringList({"F1"}));
+    EXPECT_TRUE(m_starts.isEmpty());
+}
+
+TEST_F(DesktopDatabaseFiles, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAgain) {
+    const QString other = otherDatabase("other.mdb", "X1");
+    c().switchMode();
+    c().switchMode();
+    c().chooseByDate();
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {other};
+    c().load();
+    EXPECT_EQ(c().serialList().items(), QStringList({"X1"}));
+    EXPECT_EQ(c().checkedOption(), FilterOption::AllTarvolin);
+    EXPECT_EQ(c().statusText(), QStringLiteral(" Fixed Mode"));
+    EXPECT_EQ(m_starts, QStringList({"belquist.exe t+"}));
+    // The open connection sees the loaded file; the analyzer's would too.
+    auto fresh = tplus::db::Connection::open("t+");
+    EXPECT_EQ(fresh->scalar("SELECT referencia_gis FROM Tarvolin").toString(),
+              QStringLiteral("X1"));
+    EXPECT_EQ(countRows(fixedDb(), "Almacen"), 0);
+
+    // The backup holds what was replaced, and loading it brings it back.
+    const QString backup = m_dir->file("t+.mdb.bak");
+    ASSERT_TRUE(tplus::db::checkSchemaFile(backup).ok);
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {backup};
+    c().load();
+    EXPECT_EQ(c().serialList().items(), QStringList({"F1"}));
+    EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 1);
+    EXPECT_EQ(countRows(fixedDb(), "Almacen"), 1);
+}
+
+TEST_F(DesktopDatabaseFiles, SaveAsWhileAnotherConnectionWritesGivesAConsistentDatabase) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    const QString home = m_dir->path();
+    std::thread writer([&] {
+        auto analyzer = tplus::db::Connection::open(home + "/t+.mdb");
+        analyzer->setQuietRefusals(true);
+        for (int i = 0; !stop || written < 50; ++i) {
+            if (analyzer->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, estado, "
+                               "nivel, dispersion, fecha) VALUES (?, 'F1', 0, ?, 1, 40142)",
+                               {i, i % 255}))
+                ++written;
+        }
+    });
+    while (written < 20)
+        std::this_thread::yield();
+    const QString copy = m_dir->file("copy.mdb");
+    m_dialogs.fileAnswers = {m_dir->file("copy")}; // the default extension is added
+    c().saveAs();
+    stop = true;
+    writer.join();
+
+    EXPECT_EQ(m_dialogs.fileFilters, QStringList({"*.mdb|*.mdb"}));
+    EXPECT_TRUE(m_dialogs.asked.isEmpty()); // a new name: no question
+    QString output;
+    EXPECT_EQ(runCheck(copy, &output), 0) << output.toStdString();
+    auto saved = tplus::db::Connection::open(copy);
+    const int savedReadings = countRows(*saved, "Recepcion_Tplus");
+    EXPECT_GT(savedReadings, 1);
+    EXPECT_LE(savedReadings, 1 + written.load());
+    EXPECT_EQ(saved->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+}
+
+TEST_F(DesktopDatabaseFiles, SaveAsOverAnExistingFileAsksFirst) {
+    const QString target = m_dir->file("old.mdb");
+    m_dir->writeLines("old.mdb", {"keep me"});
+    m_dialogs.fileAnswers = {target};
+    m_dialogs.confirmAnswers = {false};
+    c().saveAs();
+    EXPECT_EQ(m_dialogs.asked, QStringList({"File already exists. Replace it?"}));
+    EXPECT_FALSE(tplus::db::checkSchemaFile(target).ok);
+
+    m_dialogs.fileAnswers = {target};
+    m_dialogs.confirmAnswers = {true};
+    c().saveAs();
+    EXPECT_TRUE(tplus::db::checkSchemaFile(target).ok);
+    auto saved = tplus::db::Connection::open(target);
+    EXPECT_EQ(countRows(*saved, "Tarvolin"), 1);
+}
+
+TEST_F(DesktopDatabaseFiles, SaveAsOntoTheDatabaseInUseIsRefused) {
+    m_dialogs.fileAnswers = {m_dir->file("t+.mdb")};
+    EXPECT_THROW(c().saveAs(), tplus::OperationError);
+    EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
+    EXPECT_TRUE(tplus::db::checkSchemaFile(m_dir->file("t+.mdb")).ok);
+}

@@ -1,0 +1,184 @@
+#include "day_count.h"
+#include "desktop_fixture.h"
+
+using namespace tplus::desktop;
+using namespace tplus::desktop::test;
+
+namespace {
+
+const QDate kLatestPatrol(2009, 11, 25);
+const QDate kEarlierPatrol(2009, 11, 20);
+const QDate kReport(2009, 12, 1);
+
+QDateTime at(const QDate& day, int hour = 12) {
+    return QDateTime(day, QTime(hour, 0));
+}
+
+// Patrol loggers (no repeater) and repeater loggers with every status.
+class DesktopFilters : public DesktopFixture {
+protected:
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        tplus::db::Connection& t = fixedDb();
+        addLogger(t, {1, "P1", 0, 1, kLatestPatrol});
+        addLogger(t, {2, "P2", 0, 0, kEarlierPatrol});
+        addLogger(t, {3, "P3", 0, 3, kLatestPatrol});
+        addLogger(t, {4, "P4", 0, 3, kEarlierPatrol});
+        addLogger(t, {5, "R1", 77, 1, kReport});
+        addLogger(t, {6, "R2", 77, 2, kReport});
+        addLogger(t, {7, "R3", 77, 0, kReport});
+        addLogger(t, {8, "alpha", 0, 0, kLatestPatrol});
+        addReading(t, {"P1", kLatestPatrol, 1});
+        addReading(t, {"P3", kLatestPatrol, 0});
+        addReading(t, {"P2", kEarlierPatrol, 0});
+        addReading(t, {"R1", kReport, 1});
+        addReading(t, {"R1", QDate(2009, 11, 22), 1});
+        addReading(t, {"alpha", QDate(2010, 1, 5), 0});
+        // Another letter case is another reference for the "Missed" search.
+        addReading(t, {"p2", QDate(2010, 1, 5), 0});
+        addReading(t, {"P1", QDate(2010, 1, 4), 0});
+        makeController().startUp();
+    }
+    MainController& c() { return *m_controller; }
+    void searchFor(FilterOption option, const QDate& from, const QDate& to, bool range) {
+        if (option == FilterOption::ByDate)
+            c().chooseByDate();
+        else if (option == FilterOption::Leak)
+            c().chooseLeak();
+        else
+            c().chooseMissed();
+        c().setFromDate(at(from, 23));
+        c().setToDate(at(to, 0));
+        c().setRangeBox(range);
+        c().search();
+    }
+};
+
+} // namespace
+
+TEST(DesktopFiltersEmpty, EmptyDatabaseListsNothingAndCountsZero) {
+    tplus::test::ProgramDir dir;
+    ScriptedDialogs dialogs;
+    DatabaseSession session;
+    MainController c(session, dialogs, {});
+    c.chooseAllTarvolin();
+    EXPECT_TRUE(c.serialList().items().isEmpty());
+    EXPECT_EQ(c.totalText(), QStringLiteral("0"));
+    EXPECT_FALSE(latestPatrolDay(session.working()).has_value());
+    c.chooseLeak();
+    EXPECT_TRUE(c.serialList().items().isEmpty());
+    c.chooseMissed();
+    EXPECT_TRUE(c.serialList().items().isEmpty());
+    EXPECT_EQ(c.totalText(), QStringLiteral("0"));
+}
+
+TEST_F(DesktopFilters, AllTarvolinKeepsTheDatabaseOrderUntilTheFirstLeak) {
+    EXPECT_EQ(c().serialList().items(),
+              QStringList({"P1", "P2", "P3", "P4", "R1", "R2", "R3", "alpha"}));
+    EXPECT_EQ(c().totalText(), QStringLiteral("8"));
+    c().chooseLeak();
+    c().chooseAllTarvolin();
+    // Sorted without regard to case from now on.
+    EXPECT_EQ(c().serialList().items(),
+              QStringList({"alpha", "P1", "P2", "P3", "P4", "R1", "R2", "R3"}));
+    EXPECT_FALSE(c().datePanel().visible);
+}
+
+TEST_F(DesktopFilters, LeakTakesAndBeforeOrAndListsARepeaterLoggerTwice) {
+    EXPECT_EQ(latestPatrolDay(fixedDb()), tplus::toDayNumber(kLatestPatrol));
+    c().chooseLeak();
+    // Status 1 always, status 3 only on the latest patrol day (P3, not P4),
+    // and R1 again as a repeater logger with status 1.
+    EXPECT_EQ(c().serialList().items(), QStringList({"P1", "P3", "R1", "R1"}));
+    EXPECT_EQ(c().totalText(), QStringLiteral("4"));
+    EXPECT_TRUE(c().datePanel().visible);
+    EXPECT_TRUE(c().datePanel().rangeBoxVisible);
+}
+
+TEST_F(DesktopFilters, MissedComparesPatrolLoggersWithTheLatestPatrolDay) {
+    c().setRangeBox(true);
+    c().chooseMissed();
+    EXPECT_EQ(c().serialList().items(), QStringList({"P2", "P4", "R2"}));
+    EXPECT_EQ(c().totalText(), QStringLiteral("3"));
+    EXPECT_FALSE(c().datePanel().rangeBoxVisible);
+    EXPECT_FALSE(c().datePanel().rangeChecked);
+}
+
+TEST_F(DesktopFilters, ByDateSearchForOneDayAndForARange) {
+    c().chooseByDate();
+    EXPECT_TRUE(c().serialList().items().isEmpty());
+    EXPECT_EQ(c().totalText(), QStringLiteral("8")); // kept until a search
+
+    searchFor(FilterOption::ByDate, kLatestPatrol, kLatestPatrol, false);
+    EXPECT_EQ(c().serialList().items(), QStringList({"P1", "P3"}));
+    EXPECT_EQ(c().totalText(), QStringLiteral("2"));
+
+    searchFor(FilterOption::ByDate, kEarlierPatrol, kLatestPatrol, true);
+    EXPECT_EQ(c().serialList().items(), QStringList({"P1", "P2", "P3", "R1"}));
+
+    searchFor(FilterOption::ByDate, kLatestPatrol.addDays(1), kEarlierPatrol, true);
+    EXPECT_TRUE(c().serialList().items().isEmpty());
+    EXPECT_EQ(c().totalText(), QStringLiteral("0"));
+}
+
+TEST_F(DesktopFilters, LeakSearchKeepsLeakReadingsOfTheDates) {
+    searchFor(FilterOption::Leak, kEarlierPatrol, kReport, true);
+    EXPECT_EQ(c().serialList().items(), QStringList({"P1", "R1"}));
+    searchFor(FilterOption::Leak, kLatestPatrol, kLatestPatrol, false);
+    EXPECT_EQ(c().serialList().items(), QStringList({"P1"}));
+}
+
+TEST_F(DesktopFilters, MissedSearchListsTheLoggersNotReadThatDay) {
+    searchFor(FilterOption::Missed, kLatestPatrol, kLatestPatrol, false);
+    EXPECT_EQ(c().serialList().items(), QStringList({"alpha", "P2", "P4", "R1", "R2", "R3"}));
+    // Nothing read that day: every logger.
+    searchFor(FilterOption::Missed, QDate(2010, 2, 1), QDate(2010, 2, 1), false);
+    EXPECT_EQ(c().serialList().count(), 8);
+    EXPECT_EQ(c().totalText(), QStringLiteral("8"));
+    // alpha was read that day; "p2" is not P2; P1 was read the day before.
+    searchFor(FilterOption::Missed, QDate(2010, 1, 5), QDate(2010, 1, 5), false);
+    EXPECT_EQ(c().serialList().items(), QStringList({"P1", "P2", "P3", "P4", "R1", "R2", "R3"}));
+}
+
+TEST_F(DesktopFilters, SearchHidesTheGridAndAllTarvolinSearchChangesNothing) {
+    c().selectReference("R1");
+    ASSERT_TRUE(c().historyVisible());
+    c().chooseAllTarvolin();
+    c().selectReference("R1");
+    c().search();
+    EXPECT_FALSE(c().historyVisible());
+    EXPECT_EQ(c().serialList().count(), 8);
+}
+
+TEST_F(DesktopFilters, HistoryGridShowsDistinctReadingsNewestFirst) {
+    addReading(fixedDb(), {"R1", kReport, 1}); // the same reading again
+    addReading(fixedDb(), {"R1", QDate(2009, 11, 30), 0, 200, 3});
+    addReading(fixedDb(), {"R1", QDate(2009, 11, 29), std::nullopt, 7, 8});
+    addReading(fixedDb(), {"R1", QDate(2009, 11, 28), 2, 9, 9});
+    c().selectReference("R1");
+    EXPECT_TRUE(c().historyVisible());
+    using Row = HistoryModel::Row;
+    const std::vector<Row> expected = {
+        {"01/12/2009", "10", "5", "Leak"}, {"30/11/2009", "200", "3", "Not Leak"},
+        {"29/11/2009", "7", "8", "Leak"},  {"28/11/2009", "9", "9", "Leak"},
+        {"22/11/2009", "10", "5", "Leak"},
+    };
+    EXPECT_EQ(c().history().rows(), expected);
+    EXPECT_EQ(c().history().headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
+    EXPECT_EQ(c().totalText(), QStringLiteral("8"));
+
+    c().selectReference("P4"); // no readings: the header alone
+    EXPECT_TRUE(c().history().rows().empty());
+    EXPECT_TRUE(c().historyVisible());
+}
+
+TEST_F(DesktopFilters, AQuoteInAReferenceIsJustText) {
+    addLogger(fixedDb(), {9, "O'Hara", 0, 1, kLatestPatrol});
+    addReading(fixedDb(), {"O'Hara", kLatestPatrol, 1});
+    c().chooseAllTarvolin();
+    EXPECT_TRUE(c().serialList().items().contains("O'Hara"));
+    c().selectReference("O'Hara");
+    ASSERT_EQ(c().history().rows().size(), 1u);
+    searchFor(FilterOption::ByDate, kLatestPatrol, kLatestPatrol, false);
+    EXPECT_TRUE(c().serialList().items().contains("O'Hara"));
+}
