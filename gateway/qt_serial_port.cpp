@@ -44,11 +44,11 @@ SerialPortFactory QtSerialPort::factory() {
 void QtSerialPort::refused(const char* what) {
     // Once per device and setting: every cycle opens the port again.
     static QSet<QString> reported;
-    const QString key = m_port.portName() + QLatin1Char('|') + QLatin1String(what);
+    const QString key = m_path + QLatin1Char('|') + QLatin1String(what);
     if (!reported.contains(key)) {
         reported.insert(key);
         std::fprintf(stderr, "pellinor: %s refuses %s (%s); going on without it\n",
-                     qPrintable(m_port.portName()), what, qPrintable(m_port.errorString()));
+                     qPrintable(m_path), what, qPrintable(m_port.errorString()));
         std::fflush(stderr);
     }
     m_port.clearError();
@@ -58,6 +58,7 @@ bool QtSerialPort::open(const SerialSettings& settings) {
     if (m_port.isOpen())
         return true;
     const QString path = devicePath(settings.portName);
+    m_path = path;
     m_port.setPortName(path);
     // Opened at the defaults every device takes; the settings follow one by
     // one so that a refused one does not cost the port.
@@ -107,8 +108,7 @@ bool QtSerialPort::write(const QByteArray& bytes) {
     }
     if (m_port.write(bytes) != bytes.size() ||
         (m_port.bytesToWrite() > 0 && !m_port.waitForBytesWritten(kWriteWait))) {
-        m_error = QStringLiteral("Cannot write to port %1: %2")
-                      .arg(m_port.portName(), m_port.errorString());
+        m_error = QStringLiteral("Cannot write to port %1: %2").arg(m_path, m_port.errorString());
         m_port.clearError();
         return false;
     }

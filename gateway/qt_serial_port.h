@@ -27,6 +27,7 @@ private:
     void refused(const char* what);
 
     QSerialPort m_port;
+    QString m_path;
     QString m_error;
 };
 

@@ -1,0 +1,176 @@
+#include "check_cycle.h"
+#include "error_hub.h"
+#include "modem_simulator.h"
+#include "pause.h"
+#include "program_dir_fixture.h"
+#include "program_start.h"
+#include "qt_serial_port.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::gateway;
+using tools::ModemSimulator;
+
+namespace {
+
+const QByteArray kReport = "vesk0000123405 01234567 0012 0034 0";
+
+// The real serial port against the modem simulator over a pseudo-terminal,
+// with the cycle's timers shortened and the pauses cut to nothing.
+class GatewayModemCycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(m_dir.path()).mkpath("histo");
+        setPauseFunction([](int) {});
+        setProgramStarter([this](const ProgramStartRequest& request) {
+            m_started << request.name;
+            return true;
+        });
+        setErrorHandler([this](const QString& text) { m_errors << text; });
+    }
+    void TearDown() override {
+        setPauseFunction({});
+        setProgramStarter({});
+        setErrorHandler({});
+    }
+    static CheckCycle::Timings timings() {
+        CheckCycle::Timings t;
+        t.listingDelay = 200;
+        t.commandPace = 100;
+        t.collectWait = 800;
+        t.processDelay = 2000;
+        t.deletePace = 200;
+        t.deletionEndDelay = 200;
+        return t;
+    }
+    std::unique_ptr<CheckCycle> makeCycle(const QString& port, bool deleteAfter) {
+        auto cycle = std::make_unique<CheckCycle>(QtSerialPort::factory(), timings());
+        GatewaySettings settings;
+        settings.serial.portName = port;
+        settings.deleteAfterProcessing = deleteAfter;
+        cycle->applySettings(settings);
+        cycle->Timer2.stop();
+        QObject::connect(cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
+        return cycle;
+    }
+    bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    QStringList vesk() const {
+        return QDir(m_dir.path()).entryList({"*.vesk"}, QDir::Files, QDir::Name);
+    }
+
+    test::ProgramDir m_dir{false};
+    ModemSimulator m_sim{m_dir.file("sim")};
+    QStringList m_started;
+    QStringList m_errors;
+    int m_finished = 0;
+};
+
+TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
+    ASSERT_TRUE(m_sim.start({{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", kReport},
+                             {3, "REC READ", "+34600111333", "08/05/07,09:00:00+08", "vesk old"},
+                             {4, "REC UNREAD", "+34600111444", "08/05/07,09:10:00+08", "hola"}}))
+        << m_sim.errorString().toStdString();
+    auto cycle = makeCycle(m_sim.devicePath(), true);
+    // A message that arrives after the listing must survive the deletion pass.
+    QObject::connect(cycle.get(), &CheckCycle::deletionProgress, [&](bool visible, int, int, int) {
+        static bool delivered = false;
+        if (visible && !delivered) {
+            delivered = true;
+            m_sim.control("deliver\t+34600999999\t08/05/07,10:00:00+08\tvesk late");
+        }
+    });
+    cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }, 20000));
+
+    const QList<QByteArray> commands = m_sim.logged("cmd");
+    EXPECT_EQ(commands,
+              (QList<QByteArray>{"ate1", "at+cpms=MT,MT,MT", "at+cnmi=2,1,0,0,1", "at+cmgf=1",
+                                 "at+cscs=\"GSM\"", "at+csmp=17,169,0,240", "at+cmgf=1",
+                                 "at+cmgl=\"all\"", "at+cmgd=1", "at+cmgd=3", "at+cmgd=4"}));
+    // Pacing: the commands follow the sequencer, the deletions the deletion
+    // timer, and the deletions only start once the listing was processed.
+    QList<qint64> times;
+    for (const auto& entry : m_sim.log())
+        if (entry.kind == "cmd")
+            times << entry.milliseconds;
+    ASSERT_EQ(times.size(), 11);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_GE(times[i] - times[i - 1], 70) << "command " << i;
+    EXPECT_GE(times[8] - times[7], 1000) << "processing waits for its timer";
+    for (int i = 9; i < 11; ++i)
+        EXPECT_GE(times[i] - times[i - 1], 150) << "deletion " << i;
+
+    const QList<QByteArray> lines = cycle->listing().lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(QDate::fromString(QString::fromLatin1(lines[0]), "dd/MM/yyyy"), QDate::currentDate());
+    EXPECT_TRUE(QTime::fromString(QString::fromLatin1(lines[1]), "HH:mm:ss").isValid());
+    EXPECT_TRUE(lines.contains("OK"));
+
+    ASSERT_EQ(vesk().size(), 1);
+    QFile file(m_dir.file(vesk().first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              "+CMGL: 1,\"REC UNREAD\",\"+34600111222\",,\"08/05/07,08:40:12+08\"\r\n" + kReport +
+                  "\r\n");
+    EXPECT_EQ(QDir(m_dir.file("histo")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(m_started, (QStringList{"corvath.exe", "vesk.exe"}));
+
+    const QList<ModemSimulator::StoreEntry> left = m_sim.store();
+    ASSERT_EQ(left.size(), 1) << "the message stored after the listing stays";
+    EXPECT_EQ(left[0].index, 2);
+    EXPECT_EQ(left[0].text, "vesk late");
+    EXPECT_FALSE(cycle->port()->isOpen());
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
+}
+
+TEST_F(GatewayModemCycle, RefusedLineSettingsDoNotFailTheOpen) {
+    ASSERT_TRUE(m_sim.start({})) << m_sim.errorString().toStdString();
+    QtSerialPort port;
+    SerialSettings settings;
+    settings.portName = m_sim.devicePath();
+    settings.dataBits = 7;
+    settings.parity = Parity::Even;
+    ASSERT_TRUE(port.open(settings)) << port.errorString().toStdString();
+    QByteArray answer;
+    QObject::connect(&port, &SerialPort::received, [&](const QByteArray& b) { answer += b; });
+    ASSERT_TRUE(port.write("at\r\n"));
+    EXPECT_TRUE(runUntil([&] { return answer.contains("OK"); }, 5000)) << answer.toStdString();
+    port.close();
+    EXPECT_FALSE(port.write("at\r\n"));
+    EXPECT_TRUE(port.errorString().contains("not open")) << port.errorString().toStdString();
+}
+
+TEST_F(GatewayModemCycle, PortThatCannotBeOpenedMakesNoListing) {
+    auto cycle = makeCycle(m_dir.file("no-such-tty"), true);
+    cycle->forceCheck();
+    EXPECT_FALSE(cycle->portReady());
+    EXPECT_FALSE(cycle->isRunning());
+    EXPECT_NE(cycle->port()->errorString(), "");
+    EXPECT_TRUE(cycle->port()->errorString().contains("no-such-tty"));
+    runUntil([] { return false; }, 300);
+    EXPECT_TRUE(vesk().isEmpty());
+    EXPECT_TRUE(m_started.isEmpty());
+    EXPECT_TRUE(m_errors.isEmpty());
+}
+
+TEST(GatewayDevicePath, BareNamesAreDevicesPathsStay) {
+    EXPECT_EQ(devicePath("ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(devicePath("/dev/pts/3"), "/dev/pts/3");
+    EXPECT_EQ(devicePath("/tmp/modem"), "/tmp/modem");
+}
+
+} // namespace
