@@ -1,0 +1,86 @@
+#pragma once
+
+#include "connection.h"
+#include "pause.h"
+#include "program_dir_fixture.h"
+#include "program_start.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tplus::test {
+
+// One record of a logger report: 27 characters, the comma first.
+struct RecordFields {
+    QString serialLow = QStringLiteral("41C9");
+    QString status = QStringLiteral("A0");
+    QString level = QStringLiteral("64");
+    QString spread = QStringLiteral("14");
+    QString serialHigh = QStringLiteral("3E");
+    QString gsm = QStringLiteral("4C");
+    QString year = QStringLiteral("08");
+    QString month = QStringLiteral("03");
+    QString day = QStringLiteral("05");
+    QString hour = QStringLiteral("14");
+    QString minute = QStringLiteral("0E");
+
+    QString text() const {
+        return QStringLiteral(",00") + serialLow + status + level + spread + serialHigh + gsm +
+               year + month + day + hour + minute;
+    }
+};
+
+inline RecordFields recordFor(const QString& serialHigh, const QString& serialLow) {
+    RecordFields r;
+    r.serialHigh = serialHigh;
+    r.serialLow = serialLow;
+    return r;
+}
+
+// "vesk" + repeater serial + "," + count + the records.
+inline QString reportText(const QString& repeater, const QString& count,
+                          const std::vector<RecordFields>& records) {
+    QString text = QStringLiteral("vesk") + repeater + QLatin1Char(',') + count;
+    for (const RecordFields& r : records)
+        text += r.text();
+    return text;
+}
+
+inline QString headerLine(const QString& phone) {
+    return QStringLiteral("+CMGL: 1,\"REC UNREAD\",\"+%1\",,\"08/05/07,08:40:12+08\"").arg(phone);
+}
+
+// A temporary program directory with both databases, a connection to "t+",
+// and recording pauses and program starts.
+class AnalyzerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setPauseFunction([this](int ms) { pauses.push_back(ms); });
+        setProgramStarter([this](const ProgramStartRequest& request) {
+            starts.push_back(request);
+            return true;
+        });
+        db = dir.open();
+    }
+    void TearDown() override {
+        db.reset();
+        setPauseFunction({});
+        setProgramStarter({});
+    }
+
+    qint64 count(const QString& sql, const QVariantList& params = {}) {
+        return db->scalar(sql, params).toLongLong();
+    }
+
+    ProgramDir dir;
+    std::unique_ptr<db::Connection> db;
+    std::vector<int> pauses;
+    std::vector<ProgramStartRequest> starts;
+};
+
+} // namespace tplus::test

@@ -1,0 +1,201 @@
+#include "analyzer_fixture.h"
+#include "ansi_text_file.h"
+#include "export_dates.h"
+#include "io_error.h"
+#include "logger_exports.h"
+#include "timestamp_name.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::vesk;
+
+namespace {
+
+constexpr int k4March2008 = 39511;
+constexpr int k5March2008 = 39512;
+constexpr int k6March2008 = 39513;
+
+TEST(AnalyzerExportDates, FechaDmaAndFechaIas) {
+    struct Case {
+        const char* text;
+        const char* dma;
+        const char* ias0;
+        const char* ias1;
+    };
+    const Case cases[] = {
+        {"05/03/2008", "5/3/2008", "2008/03/05|00:00:0.000", "080305"},
+        {"25/11/2009 13:04:05", "25/11/2009", "2009/11/25|00:00:0.000", "091125"},
+        {"01/01/2010", "1/1/2010", "2010/01/01|00:00:0.000", "100101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FechaDMA(c.text), c.dma);
+        EXPECT_EQ(FechaIAS(c.text, 0), c.ias0);
+        EXPECT_EQ(FechaIAS(c.text, 1), c.ias1);
+    }
+    EXPECT_THROW(FechaDMA("not a day"), OperationError);
+}
+
+TEST(AnalyzerExportDates, FileNameSafeReference) {
+    EXPECT_EQ(fileNameSafe("ABC"), "ABC");
+    EXPECT_EQ(fileNameSafe("../../etc/x"), ".._.._etc_x");
+    EXPECT_EQ(fileNameSafe("a\\b:c*d?e\"f<g>h|i"), "a_b_c_d_e_f_g_h_i");
+}
+
+class AnalyzerExports : public tplus::test::AnalyzerFixture {
+protected:
+    void SetUp() override {
+        AnalyzerFixture::SetUp();
+        ASSERT_TRUE(QDir().mkpath(dir.file("out")));
+        addLogger("ABC", 100, k4March2008);
+        addReading("ABC", 100, k5March2008, 30, 4, 0);
+        addReading("abc", 100, k6March2008, 31, 5, 1); // the reference matches in any case
+        addReading("ABC", 100, k4March2008, 29, 3, 0); // not later than the stored day
+        addLogger("QUIET", 200, k6March2008);
+        addReading("QUIET", 200, k5March2008, 1, 1, 0);
+    }
+    void addLogger(const QString& reference, int serial, const QVariant& day) {
+        ASSERT_TRUE(db->exec("INSERT INTO Tarvolin (nserie, referencia_gis, estado, nivel, "
+                             "dispersion, fecha) VALUES (?, ?, 0, 0, 0, ?)",
+                             {serial, reference, day}));
+    }
+    void addReading(const QString& reference, int serial, int day, int level, int spread,
+                    int status) {
+        ASSERT_TRUE(db->exec("INSERT INTO Recepcion_Tplus (DT, nserie, referencia_gis, nivel, "
+                             "dispersion, estado, fecha, telefono, ecurep) "
+                             "VALUES (40000, ?, ?, ?, ?, ?, ?, '999', 12)",
+                             {serial, reference, level, spread, status, day}));
+    }
+    ExportSummary runExport(const QString& mode, QStringList* memoSeen = nullptr) {
+        LoggerExporter exporter(*db, AnalyzerSettings{mode, QStringLiteral("out/")});
+        exporter.setClock([] { return QDateTime(QDate(2008, 3, 7), QTime(13, 49, 41)); });
+        exporter.setMemoObserver([memoSeen](const QStringList& lines) {
+            if (memoSeen && !lines.isEmpty())
+                *memoSeen = lines;
+        });
+        return exporter.run();
+    }
+    void expectAbcMovedTo6March() {
+        db::Query row = db->query(
+            "SELECT fecha, nivel, dispersion, estado FROM Tarvolin WHERE referencia_gis = 'ABC'");
+        EXPECT_EQ(row.asDayNumber(0), k6March2008);
+        EXPECT_EQ(row.asInteger(1), 31);
+        EXPECT_EQ(row.asInteger(2), 5);
+        EXPECT_EQ(row.asInteger(3), 1);
+        db::Query quiet = db->query("SELECT fecha, nivel FROM Tarvolin WHERE nserie = 200");
+        EXPECT_EQ(quiet.asDayNumber(0), k6March2008);
+        EXPECT_EQ(quiet.asInteger(1), 0);
+    }
+    QStringList outFiles() {
+        QStringList names = QDir(dir.file("out")).entryList(QDir::Files);
+        names.sort();
+        return names;
+    }
+
+    const QStringList m_csvLines{"$Date;$Time;nivelABC;dispersionABC;estadoABC",
+                                 "05/03/2008;30;4;0", "06/03/2008;31;5;1"};
+};
+
+TEST_F(AnalyzerExports, Mode1WritesOneCsvOldestFirstAndMovesTheLogger) {
+    const ExportSummary summary = runExport("1");
+    ASSERT_EQ(summary.filesWritten.size(), 1);
+    ASSERT_EQ(outFiles().size(), 1);
+    const QString expectedName =
+        timestampName(QDateTime(QDate(2008, 3, 7), QTime(13, 49, 41))) + ".csv";
+    EXPECT_EQ(outFiles().first(), expectedName);
+    EXPECT_EQ(readAnsiLines(dir.file("out/" + expectedName)), m_csvLines);
+    QFile raw(dir.file("out/" + expectedName));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().endsWith("06/03/2008;31;5;1\r\n"));
+    expectAbcMovedTo6March();
+    EXPECT_EQ(pauses, (std::vector<int>{1000, 1000})); // one per logger
+}
+
+TEST_F(AnalyzerExports, Mode0WritesTheSameFileAndRemovesIt) {
+    QStringList memo;
+    const ExportSummary summary = runExport("0", &memo);
+    ASSERT_EQ(summary.filesWritten.size(), 1);
+    EXPECT_EQ(summary.filesRemoved, summary.filesWritten);
+    EXPECT_TRUE(outFiles().isEmpty());
+    EXPECT_EQ(memo, m_csvLines);
+    expectAbcMovedTo6March();
+}
+
+TEST_F(AnalyzerExports, Mode2WritesTheImportFile) {
+    writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x", "second line not used"});
+    addLogger("A/B", 300, k4March2008);
+    addReading("A/B", 300, k5March2008, 8, 9, 1);
+    const ExportSummary summary = runExport("2");
+    // Named by the reference of the last reading written.
+    EXPECT_EQ(outFiles(), QStringList({"Importar080307_A_B.csv", "Importar080307_abc.csv"}));
+    EXPECT_EQ(
+        readAnsiLines(dir.file("out/Importar080307_abc.csv")),
+        QStringList({"ASCII", "|", "INSERT HEADER|x", "nivelABC|0|2008/03/05|00:00:0.000|0|30|192",
+                     "dispersionABC|0|2008/03/05|00:00:0.000|0|4|192",
+                     "estadoABC|0|2008/03/05|00:00:0.000|0|0|192",
+                     "nivelabc|0|2008/03/06|00:00:0.000|0|31|192",
+                     "dispersionabc|0|2008/03/06|00:00:0.000|0|5|192",
+                     "estadoabc|0|2008/03/06|00:00:0.000|0|1|192"}));
+    EXPECT_EQ(summary.loggersExported, 2);
+    expectAbcMovedTo6March();
+    EXPECT_EQ(pauses, (std::vector<int>{1000, 1000, 1000}));
+}
+
+TEST_F(AnalyzerExports, Mode2WithoutImportHeaderFileIsAnError) {
+    try {
+        runExport("2");
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& error) {
+        EXPECT_TRUE(error.text().contains("baseinsql.txt")) << error.what();
+    }
+    EXPECT_TRUE(outFiles().isEmpty());
+    EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
+}
+
+TEST_F(AnalyzerExports, NothingNewerWritesNothing) {
+    ASSERT_TRUE(db->exec("UPDATE Tarvolin SET fecha = ? WHERE nserie = 100", {k6March2008}));
+    for (const char* mode : {"0", "1"}) {
+        pauses.clear();
+        const ExportSummary summary = runExport(mode);
+        EXPECT_TRUE(summary.filesWritten.isEmpty());
+        EXPECT_EQ(pauses, (std::vector<int>{1000, 1000}));
+    }
+    EXPECT_TRUE(outFiles().isEmpty());
+    EXPECT_EQ(db->scalar("SELECT nivel FROM Tarvolin WHERE nserie = 100").toInt(), 0);
+}
+
+TEST_F(AnalyzerExports, OtherModesExportNothing) {
+    for (const char* mode : {"", "5", " 1", "1 "}) {
+        pauses.clear();
+        EXPECT_TRUE(runExport(mode).filesWritten.isEmpty());
+        EXPECT_TRUE(pauses.empty());
+    }
+    EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
+}
+
+TEST_F(AnalyzerExports, LoggerWithoutStoredDayExportsAllItsReadings) {
+    ASSERT_TRUE(db->exec("UPDATE Tarvolin SET fecha = NULL WHERE nserie = 100"));
+    QStringList memo;
+    runExport("0", &memo);
+    EXPECT_EQ(memo.size(), 4); // header and three readings
+}
+
+TEST_F(AnalyzerExports, FailedWriteLeavesTheLoggerForTheNextExport) {
+    LoggerExporter exporter(*db, AnalyzerSettings{"1", dir.file("missing/")});
+    EXPECT_THROW(exporter.run(), IoError);
+    EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
+}
+
+TEST_F(AnalyzerExports, TwoCsvFilesInTheSameMillisecondKeepDistinctNames) {
+    addLogger("DEF", 400, k4March2008);
+    addReading("DEF", 400, k5March2008, 1, 2, 0);
+    const ExportSummary summary = runExport("1");
+    EXPECT_EQ(summary.filesWritten.size(), 2);
+    EXPECT_EQ(outFiles().size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "analyzer_fixture.h"
+#include "ansi_text_file.h"
+#include "error_hub.h"
+#include "message_file.h"
+#include "vesk_program.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::vesk;
+using tplus::test::headerLine;
+using tplus::test::RecordFields;
+using tplus::test::recordFor;
+using tplus::test::reportText;
+
+namespace {
+
+TEST(AnalyzerMessageFile, PhoneNumberFromTheHeaderLine) {
+    struct Case {
+        QString line;
+        const char* phone;
+    };
+    const Case cases[] = {
+        {"+CMGL: 1,\"REC UNREAD\",\"+99912345678\",,\"08/05/07,08:40:12+08\"", "99912345678"},
+        {"+CMGL: 3,\"REC READ\",\"+0034600111222\",,\"08/05/07,08:40:12+08\"", "0034600111222"},
+        // The character after the opening quote is skipped whatever it is.
+        {"+CMGL: 1,\"REC UNREAD\",\"0034600\",,\"x\"", "034600"},
+        // Without the marker: from position 8 on, less the last character.
+        {"ABCDEFG600111\"rest", "600111"},
+        {"ABCDEFG600111", "60011"},
+        {"short", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        EXPECT_EQ(phoneNumberFromHeader(c.line), c.phone);
+    }
+}
+
+class AnalyzerRunCycle : public tplus::test::AnalyzerFixture {
+protected:
+    void SetUp() override {
+        AnalyzerFixture::SetUp();
+        setErrorHandler([this](const QString& text) { errors << text; });
+    }
+    void TearDown() override {
+        setErrorHandler({});
+        AnalyzerFixture::TearDown();
+    }
+    void writeMessage(const QString& name, const QString& phone, const QStringList& textLines) {
+        dir.writeLines(name, QStringList{headerLine(phone)} + textLines);
+    }
+    void writeSettings(const QString& mode, const QString& exportDir = QString()) {
+        dir.writeLines("vesk.ini", {"unused", mode, "unused", exportDir});
+    }
+    // Starts the program core as the window does and waits for its end.
+    void runProgram(VeskProgram& program) {
+        program.FormCreate();
+        program.passTimer().setInterval(0);
+        QEventLoop loop;
+        QObject::connect(&program, &VeskProgram::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        program.start();
+        loop.exec();
+    }
+    QStringList files(const QString& sub = QString()) {
+        QStringList names = QDir(sub.isEmpty() ? dir.path() : dir.file(sub)).entryList(QDir::Files);
+        names.sort();
+        return names;
+    }
+
+    QStringList errors;
+};
+
+TEST_F(AnalyzerRunCycle, TwoMessageFilesInNameOrderThenOneExport) {
+    writeSettings("1");
+    // Oldest reading comes second: the name order decides, not the reading days.
+    RecordFields b = recordFor("00", "0002");
+    writeMessage("39600,5.vesk", "0034600000002", {reportText("0012", "01", {b})});
+    const QString split = reportText("0013", "01", {recordFor("00", "0001")});
+    writeMessage("39600,25.vesk", "0034600000001", {split.left(20), split.mid(20)});
+
+    VeskProgram program;
+    std::vector<QStringList> codeFields;
+    QObject::connect(&program, &VeskProgram::codeFieldChanged,
+                     [&](const QString& text) { codeFields.push_back({text}); });
+    runProgram(program);
+
+    ASSERT_TRUE(program.hasEnded());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(program.lastPass().analysed, QStringList({"39600,25.vesk", "39600,5.vesk"}));
+    EXPECT_EQ(files().filter(".vesk"), QStringList{});
+    // 3000 ms after each file, then 1000 ms per logger of the export.
+    EXPECT_EQ(pauses, (std::vector<int>{3000, 3000, 1000, 1000}));
+    // The split text was analysed as one.
+    db::Query reading = db->query("SELECT telefono, ecurep FROM Recepcion_Tplus WHERE nserie = 1");
+    ASSERT_EQ(reading.recordCount(), 1);
+    EXPECT_EQ(reading.asText(0), "0034600000001");
+    EXPECT_EQ(reading.asInteger(1), 13);
+    EXPECT_EQ(db->scalar("SELECT telefono FROM Tarvolin WHERE nserie = 2").toString(),
+              "0034600000002");
+    EXPECT_EQ(starts.size(), 2u);
+    // Right after the analysis every logger is at its newest day: nothing to export.
+    EXPECT_TRUE(program.lastPass().exports.filesWritten.isEmpty());
+    EXPECT_EQ(program.messageList(), QStringList{});
+    ASSERT_GE(codeFields.size(), 2u);
+    EXPECT_EQ(codeFields.front().first(), split);
+    EXPECT_EQ(program.codeField(), QString());
+}
+
+TEST_F(AnalyzerRunCycle, NoMessageFileRunsTheExportOnly) {
+    writeSettings("1", "");
+    ASSERT_TRUE(db->exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES (1, 'ABC', "
+                         "39511)"));
+    ASSERT_TRUE(db->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, nivel, dispersion, "
+                         "estado, fecha) VALUES (1, 'ABC', 5, 6, 0, 39512)"));
+    VeskProgram program;
+    runProgram(program);
+    ASSERT_TRUE(program.hasEnded());
+    EXPECT_EQ(pauses, (std::vector<int>{1000}));
+    ASSERT_EQ(program.lastPass().exports.filesWritten.size(), 1);
+    // An empty export directory is the program directory.
+    EXPECT_EQ(files().filter(".csv").size(), 1);
+    EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin").toInt(), 39512);
+}
+
+TEST_F(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
+    writeSettings("x");
+    writeMessage("1.vesk", "0034600000001", {"vesk00X2,01" + RecordFields{}.text()});
+    writeMessage("2.vesk", "0034600000002", {"VESK0012,01" + RecordFields{}.text()});
+    writeMessage("3.vesk", "0034600000003", {reportText("0012", "01", {RecordFields{}})});
+    writeMessage("4.vesk", "0034600000004", {"nothing for us"});
+    ASSERT_TRUE(QDir().mkpath(dir.file("rejected")));
+    dir.writeLines("rejected/1.vesk", {"an older rejected file"});
+
+    VeskProgram program;
+    runProgram(program);
+    ASSERT_TRUE(program.hasEnded());
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(program.lastPass().analysed, QStringList({"1.vesk", "2.vesk", "3.vesk", "4.vesk"}));
+    EXPECT_EQ(program.lastPass().rejected, QStringList({"1.vesk", "2.vesk"}));
+    EXPECT_TRUE(files().filter(".vesk").isEmpty());
+    EXPECT_EQ(files("rejected"), QStringList({"1.vesk", "1.vesk.1", "2.vesk"}));
+    EXPECT_EQ(readAnsiLines(dir.file("rejected/1.vesk.1")).value(1),
+              "vesk00X2,01" + RecordFields{}.text());
+    const QStringList problems = program.lastPass().problems;
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[0].contains("1.vesk") && problems[0].contains("00X2"))
+        << problems[0].toStdString();
+    EXPECT_TRUE(problems[1].contains("2.vesk") && problems[1].contains("letter case"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
+    EXPECT_EQ(pauses, (std::vector<int>{3000, 3000, 3000, 3000}));
+}
+
+TEST_F(AnalyzerRunCycle, RecordNotStoredIsToldOnStandardError) {
+    writeSettings("x");
+    RecordFields bad;
+    bad.level = "XX";
+    writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {bad})});
+    VeskProgram program;
+    runProgram(program);
+    ASSERT_EQ(program.lastPass().problems.size(), 1);
+    EXPECT_TRUE(program.lastPass().problems[0].contains("record 1 not stored"));
+    EXPECT_TRUE(files().filter(".vesk").isEmpty()); // analysed and deleted
+}
+
+TEST_F(AnalyzerRunCycle, MissingSettingsFileIsReportedAndNothingIsExported) {
+    ASSERT_TRUE(db->exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES (1, 'ABC', "
+                         "39511)"));
+    ASSERT_TRUE(db->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha) "
+                         "VALUES (1, 'ABC', 39512)"));
+    writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {RecordFields{}})});
+    VeskProgram program;
+    runProgram(program);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("vesk.ini")) << errors[0].toStdString();
+    ASSERT_TRUE(program.hasEnded());
+    EXPECT_EQ(program.lastPass().analysed.size(), 1);
+    EXPECT_EQ(pauses, (std::vector<int>{3000}));
+    EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 1").toInt(), 39511);
+}
+
+TEST_F(AnalyzerRunCycle, ExportErrorIsReportedAndTheProgramStillEnds) {
+    writeSettings("2");
+    writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {RecordFields{}})});
+    VeskProgram program;
+    runProgram(program);
+    ASSERT_TRUE(program.hasEnded());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("baseinsql.txt")) << errors[0].toStdString();
+    EXPECT_TRUE(files().filter(".vesk").isEmpty());
+}
+
+TEST_F(AnalyzerRunCycle, AnalysisButtonUsesTheCodeFieldAndTheCurrentPhone) {
+    VeskProgram program;
+    program.FormCreate();
+    program.setPhoneNumber("0034600999");
+    program.setCodeField(reportText("0012", "01", {RecordFields{}}));
+    program.Button1Click();
+    EXPECT_EQ(program.resultMemo().first(), "Serial SMS repeater: 12 (0012)");
+    EXPECT_EQ(db->scalar("SELECT telefono FROM Recepcion_Tplus").toString(), "0034600999");
+    EXPECT_FALSE(program.hasEnded());
+}
+
+} // namespace
