@@ -121,8 +121,9 @@ bool OutboxSender::writeOrFail(SerialPort& port, const QByteArray& bytes, Result
     if (port.write(bytes))
         return true;
     result.outcome = Outcome::PortFailed;
-    result.error = QStringLiteral("Cannot write to serial port \"%1\": %2")
-                       .arg(m_settings().portName, port.errorString());
+    result.error = port.errorString().isEmpty()
+                       ? QStringLiteral("Cannot write to port %1").arg(m_settings().portName)
+                       : port.errorString();
     return false;
 }
 
@@ -130,14 +131,15 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
     Result result;
     const SerialSettings settings = m_settings();
     const OutboxLine message = OutboxLine::split(line);
-    std::unique_ptr<SerialPort> port = m_factory(this);
-    if (!port || settings.portName == QLatin1String("COM0") || !port->open(settings)) {
+    std::unique_ptr<SerialPort> port;
+    if (settings.portName != QLatin1String("COM0"))
+        port = m_factory(this);
+    if (!port || !port->open(settings)) {
         result.outcome = Outcome::PortFailed;
-        result.error =
-            QStringLiteral("Cannot open serial port \"%1\": %2")
-                .arg(settings.portName, port && settings.portName != QLatin1String("COM0")
-                                            ? port->errorString()
-                                            : QStringLiteral("no modem is attached"));
+        result.error = port && !port->errorString().isEmpty()
+                           ? port->errorString()
+                           : QStringLiteral("Cannot open port %1: no modem is attached")
+                                 .arg(settings.portName);
         return result;
     }
     connect(port.get(), &SerialPort::received, this, &OutboxSender::received);
