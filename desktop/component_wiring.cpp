@@ -6,6 +6,10 @@
 #ifdef TPLUS_HAVE_PATROL_IMPORT
 #include "patrol_import_commands.h"
 #endif
+#ifdef TPLUS_HAVE_LOGGER_EDITOR
+#include "database_session.h"
+#include "logger_editor_window.h"
+#endif
 
 #include <QWidget>
 
@@ -40,9 +44,23 @@ void wireImportCommands(MainController& controller) {
 }
 
 std::unique_ptr<QWidget> createLoggerEditor(TForm1& mainWindow, DatabaseSession& session) {
+#ifdef TPLUS_HAVE_LOGGER_EDITOR
+    auto editor = std::make_unique<TForm5>(session.fixed());
+    TForm5* shown = editor.get();
+    MainController* controller = &mainWindow.controller();
+    QObject::connect(shown, &TForm5::loggersChanged, controller,
+                     [controller] { controller->refillAllTarvolin(); });
+    mainWindow.setEditorOpener([shown] {
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+    });
+    return editor;
+#else
     (void)mainWindow;
     (void)session;
     return nullptr;
+#endif
 }
 
 } // namespace tplus::desktop

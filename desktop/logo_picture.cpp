@@ -1,6 +1,7 @@
 #include "logo_picture.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,10 +30,16 @@ QPixmap kelvaronLogo(const QSize& size) {
     painter.setPen(Qt::white);
     QFont font = painter.font();
     font.setBold(true);
-    font.setPixelSize(static_cast<int>(h * 0.3));
+    const QString name = QStringLiteral("Kelvaron");
+    const QRectF textArea(h * 0.78, 0, size.width() - h * 0.78 - 3, h);
+    // The largest size at which the name fits beside the drop.
+    for (int pixels = static_cast<int>(h * 0.3); pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(name) <= textArea.width())
+            break;
+    }
     painter.setFont(font);
-    painter.drawText(QRectF(h * 0.8, 0, size.width() - h * 0.8, h), Qt::AlignVCenter,
-                     QStringLiteral("Kelvaron"));
+    painter.drawText(textArea, Qt::AlignVCenter, name);
     return pixmap;
 }
 

@@ -98,6 +98,11 @@ void MainController::fillAllTarvolin() {
     setTotal();
 }
 
+void MainController::refillAllTarvolin() {
+    ChangedOnExit notify(*this);
+    fillAllTarvolin();
+}
+
 void MainController::chooseAllTarvolin() {
     ChangedOnExit notify(*this);
     m_checked = FilterOption::AllTarvolin;

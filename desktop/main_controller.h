@@ -121,8 +121,8 @@ public:
     QTimer& deferredMapTimer() { return m_deferredMapTimer; }
     QTimer& pagePollTimer() { return m_pagePollTimer; }
 
-    // For the window's refill after the logger editor changed something.
-    void refillAllTarvolin() { fillAllTarvolin(); }
+    // The "All Tarvolin" refill, after the logger editor changed something.
+    void refillAllTarvolin();
 
 signals:
     // After any command: the window shows the new state.
