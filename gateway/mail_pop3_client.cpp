@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcMail, "gateway.mail")
+Q_LOGGING_CATEGORY(lcMail, "gateway.mail", QtWarningMsg)
 
 namespace tplus::gateway {
 

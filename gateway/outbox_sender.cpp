@@ -9,7 +9,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcOutbox, "gateway.outbox")
+Q_LOGGING_CATEGORY(lcOutbox, "gateway.outbox", QtWarningMsg)
 
 namespace tplus::gateway {
 
