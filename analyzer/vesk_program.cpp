@@ -4,6 +4,10 @@
 #include "io_error.h"
 #include "program_directory.h"
 
+#include <QDir>
+#include <QLockFile>
+
+#include <cstdio>
 #include <exception>
 
 namespace tplus::vesk {
@@ -97,6 +101,19 @@ void VeskProgram::Timer1Timer() {
     // One pass per life; an error box shown meanwhile must not start another.
     m_passTimer.stop();
     m_lastPass = PassSummary{};
+    // A second analyzer on the same directory would analyse the same files twice.
+    QLockFile lock(programPath(QString::fromLatin1(kLockFileName)));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        std::fprintf(stderr,
+                     "Another vesk is analysing the message files of \"%s\"; this one "
+                     "ends without a pass\n",
+                     QDir::toNativeSeparators(programDirectory()).toLocal8Bit().constData());
+        std::fflush(stderr);
+        m_ended = true;
+        emit finished();
+        return;
+    }
     try {
         AnalysisStep& analysis = step();
         AnalyzerPass pass(*m_connection, analysis, m_settings);

@@ -24,6 +24,8 @@ public:
     // Tests and demos may shorten the wait before the pass.
     static constexpr const char* kPassDelayVariable = "VESK_PASS_DELAY_MS";
     static int passDelayFromEnvironment();
+    // Held during the pass: one analyzer at a time per program directory.
+    static constexpr const char* kLockFileName = "vesk.lock";
 
     explicit VeskProgram(QObject* parent = nullptr);
     ~VeskProgram() override;
@@ -39,7 +41,8 @@ public:
     void Button1Click();
     // The pass, the export step and the end of the program. An error that
     // stops the pass is reported and the program still ends; message files
-    // not yet taken stay for the next start.
+    // not yet taken stay for the next start. While another analyzer holds
+    // the program directory, the program ends without a pass.
     void Timer1Timer();
 
     const AnalyzerSettings& settings() const { return m_settings; }

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QLockFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,24 @@ TEST_F(AnalyzerRunCycle, ExportErrorIsReportedAndTheProgramStillEnds) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("baseinsql.txt")) << errors[0].toStdString();
     EXPECT_TRUE(files().filter(".vesk").isEmpty());
+}
+
+TEST_F(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
+    writeSettings("x");
+    writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {RecordFields{}})});
+    QLockFile running(dir.file(VeskProgram::kLockFileName));
+    ASSERT_TRUE(running.tryLock(0));
+    VeskProgram second;
+    runProgram(second);
+    EXPECT_TRUE(second.hasEnded());
+    EXPECT_TRUE(second.lastPass().analysed.isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.file("1.vesk")));
+    running.unlock();
+
+    VeskProgram next;
+    runProgram(next);
+    EXPECT_EQ(next.lastPass().analysed, QStringList{"1.vesk"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
 }
 
 TEST_F(AnalyzerRunCycle, AnalysisButtonUsesTheCodeFieldAndTheCurrentPhone) {

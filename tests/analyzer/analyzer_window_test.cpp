@@ -1,0 +1,71 @@
+#include "analyzer_fixture.h"
+#include "analyzer_window.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::vesk;
+
+namespace {
+
+class AnalyzerWindow : public tplus::test::AnalyzerFixture {};
+
+TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
+    dir.writeLines("vesk.ini", {"", "1", "", ""});
+    dir.writeLines("1.vesk", {tplus::test::headerLine("34600"), "hello"});
+    TForm1 form;
+    form.program().passTimer().stop(); // this test does not run the pass
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "Olmvik Veltraxia 1.0");
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QStringList labels;
+    for (QLabel* label : form.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_EQ(labels, QStringList{"Introduzca código mensaje Vesk"});
+    auto* button = form.findChild<QPushButton*>("Button1");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Análisis");
+    auto* messages = form.findChild<QListWidget*>("FileListBox1");
+    ASSERT_NE(messages, nullptr);
+    ASSERT_EQ(messages->count(), 1);
+    EXPECT_EQ(messages->item(0)->text(), "1.vesk");
+    auto* menu = form.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), "Salir");
+    EXPECT_EQ(form.program().settings().exportMode, "1");
+
+    if (const QByteArray shot = qgetenv("VESK_SCREENSHOT"); !shot.isEmpty())
+        form.grab().save(QString::fromLocal8Bit(shot));
+
+    // The hide timer moves the window away 1 ms after start.
+    for (int i = 0; i < 50 && form.isVisible(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.hideTimer().isActive());
+}
+
+TEST_F(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
+    TForm1 form;
+    form.program().passTimer().stop();
+    form.findChild<QLineEdit*>("Edit1")->setText(
+        tplus::test::reportText("0012", "01", {tplus::test::RecordFields{}}));
+    form.findChild<QPushButton*>("Button1")->click();
+    const QString memo = form.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+    EXPECT_TRUE(memo.startsWith("Serial SMS repeater: 12 (0012)\n")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("Intensidad de GSM: 4C"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
+}
+
+} // namespace
