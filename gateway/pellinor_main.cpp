@@ -1,0 +1,85 @@
+// pellinor: the SMS gateway. Runs unattended from the notification area;
+// its folder (TPLUS_HOME, else the program's own) holds modem.ini,
+// norquadi.ini and the files it writes.
+
+#include "check_cycle.h"
+#include "error_application.h"
+#include "error_hub.h"
+#include "main_window.h"
+#include "program_directory.h"
+#include "qt_serial_port.h"
+
+#if defined(PELLINOR_HAS_MAIL_OUTBOX) && __has_include("mail_intake.h") &&                         \
+                                                       __has_include("outbox_sender.h")
+#define PELLINOR_MAIL_OUTBOX 1
+#include "mail_intake.h"
+#include "outbox_sender.h"
+#endif
+
+#include <QDir>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the program the way "Salir" does.
+void quitOnTerminationSignals(QObject* owner) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tplus::ErrorApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("pellinor"));
+    QApplication::setQuitOnLastWindowClosed(false); // hidden in the tray is still running
+    tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
+    // Settings files are looked up by bare name: work in the program folder.
+    QDir::setCurrent(tplus::programDirectory());
+    quitOnTerminationSignals(&app);
+
+    using namespace tplus::gateway;
+    CheckCycle cycle(QtSerialPort::factory());
+    TForm1 window(&cycle);
+
+#ifdef PELLINOR_MAIL_OUTBOX
+    MailIntake mail;
+    mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });
+    OutboxSender outbox(QtSerialPort::factory(), [&cycle] { return cycle.settings().serial; });
+    outbox.setQueue(OutboxQueue(tplus::programPath(QStringLiteral("outbox"))));
+    outbox.setListHandler([&window](const QStringList& names) { window.setOutboxList(names); });
+    outbox.setReplyHandler([&cycle](const QByteArray& bytes) { cycle.ComPort1RxChar(bytes); });
+    cycle.setMailStep(&mail);
+    cycle.setOutboxStep(&outbox);
+#endif
+
+    window.show();
+    const int code = app.exec();
+    window.tray().remove();
+    cycle.port()->close();
+    return code;
+}
