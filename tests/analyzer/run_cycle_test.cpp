@@ -42,6 +42,24 @@ TEST(AnalyzerMessageFile, PhoneNumberFromTheHeaderLine) {
     }
 }
 
+TEST(AnalyzerRunCycleWithoutDatabase, MissingDatabaseIsReportedAndTheFilesStay) {
+    tplus::test::ProgramDir dir(false);
+    dir.writeLines("vesk.ini", {"", "1", "", ""});
+    dir.writeLines("1.vesk", {headerLine("34600"), reportText("0012", "01", {RecordFields{}})});
+    QStringList errors;
+    setErrorHandler([&](const QString& text) { errors << text; });
+    setPauseFunction([](int) {});
+    VeskProgram program;
+    program.FormCreate();
+    program.Timer1Timer();
+    setErrorHandler({});
+    setPauseFunction({});
+    EXPECT_TRUE(program.hasEnded());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("t+.mdb")) << errors[0].toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file("1.vesk")));
+}
+
 class AnalyzerRunCycle : public tplus::test::AnalyzerFixture {
 protected:
     void SetUp() override {
