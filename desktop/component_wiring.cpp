@@ -47,6 +47,8 @@ std::unique_ptr<QWidget> createLoggerEditor(TForm1& mainWindow, DatabaseSession&
 #ifdef TPLUS_HAVE_LOGGER_EDITOR
     auto editor = std::make_unique<TForm5>(session.fixed());
     TForm5* shown = editor.get();
+    // The run ends with the main window, whatever else is open.
+    shown->setAttribute(Qt::WA_QuitOnClose, false);
     MainController* controller = &mainWindow.controller();
     QObject::connect(shown, &TForm5::loggersChanged, controller,
                      [controller] { controller->refillAllTarvolin(); });
