@@ -106,6 +106,8 @@ TEST_F(DesktopDatabaseFiles, LoadCancelledChangesNothing) {
     m_dialogs.confirmAnswers = {true};
     m_dialogs.fileAnswers = {QString()};
     c().load();
+    const QString question = "WARNING:It will overwrite the current DataBase. Continue?";
+    EXPECT_EQ(m_dialogs.asked, QStringList({question, question}));
     EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
     EXPECT_EQ(c().serialList().items(), QStringList({"F1"}));
     EXPECT_TRUE(m_starts.isEmpty());
