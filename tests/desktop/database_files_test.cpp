@@ -145,19 +145,26 @@ TEST_F(DesktopDatabaseFiles, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAg
 TEST_F(DesktopDatabaseFiles, SaveAsWhileAnotherConnectionWritesGivesAConsistentDatabase) {
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
+    std::atomic<bool> finished{false};
     const QString home = m_dir->path();
     std::thread writer([&] {
         auto analyzer = tplus::db::Connection::open(home + "/t+.mdb");
         analyzer->setQuietRefusals(true);
-        for (int i = 0; !stop || written < 50; ++i) {
+        for (int i = 0; (!stop || written < 50) && i < 200000; ++i) {
             if (analyzer->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, estado, "
                                "nivel, dispersion, fecha) VALUES (?, 'F1', 0, ?, 1, 40142)",
                                {i, i % 255}))
                 ++written;
         }
+        finished = true;
     });
-    while (written < 20)
+    while (written < 20 && !finished)
         std::this_thread::yield();
+    if (written < 20) {
+        stop = true;
+        writer.join();
+        FAIL() << "the other connection could not write";
+    }
     const QString copy = m_dir->file("copy.mdb");
     m_dialogs.fileAnswers = {m_dir->file("copy")}; // the default extension is added
     c().saveAs();
