@@ -271,12 +271,17 @@ TEST_F(MailIntakeTls, UsesStlsWhenOfferedAndVerifiesTheCertificate) {
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Fallo en conexión servidor: ")));
         EXPECT_EQ(m_server.messages().size(), 1);
+        // It did not fall back to a login in the clear either.
+        EXPECT_FALSE(m_server.log().contains(QStringLiteral("Login:")));
     }
     MailIntake intake = makeIntake({m_server.certificatePath()});
     EXPECT_EQ(read(intake), QStringList({readingLine(), kHeader, kText}));
     intake.finishMail(true);
     EXPECT_TRUE(m_server.messages().isEmpty());
-    EXPECT_TRUE(m_server.log().contains(QStringLiteral("TLS"))) << m_server.log().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Login: user=<ana>, method=PLAIN,.*, TLS,"))
+                    .match(m_server.log())
+                    .hasMatch())
+        << m_server.log().toStdString();
 }
 
 } // namespace
