@@ -11,6 +11,7 @@ struct BodyCase {
     const char* joined;
     const char* number;
     const char* text;
+    friend void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MailEntryParse : public testing::TestWithParam<BodyCase> {};

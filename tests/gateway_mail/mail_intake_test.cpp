@@ -163,6 +163,7 @@ struct EncodedCase {
     QByteArray subject;
     QByteArray headers;
     QByteArray body;
+    friend void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MailIntakeDecoding : public MailIntakeTest,
