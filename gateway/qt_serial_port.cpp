@@ -108,7 +108,12 @@ bool QtSerialPort::write(const QByteArray& bytes) {
     }
     if (m_port.write(bytes) != bytes.size() ||
         (m_port.bytesToWrite() > 0 && !m_port.waitForBytesWritten(kWriteWait))) {
-        m_error = QStringLiteral("Cannot write to port %1: %2").arg(m_path, m_port.errorString());
+        // The port keeps the text of an earlier refused setting: only a
+        // current error tells why.
+        const QString reason = m_port.error() == QSerialPort::NoError
+                                   ? QStringLiteral("the line did not take the bytes")
+                                   : m_port.errorString();
+        m_error = QStringLiteral("Cannot write to port %1: %2").arg(m_path, reason);
         m_port.clearError();
         return false;
     }

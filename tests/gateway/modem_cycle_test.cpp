@@ -137,6 +137,23 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
 }
 
+TEST_F(GatewayModemCycle, DroppedLineStillEndsTheCycle) {
+    ASSERT_TRUE(m_sim.start({{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", kReport}},
+                            {"--drop-after", "3"}))
+        << m_sim.errorString().toStdString();
+    auto cycle = makeCycle(m_sim.devicePath(), true);
+    cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }, 20000));
+    EXPECT_EQ(m_sim.logged("cmd").size(), 3);
+    EXPECT_EQ(m_sim.logged("event"), QList<QByteArray>{"dropped"});
+    EXPECT_FALSE(m_errors.isEmpty()) << "the failed writes reach the operator";
+    for (const QString& error : m_errors)
+        EXPECT_TRUE(error.contains(m_sim.devicePath())) << error.toStdString();
+    EXPECT_TRUE(vesk().isEmpty());
+    EXPECT_EQ(m_started, QStringList{"vesk.exe"});
+    EXPECT_FALSE(cycle->port()->isOpen());
+}
+
 TEST_F(GatewayModemCycle, RefusedLineSettingsDoNotFailTheOpen) {
     ASSERT_TRUE(m_sim.start({})) << m_sim.errorString().toStdString();
     QtSerialPort port;
