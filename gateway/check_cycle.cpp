@@ -1,5 +1,6 @@
 #include "check_cycle.h"
 
+#include "ansi_text_file.h"
 #include "error_hub.h"
 #include "io_error.h"
 #include "program_directory.h"
@@ -117,7 +118,7 @@ bool CheckCycle::writeLine(const QByteArray& command) {
 }
 
 void CheckCycle::sendCommand(const QString& text, bool withLineEnd) {
-    QByteArray bytes = text.toLatin1();
+    QByteArray bytes = toAnsi(text);
     if (withLineEnd)
         bytes += "\r\n";
     emit transmitted();
@@ -126,7 +127,7 @@ void CheckCycle::sendCommand(const QString& text, bool withLineEnd) {
 }
 
 void CheckCycle::appendListingLine(const QString& line) {
-    m_listing.appendLine(line.toLatin1());
+    m_listing.appendLine(toAnsi(line));
     emit listingChanged();
 }
 
@@ -245,7 +246,7 @@ void CheckCycle::Timer4Timer() {
             reportError(error.text());
         }
         for (const QString& line : mailLines)
-            m_listing.appendLine(line.toLatin1());
+            m_listing.appendLine(toAnsi(line));
         emit listingChanged();
     }
     bool sorted = false;
