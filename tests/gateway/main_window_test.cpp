@@ -75,6 +75,23 @@ TEST_F(GatewayWindow, ShowLoadsTheSettingsAndTimer7HidesIntoTheTray) {
     EXPECT_FALSE(window.tray().isPresent()) << "showing the window removes the icon";
 }
 
+TEST_F(GatewayWindow, ResizeMinimizesUnlessTheStayOpenFlagIsSet) {
+    TForm1 window(&m_cycle);
+    window.show();
+    m_dir.writeLines("modem.ini", modemIni("no", "si"));
+    window.FormActivate();
+    window.showNormal();
+    window.resize(700, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isMinimized());
+
+    m_dir.writeLines("modem.ini", modemIni("no", "no"));
+    window.FormActivate();
+    window.resize(710, 610);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isMinimized());
+}
+
 TEST_F(GatewayWindow, TerminalButtonsDriveThePort) {
     TForm1 window(&m_cycle);
     window.comando->setText("at+cmgs=\"1\"");
