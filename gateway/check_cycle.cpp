@@ -242,8 +242,8 @@ void CheckCycle::Timer4Timer() {
         QStringList mailLines;
         try {
             m_mailStep->readMail(m_settings.mailbox, mailLines);
-        } catch (const OperationError& error) {
-            reportError(error.text());
+        } catch (const std::exception& error) {
+            reportError(QString::fromStdString(error.what()));
         }
         for (const QString& line : mailLines)
             m_listing.appendLine(toAnsi(line));
@@ -253,8 +253,9 @@ void CheckCycle::Timer4Timer() {
     try {
         sortListing();
         sorted = true;
-    } catch (const OperationError& error) {
-        reportError(error.text());
+    } catch (const std::exception& error) {
+        // The rest of the cycle waits for the next tick.
+        reportError(QString::fromStdString(error.what()));
     }
     if (m_mailStep)
         m_mailStep->finishMail(sorted);
@@ -310,8 +311,8 @@ void CheckCycle::sendOutbox(bool refreshFirst) {
         if (refreshFirst)
             m_outboxStep->refreshOutbox();
         m_outboxStep->sendOutbox();
-    } catch (const OperationError& error) {
-        reportError(error.text());
+    } catch (const std::exception& error) {
+        reportError(QString::fromStdString(error.what()));
     }
 }
 
