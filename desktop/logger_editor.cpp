@@ -106,6 +106,11 @@ void LoggerEditor::save(const LoggerBoxes& boxes) {
         {serial, boxes.reference, boxes.longitude, boxes.latitude, boxes.location, m_key},
         QStringLiteral("Cannot save logger \"%1\"").arg(boxes.reference));
     m_panel = Panel::Hidden;
+    // Removed by another program since it was picked: its readings stay as they are.
+    if (m_db.rowsAffected() == 0)
+        throw OperationError(
+            QStringLiteral("Logger \"%1\" is no longer in the database; nothing was saved")
+                .arg(m_oldReference));
     run(m_db, kReadingsFollowChange, {serial, boxes.reference, m_oldReference},
         QStringLiteral("Logger \"%1\" saved, but its readings still carry \"%2\"")
             .arg(boxes.reference, m_oldReference));

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace tplus::desktop {
 
 namespace {
@@ -126,17 +128,36 @@ void TForm5::NewClick() {
     showPanel();
 }
 
+// A step that fails after the record was written has already ended the
+// editing: the panel must not stay up offering a Save that does nothing.
+class TForm5::PanelFollowsEditor {
+public:
+    explicit PanelFollowsEditor(TForm5& form) : m_form(form) {}
+    ~PanelFollowsEditor() {
+        if (m_form.m_editor.panel() == LoggerEditor::Panel::Hidden)
+            m_form.m_panel->hide();
+    }
+    PanelFollowsEditor(const PanelFollowsEditor&) = delete;
+    PanelFollowsEditor& operator=(const PanelFollowsEditor&) = delete;
+
+private:
+    TForm5& m_form;
+};
+
 void TForm5::SaveClick() {
+    PanelFollowsEditor follow(*this);
     m_editor.save(boxes());
     reloadList();
 }
 
 void TForm5::AddClick() {
+    PanelFollowsEditor follow(*this);
     m_editor.add(boxes());
     reloadList();
 }
 
 void TForm5::DeleteClick() {
+    PanelFollowsEditor follow(*this);
     m_editor.remove();
     reloadList();
 }
@@ -152,10 +173,16 @@ LoggerBoxes TForm5::boxes() const {
 }
 
 void TForm5::showBoxes(const LoggerBoxes& boxes) {
-    m_serial->setText(boxes.serial);
-    m_reference->setText(boxes.reference);
-    m_latitude->setText(boxes.latitude);
-    m_longitude->setText(boxes.longitude);
+    // The limits hold what the operator types; a longer stored value is shown
+    // (and saved) whole rather than cut.
+    auto show = [](QLineEdit* edit, const QString& text, int limit) {
+        edit->setMaxLength(std::max(limit, static_cast<int>(text.size())));
+        edit->setText(text);
+    };
+    show(m_serial, boxes.serial, LoggerEditor::kSerialLimit);
+    show(m_reference, boxes.reference, LoggerEditor::kTextLimit);
+    show(m_latitude, boxes.latitude, LoggerEditor::kTextLimit);
+    show(m_longitude, boxes.longitude, LoggerEditor::kTextLimit);
     m_location->setText(boxes.location);
 }
 

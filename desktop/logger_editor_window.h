@@ -32,6 +32,7 @@ signals:
     void loggersChanged();
 
 private:
+    class PanelFollowsEditor;
     void RadioButton1Click();
     void ComboBox1Change(int index);
     void NewClick();

@@ -177,3 +177,18 @@ TEST_F(EditorCore, CancelWritesNothing) {
     EXPECT_EQ(loggers().size(), 2);
     EXPECT_EQ(changes, 0);
 }
+
+TEST_F(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
+    editor->showList();
+    LoggerBoxes boxes = editor->select("R1");
+    ASSERT_TRUE(t->exec("DELETE FROM Tarvolin WHERE referencia_gis = 'R1'"));
+    boxes.reference = "R5";
+    try {
+        editor->save(boxes);
+        FAIL() << "saved a logger that is no longer stored";
+    } catch (const OperationError& error) {
+        EXPECT_TRUE(error.text().contains("R1")) << error.text().toStdString();
+    }
+    EXPECT_EQ(readings(), QStringList({"1001|R1|40000", "1001|r1|40001", "2002|R2|40002"}));
+    EXPECT_EQ(changes, 0);
+}

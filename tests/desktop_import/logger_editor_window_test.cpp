@@ -102,3 +102,34 @@ TEST_F(EditorWindow, NewAddAndDelete) {
     click("buttonCancel");
     EXPECT_FALSE(child<QFrame>("editPanel")->isVisible());
 }
+
+TEST_F(EditorWindow, SavingKeepsStoredValuesLongerThanTheBoxLimits) {
+    // A patrol file can store a longer serial or reference than the operator may type.
+    const QString longReference = QStringLiteral("Hydrant at the old mill road");
+    ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy) "
+                        "VALUES (123456789, ?, '2.1', '41.3')",
+                        {longReference}));
+    ASSERT_TRUE(t->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha) "
+                        "VALUES (123456789, ?, 40000)",
+                        {longReference}));
+    click("radioTarvolin");
+    pick(longReference);
+    EXPECT_EQ(child<QLineEdit>("boxSerial")->text(), "123456789");
+    EXPECT_EQ(child<QLineEdit>("boxComment")->text(), longReference);
+    child<QLineEdit>("boxLocation")->setText("Mill road");
+    click("buttonSave");
+    EXPECT_EQ(t->scalar("SELECT nserie FROM Tarvolin WHERE ubicacion = 'Mill road'").toLongLong(),
+              123456789);
+    EXPECT_EQ(
+        t->scalar("SELECT referencia_gis FROM Tarvolin WHERE ubicacion = 'Mill road'").toString(),
+        longReference);
+    EXPECT_EQ(t->scalar("SELECT count(*) FROM Recepcion_Tplus WHERE nserie = 123456789 AND "
+                        "referencia_gis = ?",
+                        {longReference})
+                  .toInt(),
+              1);
+    // What the operator types is still held to the limits.
+    click("buttonNew");
+    QTest::keyClicks(child<QLineEdit>("boxSerial"), "123456789");
+    EXPECT_EQ(child<QLineEdit>("boxSerial")->text(), "12345678");
+}
