@@ -32,6 +32,17 @@ bool sameFile(const QString& a, const QString& b) {
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
+// A database that this run or another program has open: a file renamed over
+// it would leave those connections writing where nobody reads.
+bool databaseInUse(const QString& path) {
+    for (const char* alias : {db::kFixedAlias, db::kLiftAndShiftAlias}) {
+        const db::ConnectionSpec spec = db::resolveAlias(QString::fromLatin1(alias));
+        if (spec.isSqlite() && sameFile(path, spec.databaseName))
+            return true;
+    }
+    return QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
 } // namespace
 
 MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
@@ -238,9 +249,9 @@ void MainController::saveAs() {
         return;
     target = withDefaultSuffix(target, QStringLiteral("mdb"));
     db::Connection& fixedDb = m_session.fixed();
-    if (sameFile(target, databaseFilePath(fixedDb)))
+    if (sameFile(target, databaseFilePath(fixedDb)) || databaseInUse(target))
         throw OperationError(
-            QStringLiteral("\"%1\" is the database in use; choose another name").arg(target));
+            QStringLiteral("\"%1\" is a database in use; choose another name").arg(target));
     if (QFileInfo::exists(target) && !m_dialogs.confirm(QString::fromLatin1(kReplaceFileQuestion)))
         return;
     saveDatabaseCopy(fixedDb, target);

@@ -205,3 +205,26 @@ TEST_F(DesktopDatabaseFiles, SaveAsOntoTheDatabaseInUseIsRefused) {
     EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
     EXPECT_TRUE(tplus::db::checkSchemaFile(m_dir->file("t+.mdb")).ok);
 }
+
+TEST_F(DesktopDatabaseFiles, SaveAsOntoADatabaseInUseIsRefused) {
+    // The lift and shift database, open in this run: replacing its file would
+    // leave this connection writing into a file nobody reads.
+    liftAndShiftDb().scalar("SELECT count(*) FROM Tarvolin");
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {m_dir->file("t+it")};
+    EXPECT_THROW(c().saveAs(), tplus::OperationError);
+    addLogger(liftAndShiftDb(), {7, "L7"});
+    auto fresh = tplus::db::Connection::open(m_dir->file("t+it.mdb"));
+    EXPECT_EQ(countRows(*fresh, "Tarvolin"), 2);
+
+    // A file another program holds open in WAL mode.
+    const QString busy = otherDatabase("busy.mdb", "B1");
+    auto holder = tplus::db::Connection::open(busy);
+    ASSERT_TRUE(holder->exec("PRAGMA journal_mode=WAL"));
+    addLogger(*holder, {51, "B2"});
+    ASSERT_TRUE(QFile::exists(busy + "-wal"));
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {busy};
+    EXPECT_THROW(c().saveAs(), tplus::OperationError);
+    EXPECT_EQ(countRows(*holder, "Tarvolin"), 2);
+}
