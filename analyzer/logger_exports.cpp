@@ -77,6 +77,16 @@ QString LoggerExporter::unusedCsvPath() {
     return path;
 }
 
+// A file of the same name may still wait for the importer (an earlier export
+// of the same day, or a reference that reduces to the same name): never
+// overwrite it.
+QString LoggerExporter::unusedImportPath(const QString& stem) const {
+    QString path = exportPath(stem + QStringLiteral(".csv"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = exportPath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".csv"));
+    return path;
+}
+
 void LoggerExporter::updateLogger(const QString& reference, const db::Query& reading) {
     m_connection.exec(QString::fromLatin1(kUpdateLogger),
                       {db::dateParam(FechaDMA(reading.asDateText(1))), reading.value(3),
@@ -159,8 +169,8 @@ ExportSummary LoggerExporter::Makeias() {
             }
             setMemo(memo);
             const QString path =
-                exportPath(QStringLiteral("Importar") + fechaIas(m_clock().date(), 1) +
-                           QLatin1Char('_') + fileNameSafe(lastReference) + QStringLiteral(".csv"));
+                unusedImportPath(QStringLiteral("Importar") + fechaIas(m_clock().date(), 1) +
+                                 QLatin1Char('_') + fileNameSafe(lastReference));
             writeAnsiLines(path, memo);
             summary.filesWritten << path;
             ++summary.loggersExported;

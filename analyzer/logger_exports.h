@@ -46,6 +46,8 @@ private:
     void setMemo(QStringList lines);
     void updateLogger(const QString& reference, const db::Query& reading);
     QString unusedCsvPath();
+    // stem + ".csv", or stem + "_2.csv", "_3.csv"... when that file exists.
+    QString unusedImportPath(const QString& stem) const;
 
     db::Connection& m_connection;
     AnalyzerSettings m_settings;

@@ -145,6 +145,23 @@ TEST_F(AnalyzerExports, Mode2WritesTheImportFile) {
     EXPECT_EQ(pauses, (std::vector<int>{1000, 1000, 1000}));
 }
 
+TEST_F(AnalyzerExports, Mode2NeverOverwritesAnImportFileNotYetTaken) {
+    writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
+    // An earlier export of the same day, and two references that give one file name.
+    writeAnsiLines(dir.file("out/Importar080307_abc.csv"), {"earlier export"});
+    addLogger("A/B", 300, k4March2008);
+    addReading("A/B", 300, k5March2008, 8, 9, 1);
+    addLogger("A_B", 400, k4March2008);
+    addReading("A_B", 400, k5March2008, 6, 7, 0);
+    const ExportSummary summary = runExport("2");
+    EXPECT_EQ(outFiles(), QStringList({"Importar080307_A_B.csv", "Importar080307_A_B_2.csv",
+                                       "Importar080307_abc.csv", "Importar080307_abc_2.csv"}));
+    EXPECT_EQ(readAnsiLines(dir.file("out/Importar080307_abc.csv")), QStringList{"earlier export"});
+    EXPECT_EQ(readAnsiLines(dir.file("out/Importar080307_A_B_2.csv")).value(3),
+              "nivelA_B|0|2008/03/05|00:00:0.000|0|6|192");
+    EXPECT_EQ(summary.filesWritten.size(), 3);
+}
+
 TEST_F(AnalyzerExports, Mode2WithoutImportHeaderFileIsAnError) {
     try {
         runExport("2");
