@@ -1,81 +1,37 @@
 // A report that travels as e-mail: a real POP3 mailbox, the gateway's check
 // cycle without modem, the real analyzer, the database and the desktop lists.
-#include "check_cycle.h"
+#include "analyzer_road.h"
 #include "connection.h"
-#include "error_hub.h"
 #include "history_model.h"
 #include "logger_filters.h"
 #include "mail_intake.h"
-#include "pause.h"
 #include "pop3_test_server.h"
-#include "program_dir_fixture.h"
 #include "qt_serial_port.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-using namespace tplus;
-using namespace tplus::gateway;
-
+namespace tplus::test {
 namespace {
 
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return done();
-}
+using EndToEndMail = AnalyzerRoad;
 
-TEST(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
-    const QString vesk = QStringLiteral(TPLUS_BIN_DIR "/vesk");
-    ASSERT_TRUE(QFileInfo(vesk).isExecutable()) << vesk.toStdString();
-
-    test::ProgramDir dir;
-    QDir(dir.path()).mkpath("histo");
-    dir.writeLines("vesk.ini", {"", "", "", ""});
-    ASSERT_TRUE(QFile::link(vesk, dir.file("vesk")));
-    qputenv("VESK_PASS_DELAY_MS", "0");
-    setPauseFunction([](int) {});
-    QStringList errors;
-    setErrorHandler([&](const QString& text) { errors << text; });
-
-    test::Pop3TestServer server;
+TEST_F(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
+    Pop3TestServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     // The repeater's report behind the GPRS envelope, then an ordinary mail.
-    server.addMessage(test::rawMail("**Dunmorel GPRS SMS Data**",
-                                    "GPRS0001+34600111222*0001_ABCDEFG"
-                                    "vesk0012,01,0004D2A06414004C080305140E"));
-    server.addMessage(test::rawMail("Weekly note", "vesk but not for us"));
+    server.addMessage(rawMail("**Dunmorel GPRS SMS Data**",
+                              "GPRS0001+34600111222*0001_ABCDEFG"
+                              "vesk0012,01,0004D2A06414004C080305140E"));
+    server.addMessage(rawMail("Weekly note", "vesk but not for us"));
 
-    CheckCycle::Timings timings;
-    timings.listingDelay = 10;
-    timings.commandPace = 5;
-    timings.collectWait = 20;
-    timings.processDelay = 50;
-    CheckCycle cycle(QtSerialPort::factory(), timings);
-    MailIntake intake;
+    gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
+    gateway::MailIntake intake;
     cycle.setMailStep(&intake);
-    GatewaySettings settings;
+    gateway::GatewaySettings settings;
     settings.serial.portName = QStringLiteral("COM0");
     settings.mailbox = {server.hostAndPort(), server.user(), server.password()};
-    cycle.applySettings(settings);
-    cycle.Timer2.stop();
-    bool finished = false;
-    QObject::connect(&cycle, &CheckCycle::cycleFinished, [&] { finished = true; });
-    cycle.forceCheck();
-    ASSERT_TRUE(runUntil([&] { return finished; }, 20000));
+    ASSERT_TRUE(runOneCycle(cycle, settings));
 
     auto t = dir.open();
-    ASSERT_TRUE(runUntil(
-        [&] { return t->scalar("SELECT COUNT(*) FROM Recepcion_Tplus").toInt() == 1; }, 30000))
-        << "files left: " << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString();
+    ASSERT_TRUE(readingsArrive(*t, 1)) << "files left: " << filesLeft().toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 
     db::Query logger = t->query("SELECT referencia_gis, telefono, nserierep, estado FROM Tarvolin "
@@ -95,10 +51,7 @@ TEST(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
     const QList<QByteArray> left = server.messages();
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.first().contains("Weekly note"));
-
-    setPauseFunction({});
-    setErrorHandler({});
-    qunsetenv("VESK_PASS_DELAY_MS");
 }
 
 } // namespace
+} // namespace tplus::test

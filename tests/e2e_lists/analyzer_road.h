@@ -1,0 +1,69 @@
+#pragma once
+
+#include "check_cycle.h"
+#include "error_hub.h"
+#include "pause.h"
+#include "program_dir_fixture.h"
+#include "wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace tplus::test {
+
+// A program directory where the gateway's cycle runs and the real analyzer
+// answers its start (its ten-second wait shortened), with the pauses skipped
+// and every reported error kept for the test to check.
+class AnalyzerRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString vesk = QStringLiteral(TPLUS_BIN_DIR "/vesk");
+        ASSERT_TRUE(QFileInfo(vesk).isExecutable()) << vesk.toStdString();
+        QDir(dir.path()).mkpath("histo");
+        dir.writeLines("vesk.ini", {"", "", "", ""});
+        ASSERT_TRUE(QFile::link(vesk, dir.file("vesk")));
+        qputenv("VESK_PASS_DELAY_MS", "0");
+        setPauseFunction([](int) {});
+        setErrorHandler([this](const QString& text) { errors << text; });
+    }
+    void TearDown() override {
+        setPauseFunction({});
+        setErrorHandler({});
+        qunsetenv("VESK_PASS_DELAY_MS");
+    }
+
+    static gateway::CheckCycle::Timings fastTimings() {
+        gateway::CheckCycle::Timings timings;
+        timings.listingDelay = 100;
+        timings.commandPace = 50;
+        timings.collectWait = 500;
+        timings.processDelay = 1200;
+        return timings;
+    }
+
+    // One forced check cycle with these settings, to its end.
+    static bool runOneCycle(gateway::CheckCycle& cycle, const gateway::GatewaySettings& settings) {
+        cycle.applySettings(settings);
+        cycle.Timer2.stop();
+        bool finished = false;
+        QObject::connect(&cycle, &gateway::CheckCycle::cycleFinished, [&] { finished = true; });
+        cycle.forceCheck();
+        return waitUntil([&] { return finished; }, 20000);
+    }
+
+    // Waits for the analyzer to have stored this many readings.
+    bool readingsArrive(db::Connection& t, int count) {
+        return waitUntil(
+            [&] { return t.scalar("SELECT COUNT(*) FROM Recepcion_Tplus").toInt() == count; },
+            30000);
+    }
+    QString filesLeft() const { return QDir(dir.path()).entryList(QDir::Files).join(","); }
+
+    ProgramDir dir;
+    QStringList errors;
+};
+
+} // namespace tplus::test
