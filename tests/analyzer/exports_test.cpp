@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -116,11 +117,17 @@ TEST_F(AnalyzerExports, Mode1WritesOneCsvOldestFirstAndMovesTheLogger) {
 }
 
 TEST_F(AnalyzerExports, Mode0WritesTheSameFileAndRemovesIt) {
+    // The file stays for the pause that follows its logger, then goes.
+    std::vector<QStringList> filesDuringPauses;
+    setPauseFunction([&](int) { filesDuringPauses.push_back(outFiles()); });
     QStringList memo;
     const ExportSummary summary = runExport("0", &memo);
     ASSERT_EQ(summary.filesWritten.size(), 1);
     EXPECT_EQ(summary.filesRemoved, summary.filesWritten);
     EXPECT_TRUE(outFiles().isEmpty());
+    ASSERT_EQ(filesDuringPauses.size(), 2u);
+    EXPECT_EQ(filesDuringPauses[0], QStringList{QFileInfo(summary.filesWritten[0]).fileName()});
+    EXPECT_TRUE(filesDuringPauses[1].isEmpty());
     EXPECT_EQ(memo, m_csvLines);
     expectAbcMovedTo6March();
 }
