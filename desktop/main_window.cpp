@@ -152,8 +152,13 @@ void TForm1::buildBody(QWidget* body) {
     m_serialList->setModel(&m_controller.serialList());
     m_serialList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_serialList->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(m_serialList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { selectCurrent(current); });
+    // A picked row, by mouse or keys; the mark focus alone puts on the first
+    // row picks nothing.
+    connect(m_serialList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (!selected.indexes().isEmpty())
+                    selectCurrent(selected.indexes().constFirst());
+            });
 
     auto* totalPanel = new QWidget(body);
     totalPanel->setGeometry(8, 478, 95, 26);

@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -128,6 +129,22 @@ TEST_F(DesktopWindow, PickingAReferenceShowsItsHistoryGridInBothModes) {
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->index(1, 3).data().toString(), QStringLiteral("Leak")); // empty status
     keepScreenshot(w, "tarvolin-lift-and-shift.png");
+}
+
+TEST_F(DesktopWindow, OnlyAPickedReferenceShowsAHistory) {
+    TForm1 w(makeController());
+    w.show();
+    QListView* list = w.serialList();
+    // Tabbing into the list marks its first row without picking it.
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list, &tabIn);
+    EXPECT_FALSE(w.historyGrid()->isVisible());
+    // The arrow keys pick, as the mouse does.
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(w.historyGrid()->isVisible());
+    const QString picked = list->selectionModel()->selectedIndexes().value(0).data().toString();
+    EXPECT_FALSE(picked.isEmpty());
+    EXPECT_EQ(w.historyGrid()->model()->rowCount(), picked == "F1" ? 2 : 0);
 }
 
 TEST_F(DesktopWindow, DatePanelFollowsTheOptionsAndTheRangeBox) {
