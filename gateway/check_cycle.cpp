@@ -257,8 +257,14 @@ void CheckCycle::Timer4Timer() {
         // The rest of the cycle waits for the next tick.
         reportError(QString::fromStdString(error.what()));
     }
-    if (m_mailStep)
-        m_mailStep->finishMail(sorted);
+    if (m_mailStep) {
+        try {
+            m_mailStep->finishMail(sorted);
+        } catch (const std::exception& error) {
+            // The files are written: the cycle goes on to deletion and outbox.
+            reportError(QString::fromStdString(error.what()));
+        }
+    }
     if (!sorted) {
         finishCycle();
         return;

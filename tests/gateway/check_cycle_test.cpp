@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace tplus;
 using namespace tplus::gateway;
 
@@ -33,7 +35,10 @@ struct RecordingMail : MailStep {
     }
     void finishMail(bool sorted) override {
         *events << QStringLiteral("finishMail %1").arg(sorted);
+        if (!finishError.isEmpty())
+            throw std::runtime_error(finishError.toStdString());
     }
+    QString finishError;
 };
 
 struct RecordingOutbox : OutboxStep {
@@ -176,6 +181,28 @@ TEST_F(GatewayCheckCycle, SortingThatStopsEndsTheCycleWithoutDeletionOrOutbox) {
     EXPECT_TRUE(m_errors[0].startsWith("Cannot create file")) << m_errors[0].toStdString();
     EXPECT_EQ(m_cycle->nextCheckCaption(), " ");
     EXPECT_FALSE(m_cycle->isRunning());
+}
+
+TEST_F(GatewayCheckCycle, MailStepThatFailsAfterSortingIsReportedAndTheCycleGoesOn) {
+    GatewaySettings settings = m_cycle->settings();
+    settings.deleteAfterProcessing = true;
+    m_cycle->applySettings(settings);
+    m_mail.lines << "+CMGL: 1,\"REC UNREAD\",\"+34999\",,\"08/05/07,08:40:12+08\""
+                 << "vesk mail";
+    m_mail.finishError = "mailbox went away";
+    // The handlers one after the other, without the timers.
+    m_cycle->forceCheck();
+    m_cycle->Timer3.stop();
+    m_cycle->Timer3Timer();
+    m_cycle->Timer1.stop();
+    m_cycle->Timer4.stop();
+    EXPECT_NO_THROW(m_cycle->Timer4Timer());
+    EXPECT_EQ(m_errors, QStringList{"mailbox went away"});
+    EXPECT_EQ(vesk().size(), 1);
+    EXPECT_NE(m_cycle->nextCheckCaption(), " ");
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_EQ(m_events.mid(m_events.size() - 2), (QStringList{"refreshOutbox", "sendOutbox"}));
+    EXPECT_FALSE(m_cycle->isRunning()) << "the next tick starts a cycle";
 }
 
 TEST_F(GatewayCheckCycle, Com0ReadsMailSortsAndSendsWithoutTouchingThePort) {

@@ -154,6 +154,24 @@ TEST_F(GatewayModemCycle, DroppedLineStillEndsTheCycle) {
     EXPECT_FALSE(cycle->port()->isOpen());
 }
 
+TEST_F(GatewayModemCycle, ModemThatDoesNotAnswerGivesNoEntriesAndNothingIsDeleted) {
+    ASSERT_TRUE(m_sim.start({{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", kReport}},
+                            {"--silent"}))
+        << m_sim.errorString().toStdString();
+    auto cycle = makeCycle(m_sim.devicePath(), true);
+    cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }, 20000));
+    const QList<QByteArray> commands = m_sim.logged("cmd");
+    ASSERT_EQ(commands.size(), 8) << "the sequence, and no deletion";
+    EXPECT_EQ(commands.last(), "at+cmgl=\"all\"");
+    EXPECT_FALSE(cycle->listing().text().contains("+CMGL"));
+    EXPECT_TRUE(vesk().isEmpty());
+    EXPECT_EQ(m_started, QStringList{"vesk.exe"});
+    ASSERT_EQ(m_sim.store().size(), 1);
+    EXPECT_EQ(m_sim.store().first().index, 1);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
+}
+
 TEST_F(GatewayModemCycle, RefusedLineSettingsDoNotFailTheOpen) {
     ASSERT_TRUE(m_sim.start({})) << m_sim.errorString().toStdString();
     QtSerialPort port;
