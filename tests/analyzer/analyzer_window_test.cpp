@@ -56,6 +56,16 @@ TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
     EXPECT_FALSE(form.hideTimer().isActive());
 }
 
+TEST_F(AnalyzerWindow, MinimizeMovesTheWindowAway) {
+    TForm1 form;
+    form.program().passTimer().stop();
+    form.hideTimer().stop();
+    form.show();
+    ASSERT_TRUE(form.isVisible());
+    form.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(form.isVisible());
+}
+
 TEST_F(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
     TForm1 form;
     form.program().passTimer().stop();
