@@ -520,7 +520,10 @@ int main(int argc, char** argv) {
             sim.dropAfter = std::atol(value().c_str());
         else if (option == "--capacity")
             sim.capacity = std::max(1, std::atoi(value().c_str()));
-        else {
+        else if (option == "--help" || option == "-h") {
+            usage();
+            return 0;
+        } else {
             usage();
             return 2;
         }

@@ -211,6 +211,22 @@ TEST(GatewaySettingsLoad, ReloadKeepsDeleteOnAndAppliesTheInterval) {
     EXPECT_FALSE(cycle.Timer2.isActive()) << "interval 0 stops the periodic check";
 }
 
+TEST(GatewaySettingsLoad, NewLineSettingsTakeEffectOnAnOpenPort) {
+    test::ProgramDir dir(false);
+    auto line = std::make_shared<test::FakeLine>();
+    CheckCycle cycle(test::fakeFactory(line));
+    cycle.togglePort();
+    EXPECT_EQ(line->lastSettings.portName, "COM1");
+    dir.writeLines("modem.ini", modemIni(with(1, "6")));
+    cycle.loadSettings();
+    EXPECT_EQ(line->events, (QList<QString>{"open", "close", "open"}));
+    EXPECT_EQ(line->lastSettings.portName, "/dev/ttyUSB1");
+    EXPECT_EQ(line->lastSettings.baudRate, 115200);
+    EXPECT_TRUE(cycle.port()->isOpen());
+    cycle.loadSettings();
+    EXPECT_EQ(line->events.size(), 3) << "the same settings leave the port alone";
+}
+
 TEST(GatewaySettingsLoad, FailedLoadLeavesTheCaptionAndAppliesEarlierValues) {
     test::ProgramDir dir(false);
     auto line = std::make_shared<test::FakeLine>();
