@@ -19,6 +19,15 @@ OutboxLine OutboxLine::split(const QByteArray& line) {
     return {line.left(separator), line.mid(separator + 1)};
 }
 
+QString OutboxLine::unsafeReason() const {
+    for (const char c : number)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '"')
+            return QStringLiteral("The number holds a quote or a control character");
+    if (text.contains('\x1A') || text.contains('\x1B'))
+        return QStringLiteral("The text holds Ctrl-Z or ESC");
+    return {};
+}
+
 OutboxQueue::OutboxQueue(QString folder) : m_folder(std::move(folder)) {}
 
 QString OutboxQueue::folder() const {

@@ -13,6 +13,11 @@ struct OutboxLine {
     QByteArray number;
     QByteArray text;
     static OutboxLine split(const QByteArray& line);
+    // Why the line cannot go to the modem as it is, empty when it can: a
+    // quote or a control byte in the number, or Ctrl-Z or ESC in the text,
+    // would end the command or the message early and hand the rest of the
+    // line to the modem as commands.
+    QString unsafeReason() const;
 };
 
 // The folder "outbox" of the program directory and its files.

@@ -5,7 +5,9 @@
 #include "pause.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -205,63 +207,52 @@ void OutboxSender::sendOutbox() {
         try {
             lines = m_queue.readLines(name);
         } catch (const OperationError& error) {
-            // Gone or unreadable: it stays for the next send if it is there.
-            qCWarning(lcOutbox).noquote() << error.text();
+            // A file gone meanwhile was sent by an earlier send; one that is
+            // there but cannot be read stays, and the operator is told.
+            if (QFileInfo::exists(QDir(m_queue.folder()).filePath(name)))
+                reportError(error.text());
+            else
+                qCWarning(lcOutbox).noquote() << error.text();
             continue;
         }
+        // The file always holds what is still to send, written as soon as a
+        // line is done, so that an interrupted send never repeats a line.
+        auto keep = [&](const QList<QByteArray>& kept) {
+            try {
+                m_queue.keepLines(name, kept);
+                return true;
+            } catch (const OperationError& error) {
+                reportError(error.text());
+                return false;
+            }
+        };
+        if (lines.isEmpty())
+            keep({});
         QList<QByteArray> remaining;
-        bool changed = lines.isEmpty();
-        for (const QByteArray& line : lines) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray& line = lines.at(i);
             if (stopped) {
                 remaining.append(line);
                 continue;
             }
-            const QByteArray key = name.toUtf8() + '\0' + line;
-            const Result result = sendLine(line);
-            switch (result.outcome) {
-            case Outcome::Accepted:
-                m_refusals.remove(key);
-                changed = true;
-                break;
-            case Outcome::Refused: {
-                const int refusals = ++m_refusals[key];
-                qCWarning(lcOutbox).noquote()
-                    << "the modem refused" << line << "from" << name << "(" << refusals
-                    << "in a row):" << result.answer.join(" | ");
-                if (refusals < kRefusalsBeforeFailed) {
-                    remaining.append(line);
-                    break;
-                }
+            bool lineDone = false;
+            const QString unsafe = OutboxLine::split(line).unsafeReason();
+            if (!unsafe.isEmpty()) {
                 try {
-                    const QString path = m_queue.moveToFailed(name, line, result.answer);
-                    qCWarning(lcOutbox).noquote() << "moved to" << path;
-                    m_refusals.remove(key);
-                    changed = true;
+                    const QString path = m_queue.moveToFailed(name, line, {unsafe.toLatin1()});
+                    qCWarning(lcOutbox).noquote()
+                        << "not sent:" << unsafe << "in a line of" << name << "; moved to" << path;
+                    lineDone = true;
                 } catch (const OperationError& error) {
                     reportError(error.text());
                     remaining.append(line);
                 }
-                break;
+            } else {
+                lineDone = sendOne(name, line, remaining, stopped);
             }
-            case Outcome::Unanswered:
-                qCWarning(lcOutbox).noquote() << "the modem did not confirm" << line << "from"
-                                              << name << "; the outbox is sent again later";
-                remaining.append(line);
+            // Nothing more goes out while the file cannot record what went.
+            if (lineDone && !keep(remaining + lines.mid(i + 1)))
                 stopped = true;
-                break;
-            case Outcome::PortFailed:
-                remaining.append(line);
-                stopped = true;
-                reportError(result.error);
-                break;
-            }
-        }
-        if (changed) {
-            try {
-                m_queue.keepLines(name, remaining);
-            } catch (const OperationError& error) {
-                reportError(error.text());
-            }
         }
         if (stopped)
             break;
@@ -270,6 +261,46 @@ void OutboxSender::sendOutbox() {
         m_list.clear();
         notifyList();
     }
+}
+
+bool OutboxSender::sendOne(const QString& name, const QByteArray& line,
+                           QList<QByteArray>& remaining, bool& stopped) {
+    const QByteArray key = name.toUtf8() + '\0' + line;
+    const Result result = sendLine(line);
+    switch (result.outcome) {
+    case Outcome::Accepted:
+        m_refusals.remove(key);
+        return true;
+    case Outcome::Refused: {
+        const int refusals = ++m_refusals[key];
+        qCWarning(lcOutbox).noquote() << "the modem refused" << line << "from" << name << "("
+                                      << refusals << "in a row):" << result.answer.join(" | ");
+        if (refusals < kRefusalsBeforeFailed) {
+            remaining.append(line);
+            return false;
+        }
+        try {
+            const QString path = m_queue.moveToFailed(name, line, result.answer);
+            qCWarning(lcOutbox).noquote() << "moved to" << path;
+            m_refusals.remove(key);
+            return true;
+        } catch (const OperationError& error) {
+            reportError(error.text());
+            remaining.append(line);
+            return false;
+        }
+    }
+    case Outcome::Unanswered:
+        qCWarning(lcOutbox).noquote() << "the modem did not confirm" << line << "from" << name
+                                      << "; the outbox is sent again later";
+        break;
+    case Outcome::PortFailed:
+        reportError(result.error);
+        break;
+    }
+    remaining.append(line);
+    stopped = true;
+    return false;
 }
 
 } // namespace tplus::gateway

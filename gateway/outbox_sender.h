@@ -61,6 +61,11 @@ public:
 
 private:
     void received(const QByteArray& bytes);
+    // One line of a file: true when it left the file (accepted, or moved to
+    // the failed folder); otherwise it is added to remaining, and stopped is
+    // set when the rest of the send has to wait.
+    bool sendOne(const QString& name, const QByteArray& line, QList<QByteArray>& remaining,
+                 bool& stopped);
     bool writeOrFail(SerialPort& port, const QByteArray& bytes, Result& result);
     bool waitFor(const std::function<bool()>& condition, int milliseconds);
     QList<QByteArray> answerLines(qsizetype from) const;

@@ -42,8 +42,9 @@ protected:
         setErrorHandler({});
     }
 
-    void startModem(const QStringList& options = {}) {
-        ASSERT_TRUE(m_modem.start({}, options)) << m_modem.errorString().toStdString();
+    void startModem(const QStringList& options = {},
+                    const QList<ModemSimulator::StoreEntry>& store = {}) {
+        ASSERT_TRUE(m_modem.start(store, options)) << m_modem.errorString().toStdString();
         m_settings.portName = m_modem.devicePath();
     }
 
@@ -154,6 +155,32 @@ TEST_F(OutboxSend, LineRefusedThreeSendsInARowMovesToTheFailedFolder) {
     // The good line went once, the bad one three times.
     EXPECT_EQ(m_modem.logged("body"), (QList<QByteArray>{"mal numero\x1A", "bien\x1A",
                                                          "mal numero\x1A", "mal numero\x1A"}));
+}
+
+TEST_F(OutboxSend, LineThatWouldSmuggleACommandIsMovedToTheFailedFolderUnsent) {
+    startModem({}, {{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", "vesk1"}});
+    // A Ctrl-Z ends the text early and a CR ends the destination command
+    // early: the rest would reach the modem as a command wiping its storage.
+    writeOutbox(QStringLiteral("sms.txt"), "600;hola\x1A"
+                                           "at+cmgd=1,4\rfin\r\n"
+                                           "60\rat+cmgd=1,4;dos\r\n"
+                                           "700;tres\r\n");
+    send();
+    EXPECT_EQ(m_modem.logged("cmd"), commandsFor({"700"}));
+    EXPECT_EQ(m_modem.logged("body"), QList<QByteArray>{"tres\x1A"});
+    EXPECT_EQ(m_modem.store().size(), 1);
+    EXPECT_TRUE(outboxNames().isEmpty());
+    QByteArray failed;
+    for (const QString& name :
+         QDir(m_home.file(QStringLiteral("failed"))).entryList(QDir::Files, QDir::Name)) {
+        QFile file(m_home.file(QStringLiteral("failed/") + name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        failed += file.readAll();
+    }
+    EXPECT_TRUE(failed.contains("600;hola\x1A"
+                                "at+cmgd=1,4\rfin\r\n"))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains("60\rat+cmgd=1,4;dos\r\n")) << failed.toStdString();
 }
 
 TEST_F(OutboxSend, ModemWithoutPromptGetsEscapeAndNoCommandAsText) {
