@@ -107,7 +107,6 @@ private:
     void setNextCheckCaption();
     bool writeLine(const QByteArray& command);
     void finishCycle();
-    void listingAppended();
 
     Timings m_timings;
     std::unique_ptr<SerialPort> m_port;
