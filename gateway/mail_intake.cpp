@@ -77,6 +77,12 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
                 m_sortedBefore.append({number, uniqueId});
                 continue;
             }
+            if (!message->hasText) {
+                // Nothing to cut from: it stays on the server for a person.
+                qCWarning(lcMail).noquote()
+                    << "data e-mail" << number << "has no plain-text part; left on the server";
+                continue;
+            }
             const MailEntry entry = parseDataMail(message->body);
             showStaging(entry.joinedBody);
             listingLines.append(entry.listingLines());

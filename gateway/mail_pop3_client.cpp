@@ -62,7 +62,7 @@ QString decodeToText(const std::string& bytes, const vmime::charset& charset) {
     }
 }
 
-// The first plain-text part, depth first; a message without parts is its own.
+// The first plain-text part, depth first.
 std::shared_ptr<const vmime::bodyPart> plainTextPart(std::shared_ptr<const vmime::bodyPart> part) {
     const auto body = part->getBody();
     if (body->getPartCount() == 0) {
@@ -86,12 +86,16 @@ MailMessage decodeMessage(const vmime::message& message) {
         decoded.subject = QString::fromStdString(
             subject->getConvertedText(vmime::charset(vmime::charsets::UTF_8)));
     }
+    // A message without parts is read whatever its declared type; of a
+    // multipart message only a plain-text part.
     std::shared_ptr<const vmime::bodyPart> self(&message, [](const vmime::bodyPart*) {});
-    if (const auto part = plainTextPart(self)) {
+    const auto part = message.getBody()->getPartCount() == 0 ? self : plainTextPart(self);
+    if (part) {
         std::string bytes;
         vmime::utility::outputStreamStringAdapter out(bytes);
         part->getBody()->getContents()->extract(out);
         decoded.body = decodeToText(bytes, part->getBody()->getCharset());
+        decoded.hasText = true;
     }
     return decoded;
 }

@@ -18,10 +18,11 @@ public:
 };
 
 // One message as the gateway uses it: the decoded subject and the decoded
-// text of its (first plain-text) body.
+// text of its body (of a multipart message, its first plain-text part).
 struct MailMessage {
     QString subject;
     QString body;
+    bool hasText = false; // false: a multipart message without a plain-text part
 };
 
 struct MailTlsOptions {

@@ -192,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"b1\"\r\n",
                     "--b1\r\nContent-Type: text/html\r\n\r\n<p>html</p>\r\n--b1\r\n"
                     "Content-Type: text/plain\r\n\r\n" +
-                        kReport + "\r\n--b1--\r\n"}),
+                        kReport + "\r\n--b1--\r\n"},
+        EncodedCase{"SinglePartOfAnotherTypeIsReadAsItStands", kMarker,
+                    "MIME-Version: 1.0\r\nContent-Type: application/octet-stream\r\n"
+                    "Content-Transfer-Encoding: base64\r\n",
+                    QByteArray(kReport + "\r\n").toBase64() + "\r\n"}),
     [](const testing::TestParamInfo<EncodedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MailIntakeTest, OddBodiesGiveTheirEmptyNumberOrText) {
@@ -205,6 +209,16 @@ TEST_F(MailIntakeTest, OddBodiesGiveTheirEmptyNumberOrText) {
                                          QStringLiteral("11222 vesk00123456")}));
     intake.finishMail(true);
     EXPECT_TRUE(m_server.messages().isEmpty());
+}
+
+TEST_F(MailIntakeTest, MultipartDataMailWithoutPlainTextStaysOnTheServer) {
+    m_server.addMessage(rawMail(
+        kMarker, "--b1\r\nContent-Type: text/html\r\n\r\n<p>" + kReport + "</p>\r\n--b1--\r\n",
+        "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"b1\"\r\n"));
+    MailIntake intake = makeIntake();
+    EXPECT_EQ(read(intake), QStringList({readingLine()}));
+    intake.finishMail(true);
+    EXPECT_EQ(m_server.messages().size(), 1);
 }
 
 TEST_F(MailIntakeTest, EmptyHostDoesNothing) {
@@ -237,6 +251,23 @@ TEST_F(MailIntakeTest, RefusedLoginGivesTheFailureLineWithoutThePassword) {
     EXPECT_FALSE(captured.text().isEmpty()); // the failure is told on standard error
     EXPECT_FALSE(captured.text().contains(m_mailbox.password)) << captured.text().toStdString();
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(m_mailbox.password));
+}
+
+TEST(MailPop3Client, HostLineMayCarryThePort) {
+    struct {
+        const char* line;
+        const char* host;
+        int port;
+    } const cases[] = {{"mail.example.org", "mail.example.org", 110},
+                       {"127.0.0.1:2110", "127.0.0.1", 2110},
+                       {"mail.example.org:995", "mail.example.org", 995}};
+    for (const auto& c : cases) {
+        QString host;
+        int port = 0;
+        MailPop3Client::splitHostAndPort(QString::fromLatin1(c.line), host, port);
+        EXPECT_EQ(host.toStdString(), c.host) << c.line;
+        EXPECT_EQ(port, c.port) << c.line;
+    }
 }
 
 TEST(MailIntakeDown, ServerThatIsDownGivesTheFailureLine) {
