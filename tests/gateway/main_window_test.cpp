@@ -75,6 +75,27 @@ TEST_F(GatewayWindow, ShowLoadsTheSettingsAndTimer7HidesIntoTheTray) {
     EXPECT_FALSE(window.tray().isPresent()) << "showing the window removes the icon";
 }
 
+TEST_F(GatewayWindow, TrayMenuOpensForcesAndEnds) {
+    TForm1 window(&m_cycle);
+    window.show();
+    QApplication::processEvents();
+    window.Timer7Timer();
+    const QList<QAction*> items = window.tray().menu()->actions();
+    ASSERT_EQ(items.size(), 4);
+    items[1]->trigger(); // "Abrir"
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(window.tray().isPresent());
+    items[2]->trigger(); // "Forzar": the check tick opens the port
+    EXPECT_EQ(m_line->events, QList<QString>{"open"});
+    EXPECT_TRUE(m_cycle.isRunning());
+    m_cycle.Timer3.stop();
+    items[3]->trigger(); // the next-check caption does nothing
+    EXPECT_EQ(m_line->events, QList<QString>{"open"});
+    items[0]->trigger(); // "Salir"
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(GatewayWindow, ResizeMinimizesUnlessTheStayOpenFlagIsSet) {
     TForm1 window(&m_cycle);
     window.show();
