@@ -189,7 +189,7 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
         return finish(Outcome::Accepted, commandMark);
     if (hasFinalError(textMark))
         return finish(Outcome::Refused, commandMark);
-    return finish(Outcome::Unanswered, commandMark);
+    return finish(Outcome::Unconfirmed, commandMark);
 }
 
 void OutboxSender::sendOutbox() {
@@ -271,14 +271,21 @@ bool OutboxSender::sendOne(const QString& name, const QByteArray& line,
     case Outcome::Accepted:
         m_refusals.remove(key);
         return true;
-    case Outcome::Refused: {
+    case Outcome::Refused:
+    case Outcome::Unconfirmed: {
+        const bool refused = result.outcome == Outcome::Refused;
         const int refusals = ++m_refusals[key];
-        qCWarning(lcOutbox).noquote() << "the modem refused" << line << "from" << name << "("
-                                      << refusals << "in a row):" << result.answer.join(" | ");
+        qCWarning(lcOutbox).noquote()
+            << (refused ? "the modem refused" : "the modem did not confirm") << line << "from"
+            << name << "(" << refusals << "in a row):" << result.answer.join(" | ");
+        // A modem still busy with an unconfirmed message gets no more now.
+        if (!refused)
+            stopped = true;
         if (refusals < kRefusalsBeforeFailed) {
             remaining.append(line);
             return false;
         }
+        // So that one number the modem never takes cannot hold up the queue.
         try {
             const QString path = m_queue.moveToFailed(name, line, result.answer);
             qCWarning(lcOutbox).noquote() << "moved to" << path;
@@ -291,7 +298,7 @@ bool OutboxSender::sendOne(const QString& name, const QByteArray& line,
         }
     }
     case Outcome::Unanswered:
-        qCWarning(lcOutbox).noquote() << "the modem did not confirm" << line << "from" << name
+        qCWarning(lcOutbox).noquote() << "the modem gave no prompt for" << line << "from" << name
                                       << "; the outbox is sent again later";
         break;
     case Outcome::PortFailed:

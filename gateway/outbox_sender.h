@@ -27,13 +27,15 @@ public:
         int promptWaitMs = 5000;
         int acceptanceWaitMs = 30000;
     };
-    enum class Outcome { Accepted, Refused, Unanswered, PortFailed };
+    // Unconfirmed: the modem took the text but did not confirm it in time.
+    enum class Outcome { Accepted, Refused, Unanswered, Unconfirmed, PortFailed };
     struct Result {
         Outcome outcome = Outcome::Unanswered;
         QList<QByteArray> answer; // the modem's lines after the destination command
         QString error;            // the serial layer's text for PortFailed
     };
-    // A line refused at this many sends in a row goes to the failed folder.
+    // A line refused (or taken but never confirmed) at this many sends in a
+    // row goes to the failed folder.
     static constexpr int kRefusalsBeforeFailed = 3;
 
     OutboxSender(SerialPortFactory factory, std::function<SerialSettings()> settings,

@@ -30,10 +30,15 @@ public:
         if (m_onWrite)
             m_onWrite(bytes);
         QByteArray answer = "\r\nOK\r\n";
-        if (bytes.startsWith("at+cmgs="))
+        if (bytes.startsWith("at+cmgs=")) {
             answer = "\r\n> ";
-        else if (bytes.endsWith('\x1A'))
+            m_unconfirmed = bytes.contains("\"999\"");
+        } else if (bytes.endsWith('\x1A')) {
+            // A message to 999 is taken and never confirmed.
+            if (m_unconfirmed)
+                return true;
             answer = "\r\n+CMGS: 7\r\n\r\nOK\r\n";
+        }
         QTimer::singleShot(0, this, [this, answer] { emit received(answer); });
         return true;
     }
@@ -41,6 +46,7 @@ public:
 private:
     int* m_writesLeft;
     std::function<void(const QByteArray&)> m_onWrite;
+    bool m_unconfirmed = false;
     bool m_open = false;
     QString m_error;
 };
@@ -105,6 +111,49 @@ TEST(OutboxFakeModem, AcceptedLineLeavesItsFileBeforeTheNextGoes) {
     EXPECT_EQ(fileAtDestination, (QList<QByteArray>{"1;uno\r\n2;dos\r\n3;tres\r\n",
                                                     "2;dos\r\n3;tres\r\n", "3;tres\r\n"}));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A line the modem takes but never confirms holds the rest of that send
+// back; at its third such send it goes to the failed folder and the queue
+// moves on.
+TEST(OutboxFakeModem, LineNeverConfirmedGoesToTheFailedFolderAtItsThirdSend) {
+    test::ProgramDir home(false);
+    QDir(home.path()).mkdir(QStringLiteral("outbox"));
+    home.writeLines(QStringLiteral("outbox/a.txt"), {"999;sin respuesta", "600;bien"});
+    const QString path = home.file(QStringLiteral("outbox/a.txt"));
+    setPauseFunction([](int) {});
+    int writesLeft = 1000;
+    QList<QByteArray> bodies;
+    SerialSettings settings;
+    settings.portName = QStringLiteral("/dev/ttyFAKE");
+    OutboxSender sender(
+        [&](QObject* parent) {
+            return std::make_unique<FailingModemPort>(&writesLeft, parent,
+                                                      [&](const QByteArray& bytes) {
+                                                          if (bytes.endsWith('\x1A'))
+                                                              bodies.append(bytes);
+                                                      });
+        },
+        [&] { return settings; });
+    sender.setTiming({50, 50});
+    for (int send = 1; send <= 2; ++send) {
+        sender.refreshOutbox();
+        sender.sendOutbox();
+        EXPECT_EQ(fileContent(path), "999;sin respuesta\r\n600;bien\r\n") << send;
+    }
+    sender.refreshOutbox();
+    sender.sendOutbox();
+    EXPECT_EQ(fileContent(path), "600;bien\r\n");
+    const QStringList failed = QDir(home.file(QStringLiteral("failed"))).entryList(QDir::Files);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(fileContent(home.file(QStringLiteral("failed/") + failed.first()))
+                    .startsWith("999;sin respuesta\r\n"));
+    sender.refreshOutbox();
+    sender.sendOutbox();
+    setPauseFunction({});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(bodies, (QList<QByteArray>{"sin respuesta\x1A", "sin respuesta\x1A",
+                                         "sin respuesta\x1A", "bien\x1A"}));
 }
 
 // A listed file that is there but cannot be read is told, and stays.
