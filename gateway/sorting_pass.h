@@ -35,7 +35,10 @@ public:
     void setHistoryObserver(LinesObserver observer) { m_onHistory = std::move(observer); }
     void setStagingObserver(LinesObserver observer) { m_onStaging = std::move(observer); }
 
+    // Entries left unsorted by a pass that stopped are kept in pendingPath()
+    // and sorted first by the next pass.
     SortingOutcome run(const QList<QByteArray>& listing);
+    QString pendingPath() const;
 
     // prefix + time-stamp name + suffix, later by a millisecond while a file
     // of that name exists, so that no file is ever replaced.
@@ -44,6 +47,9 @@ public:
 private:
     QDateTime now() const;
     QString alarmPath(const QString& name) const;
+    // Writes the entries from this line on to pendingPath(); returns what to
+    // add to the error that stopped the pass.
+    QString keepUnsorted(const QList<QByteArray>& listing, qsizetype from) const;
 
     QString m_programDirectory;
     QString m_alarmDirectory;

@@ -215,6 +215,29 @@ TEST_F(GatewaySortingPass, FileThatCannotBeMadeStopsThePass) {
     EXPECT_TRUE(m_started.isEmpty());
 }
 
+TEST_F(GatewaySortingPass, EntriesAStoppedPassLeftAreSortedByTheNextPass) {
+    const QByteArray alarm = "12:34 Ch \"000000000000000002050000070508\"";
+    try {
+        pass("/nonexistent-alarm-dir/")
+            .run({"date", header(1), "vesk first", header(2), alarm, "", header(3), "vesk never",
+                  "OK"});
+        FAIL() << "the pass should stop";
+    } catch (const OperationError& error) {
+        EXPECT_TRUE(error.text().contains("2 entries not yet sorted are kept in")) << error.what();
+    }
+    // The modem now lists them as read: only the kept copy can bring them back.
+    EXPECT_EQ(fileBytes(m_dir.file("pendientes.txt")),
+              crlf({header(2), alarm, header(3), "vesk never"}));
+
+    const SortingOutcome next = pass().run({"date", header(4, "REC READ"), "vesk old", "OK"});
+    EXPECT_EQ(next.alarmFiles.size(), 1);
+    ASSERT_EQ(next.messageFiles.size(), 1);
+    EXPECT_EQ(fileBytes(next.messageFiles.first()), crlf({header(3), "vesk never"}));
+    EXPECT_EQ(next.history, QList<QByteArray>({header(2), alarm, header(3), "vesk never"}));
+    EXPECT_FALSE(QFile::exists(m_dir.file("pendientes.txt")));
+    EXPECT_EQ(files("*.vesk").size(), 2) << "the first pass's file and the kept entry's";
+}
+
 TEST_F(GatewaySortingPass, MissingHistoFolderStopsBeforeAnyProgramStarts) {
     QDir(m_dir.file("histo")).removeRecursively();
     EXPECT_THROW(pass().run({header(1), "vesk 1"}), IoError);
