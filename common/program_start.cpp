@@ -45,11 +45,6 @@ bool startProgramForReal(const ProgramStartRequest& request) {
     process.setProgram(path);
     process.setArguments(request.arguments);
     process.setWorkingDirectory(programDirectory());
-    if (request.window == WindowMode::Hidden) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TPLUS_START_HIDDEN"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-    }
     return process.startDetached();
 }
 

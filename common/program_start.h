@@ -7,6 +7,9 @@
 
 namespace tplus {
 
+// How the caller asks for the program's window. The desktop has no such
+// start flag here: the suite's own programs hide themselves, and the mode is
+// kept for callers and tests to state their intent.
 enum class WindowMode { Hidden, Normal };
 
 struct ProgramStartRequest {

@@ -1,10 +1,10 @@
 #include "schema.h"
 
+#include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlRecord>
 
 namespace tplus::db {
@@ -130,7 +130,8 @@ SchemaCheck checkSchemaFile(const QString& path) {
         return {false, QStringLiteral("%1 is not a database file").arg(path)};
     file.close();
 
-    const QString name = QStringLiteral("tplus-check-%1").arg(reinterpret_cast<quintptr>(&info));
+    static QAtomicInt checks;
+    const QString name = QStringLiteral("tplus-check-%1").arg(checks.fetchAndAddRelaxed(1));
     SchemaCheck result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
