@@ -17,14 +17,21 @@
 #endif
 
 #include <QDir>
+#include <QtGlobal>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef Q_OS_UNIX
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -50,6 +57,10 @@ void quitOnTerminationSignals(QObject* owner) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+#else
+// Other systems end the program through its window and tray menu.
+void quitOnTerminationSignals(QObject*) {}
+#endif
 
 } // namespace
 
