@@ -5,11 +5,10 @@
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
+#include "wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -95,13 +94,8 @@ protected:
         t.deletionEndDelay = 10;
         return t;
     }
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return done();
+    static bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        return test::waitUntil(done, timeoutMs, 1);
     }
     QStringList portEvents() const { return m_line->events; }
     QStringList vesk() const { return QDir(m_dir.path()).entryList({"*.vesk"}, QDir::Files); }

@@ -5,12 +5,10 @@
 #include "program_dir_fixture.h"
 #include "program_start.h"
 #include "qt_serial_port.h"
+#include "wait_until.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -60,13 +58,8 @@ protected:
         QObject::connect(cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
         return cycle;
     }
-    bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-        return done();
+    static bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+        return test::waitUntil(done, timeoutMs, 2);
     }
     QStringList vesk() const {
         return QDir(m_dir.path()).entryList({"*.vesk"}, QDir::Files, QDir::Name);

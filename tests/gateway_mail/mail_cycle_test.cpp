@@ -6,11 +6,9 @@
 #include "program_dir_fixture.h"
 #include "program_start.h"
 #include "qt_serial_port.h"
+#include "wait_until.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -56,11 +54,7 @@ protected:
         m_cycle->applySettings(m_settings);
         m_cycle->Timer2.stop();
         m_cycle->forceCheck();
-        const QDeadlineTimer deadline(20000);
-        while (m_finished == 0 && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
+        test::waitUntil([this] { return m_finished != 0; }, 20000, 1);
         return m_finished == 1;
     }
     QStringList messageFiles() const {
