@@ -87,6 +87,28 @@ QString LoggerExporter::unusedImportPath(const QString& stem) const {
     return path;
 }
 
+db::Query LoggerExporter::newReadings(const QString& reference, const db::Query& loggers,
+                                      const char* columns) {
+    return m_connection.query(QStringLiteral("SELECT %1 FROM Recepcion_Tplus WHERE "
+                                             "lower(referencia_gis) = lower(?) AND fecha > ? "
+                                             "ORDER BY fecha ASC")
+                                  .arg(QLatin1String(columns)),
+                              {reference, db::dayParam(storedDay(loggers))});
+}
+
+void LoggerExporter::writeLoggerFile(const QString& path, const QStringList& lines,
+                                     const QString& reference, db::Query& readings,
+                                     ExportSummary& summary) {
+    // The file first: a logger is only moved past readings that were written.
+    writeAnsiLines(path, lines);
+    summary.filesWritten << path;
+    ++summary.loggersExported;
+    readings.first();
+    for (int i = 1; i < readings.recordCount(); ++i)
+        readings.next();
+    updateLogger(reference, readings);
+}
+
 void LoggerExporter::updateLogger(const QString& reference, const db::Query& reading) {
     m_connection.exec(QString::fromLatin1(kUpdateLogger),
                       {db::dateParam(FechaDMA(reading.asDateText(1))), reading.value(3),
@@ -98,11 +120,8 @@ ExportSummary LoggerExporter::Makecsv() {
     db::Query loggers = m_connection.query(QString::fromLatin1(kLoggerList));
     for (; !loggers.eof(); loggers.next()) {
         const QString reference = loggers.asText(0);
-        db::Query readings = m_connection.query(
-            QStringLiteral("SELECT referencia_gis, fecha, nserie, nivel, dispersion, estado "
-                           "FROM Recepcion_Tplus WHERE lower(referencia_gis) = lower(?) "
-                           "AND fecha > ? ORDER BY fecha ASC"),
-            {reference, db::dayParam(storedDay(loggers))});
+        db::Query readings = newReadings(
+            reference, loggers, "referencia_gis, fecha, nserie, nivel, dispersion, estado");
         QString path;
         if (!readings.eof()) {
             const QString r = readings.asText(0);
@@ -112,15 +131,8 @@ ExportSummary LoggerExporter::Makecsv() {
                             QLatin1Char(';') + readings.asText(4) + QLatin1Char(';') +
                             readings.asText(5);
             setMemo(memo);
-            // The file first: a logger is only moved past readings that were written.
             path = unusedCsvPath();
-            writeAnsiLines(path, memo);
-            summary.filesWritten << path;
-            ++summary.loggersExported;
-            readings.first();
-            for (int i = 1; i < readings.recordCount(); ++i)
-                readings.next();
-            updateLogger(reference, readings);
+            writeLoggerFile(path, memo, reference, readings, summary);
         }
         pause(kPauseAfterLogger);
         if (!path.isEmpty() && m_settings.exportMode == QLatin1String("0")) {
@@ -147,13 +159,9 @@ ExportSummary LoggerExporter::Makeias() {
     db::Query loggers = m_connection.query(QString::fromLatin1(kLoggerList));
     for (; !loggers.eof(); loggers.next()) {
         const QString reference = loggers.asText(0);
-        // Oldest first, so that the last row, which gives the logger its final
-        // values, is the newest reading.
-        db::Query readings = m_connection.query(
-            QStringLiteral("SELECT referencia_gis, fecha, nserie, nivel, dispersion, estado, "
-                           "telefono FROM Recepcion_Tplus WHERE lower(referencia_gis) = lower(?) "
-                           "AND fecha > ? ORDER BY fecha ASC"),
-            {reference, db::dayParam(storedDay(loggers))});
+        db::Query readings =
+            newReadings(reference, loggers,
+                        "referencia_gis, fecha, nserie, nivel, dispersion, estado, telefono");
         if (!readings.eof()) {
             QStringList memo{QStringLiteral("ASCII"), QStringLiteral("|"), header};
             QString lastReference;
@@ -171,13 +179,7 @@ ExportSummary LoggerExporter::Makeias() {
             const QString path =
                 unusedImportPath(QStringLiteral("Importar") + fechaIas(m_clock().date(), 1) +
                                  QLatin1Char('_') + fileNameSafe(lastReference));
-            writeAnsiLines(path, memo);
-            summary.filesWritten << path;
-            ++summary.loggersExported;
-            readings.first();
-            for (int i = 1; i < readings.recordCount(); ++i)
-                readings.next();
-            updateLogger(reference, readings);
+            writeLoggerFile(path, memo, reference, readings, summary);
         }
         pause(kPauseAfterLogger);
         setMemo({});
