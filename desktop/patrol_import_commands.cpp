@@ -5,6 +5,8 @@
 #include "pause.h"
 #include "program_start.h"
 
+#include <optional>
+
 namespace tplus::desktop {
 
 namespace {
@@ -52,6 +54,24 @@ QStringList readChosenFile(const ImportFromFileOptions& options, const QString& 
     }
 }
 
+struct ChosenFile {
+    QString path;
+    QStringList lines;
+};
+
+// The question, then the file: nothing when the operator declines either.
+std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportFromFileOptions& options,
+                                     const char* question) {
+    if (!dialogs.confirm(QString::fromLatin1(question)))
+        return std::nullopt;
+    if (options.confirmed)
+        options.confirmed();
+    const QString path = dialogs.openFileName(QString::fromLatin1(kCsvFilter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return ChosenFile{path, readChosenFile(options, path)};
+}
+
 } // namespace
 
 void emptyLoggerTables(db::Connection& database) {
@@ -63,33 +83,24 @@ void emptyLoggerTables(db::Connection& database) {
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
                          const ImportFromFileOptions& options) {
     const QString alias = QString::fromLatin1(db::kFixedAlias);
-    if (!dialogs.confirm(QString::fromLatin1(kAddToDatabaseQuestion)))
+    const std::optional<ChosenFile> file = askForFile(dialogs, options, kAddToDatabaseQuestion);
+    if (!file)
         return finish(dialogs, options, alias, nullptr, false);
-    if (options.confirmed)
-        options.confirmed();
-    const QString path = dialogs.openFileName(QString::fromLatin1(kCsvFilter));
-    if (path.isEmpty())
-        return finish(dialogs, options, alias, nullptr, false);
-    const QStringList lines = readChosenFile(options, path);
-    const PatrolImportReport report = importPatrolLines(fixedDb, lines, today(options), path);
+    const PatrolImportReport report =
+        importPatrolLines(fixedDb, file->lines, today(options), file->path);
     return finish(dialogs, options, alias, &report, report.changedDatabase());
 }
 
 bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
                                 const ImportFromFileOptions& options) {
     const QString alias = QString::fromLatin1(db::kLiftAndShiftAlias);
-    if (!dialogs.confirm(QString::fromLatin1(kOverwriteDatabaseQuestion)))
-        return finish(dialogs, options, alias, nullptr, false);
-    if (options.confirmed)
-        options.confirmed();
     // The data is replaced only once there is a readable file to replace it with.
-    const QString path = dialogs.openFileName(QString::fromLatin1(kCsvFilter));
-    if (path.isEmpty())
+    const std::optional<ChosenFile> file = askForFile(dialogs, options, kOverwriteDatabaseQuestion);
+    if (!file)
         return finish(dialogs, options, alias, nullptr, false);
-    const QStringList lines = readChosenFile(options, path);
     emptyLoggerTables(liftAndShiftDb);
     const PatrolImportReport report =
-        importPatrolLines(liftAndShiftDb, lines, today(options), path);
+        importPatrolLines(liftAndShiftDb, file->lines, today(options), file->path);
     return finish(dialogs, options, alias, &report, true);
 }
 
