@@ -102,6 +102,17 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
+// The whole rest of an open file; the file is closed.
+std::string readAndClose(FILE* file) {
+    std::string content;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, n);
+    std::fclose(file);
+    return content;
+}
+
 std::string unquote(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         return text.substr(1, text.size() - 2);
@@ -134,12 +145,7 @@ public:
                          std::strerror(errno));
             return false;
         }
-        std::string content;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            content.append(buffer, n);
-        std::fclose(file);
+        const std::string content = readAndClose(file);
         int lineNumber = 0;
         for (std::string line : split(content, '\n')) {
             ++lineNumber;
@@ -289,12 +295,7 @@ public:
         FILE* file = std::fopen(controlPath.c_str(), "rb");
         if (!file)
             return;
-        std::string content;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            content.append(buffer, n);
-        std::fclose(file);
+        const std::string content = readAndClose(file);
         // Only whole lines count, so a line being written is taken next time.
         const size_t end = content.rfind('\n');
         if (end == std::string::npos)
