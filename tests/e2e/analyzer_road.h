@@ -45,13 +45,14 @@ protected:
     }
 
     // One forced check cycle with these settings, to its end.
-    static bool runOneCycle(gateway::CheckCycle& cycle, const gateway::GatewaySettings& settings) {
+    static bool runOneCycle(gateway::CheckCycle& cycle, const gateway::GatewaySettings& settings,
+                            int timeoutMs = 20000) {
         cycle.applySettings(settings);
         cycle.Timer2.stop();
         bool finished = false;
         QObject::connect(&cycle, &gateway::CheckCycle::cycleFinished, [&] { finished = true; });
         cycle.forceCheck();
-        return waitUntil([&] { return finished; }, 20000);
+        return waitUntil([&] { return finished; }, timeoutMs);
     }
 
     // Waits for the analyzer to have stored this many readings.
