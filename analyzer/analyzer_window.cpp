@@ -1,9 +1,10 @@
 #include "analyzer_window.h"
 
+#include "tray_icon.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,25 +21,17 @@ namespace tplus::vesk {
 namespace {
 
 QIcon programIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x1f, 0x5f, 0x9f));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(1, 1, 30, 30);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
-    return QIcon(pixmap);
-}
-
-// The program's title: its file name without extension.
-QString programTitle() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return paintedIcon([](QPainter& painter) {
+        painter.setBrush(QColor(0x1f, 0x5f, 0x9f));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(1, 1, 30, 30);
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(20);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("V"));
+    });
 }
 
 } // namespace
@@ -150,11 +143,8 @@ void TForm1::addIcon() {
     // Headless there is no notification area: the program runs on without it.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    if (!m_trayIcon) {
-        m_trayIcon = new QSystemTrayIcon(programIcon(), this);
-        m_trayIcon->setToolTip(programTitle());
-        m_trayIcon->setContextMenu(m_popupMenu);
-    }
+    if (!m_trayIcon)
+        m_trayIcon = createTrayIcon(programIcon(), m_popupMenu, this);
     m_trayIcon->show();
     m_iconPresent = true;
 }

@@ -1,9 +1,8 @@
 #include "tray_presence.h"
 
-#include <QApplication>
-#include <QFileInfo>
+#include "tray_icon.h"
+
 #include <QPainter>
-#include <QPixmap>
 
 namespace tplus::gateway {
 
@@ -11,16 +10,13 @@ namespace {
 
 // A small envelope: the gateway carries messages.
 QIcon gatewayIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(20, 60, 120), 2));
-    painter.setBrush(QColor(250, 230, 120));
-    painter.drawRect(3, 8, 26, 17);
-    painter.drawLine(3, 8, 16, 18);
-    painter.drawLine(29, 8, 16, 18);
-    return QIcon(pixmap);
+    return paintedIcon([](QPainter& painter) {
+        painter.setPen(QPen(QColor(20, 60, 120), 2));
+        painter.setBrush(QColor(250, 230, 120));
+        painter.drawRect(3, 8, 26, 17);
+        painter.drawLine(3, 8, 16, 18);
+        painter.drawLine(29, 8, 16, 18);
+    });
 }
 
 } // namespace
@@ -47,11 +43,8 @@ void TrayPresence::add() {
     m_present = true;
     if (!isAvailable())
         return;
-    if (!m_icon) {
-        m_icon = std::make_unique<QSystemTrayIcon>(gatewayIcon());
-        m_icon->setToolTip(QFileInfo(QApplication::applicationFilePath()).completeBaseName());
-        m_icon->setContextMenu(&m_menu);
-    }
+    if (!m_icon)
+        m_icon.reset(createTrayIcon(gatewayIcon(), &m_menu, nullptr));
     m_icon->show();
 }
 
