@@ -4,6 +4,7 @@
 #include "error_hub.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
+#include "qt_serial_port.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -53,6 +54,14 @@ protected:
         QObject::connect(&cycle, &gateway::CheckCycle::cycleFinished, [&] { finished = true; });
         cycle.forceCheck();
         return waitUntil([&] { return finished; }, timeoutMs);
+    }
+
+    // One forced check cycle through the real serial port on this device.
+    static bool runOneCycleOnPort(const QString& portName, int timeoutMs = 20000) {
+        gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
+        gateway::GatewaySettings settings;
+        settings.serial.portName = portName;
+        return runOneCycle(cycle, settings, timeoutMs);
     }
 
     // Waits for the analyzer to have stored this many readings.

@@ -3,7 +3,6 @@
 #include "analyzer_road.h"
 #include "connection.h"
 #include "modem_simulator.h"
-#include "qt_serial_port.h"
 
 namespace tplus::test {
 namespace {
@@ -21,10 +20,7 @@ TEST_F(EndToEndSms, ReportSmsBecomesALoggerAndItsReading) {
     ASSERT_TRUE(sim.start({{1, "REC UNREAD", "+34600000007", "08/05/07,08:40:12+08", report}}))
         << sim.errorString().toStdString();
 
-    gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
-    gateway::GatewaySettings settings;
-    settings.serial.portName = sim.devicePath();
-    ASSERT_TRUE(runOneCycle(cycle, settings, 15000));
+    ASSERT_TRUE(runOneCycleOnPort(sim.devicePath(), 15000));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 
     auto db = dir.open();

@@ -6,7 +6,6 @@
 #include "history_model.h"
 #include "logger_filters.h"
 #include "modem_simulator.h"
-#include "qt_serial_port.h"
 
 namespace tplus::test {
 namespace {
@@ -23,10 +22,7 @@ TEST_F(EndToEndLists, RepeaterReportReachesTheDesktopListsAndHistory) {
     ASSERT_TRUE(sim.start({{1, "REC UNREAD", "+34600000007", "08/05/07,08:40:12+08", report}}))
         << sim.errorString().toStdString();
 
-    gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
-    gateway::GatewaySettings settings;
-    settings.serial.portName = sim.devicePath();
-    ASSERT_TRUE(runOneCycle(cycle, settings));
+    ASSERT_TRUE(runOneCycleOnPort(sim.devicePath()));
 
     auto t = dir.open();
     ASSERT_TRUE(readingsArrive(*t, 2)) << "files left: " << filesLeft().toStdString();
