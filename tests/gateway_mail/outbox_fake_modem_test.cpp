@@ -51,29 +51,52 @@ private:
     QString m_error;
 };
 
-TEST(OutboxFakeModem, WriteFailureKeepsOnlyTheLinesNotYetAccepted) {
-    test::ProgramDir home(false);
-    QDir(home.path()).mkdir(QStringLiteral("outbox"));
-    home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno", "2;dos", "3;tres"});
-    home.writeLines(QStringLiteral("outbox/b.txt"), {"4;cuatro"});
+// A program directory with its outbox folder, the pauses skipped, and a sender
+// whose modem is the fake above on "/dev/ttyFAKE".
+class OutboxFakeModem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(m_home.path()).mkdir(QStringLiteral("outbox"));
+        setPauseFunction([](int) {});
+    }
+    void TearDown() override {
+        setErrorHandler({});
+        setPauseFunction({});
+    }
+
+    // The line fails after writesLeft writes; onWrite sees every write it takes.
+    OutboxSender& makeSender(int writesLeft, std::function<void(const QByteArray&)> onWrite = {}) {
+        m_writesLeft = writesLeft;
+        m_settings.portName = QStringLiteral("/dev/ttyFAKE");
+        m_sender = std::make_unique<OutboxSender>(
+            [this, onWrite](QObject* parent) {
+                return std::make_unique<FailingModemPort>(&m_writesLeft, parent, onWrite);
+            },
+            [this] { return m_settings; });
+        return *m_sender;
+    }
+
+    test::ProgramDir m_home{false};
+    int m_writesLeft = 0;
+    SerialSettings m_settings;
+    std::unique_ptr<OutboxSender> m_sender;
+};
+
+TEST_F(OutboxFakeModem, WriteFailureKeepsOnlyTheLinesNotYetAccepted) {
+    m_home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno", "2;dos", "3;tres"});
+    m_home.writeLines(QStringLiteral("outbox/b.txt"), {"4;cuatro"});
     QStringList errors;
     setErrorHandler([&](const QString& text) { errors.append(text); });
-    setPauseFunction([](int) {});
-    int writesLeft = 5; // the first message's four writes and the second's first
-    SerialSettings settings;
-    settings.portName = QStringLiteral("/dev/ttyFAKE");
-    OutboxSender sender(
-        [&](QObject* parent) { return std::make_unique<FailingModemPort>(&writesLeft, parent); },
-        [&] { return settings; });
+    // The first message's four writes and the second's first.
+    OutboxSender& sender = makeSender(5);
     sender.refreshOutbox();
     sender.sendOutbox();
     setErrorHandler({});
-    setPauseFunction({});
 
-    QFile a(home.file(QStringLiteral("outbox/a.txt")));
+    QFile a(m_home.file(QStringLiteral("outbox/a.txt")));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "2;dos\r\n3;tres\r\n");
-    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("outbox/b.txt"))));
+    EXPECT_TRUE(QFile::exists(m_home.file(QStringLiteral("outbox/b.txt"))));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains(QStringLiteral("/dev/ttyFAKE")));
     EXPECT_EQ(sender.list(), (QStringList{"a.txt", "b.txt"}));
@@ -86,28 +109,16 @@ QByteArray fileContent(const QString& path) {
 
 // Each accepted line leaves its file at once: a send cut short by the end of
 // the program never sends it a second time.
-TEST(OutboxFakeModem, AcceptedLineLeavesItsFileBeforeTheNextGoes) {
-    test::ProgramDir home(false);
-    QDir(home.path()).mkdir(QStringLiteral("outbox"));
-    home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno", "2;dos", "3;tres"});
-    const QString path = home.file(QStringLiteral("outbox/a.txt"));
-    setPauseFunction([](int) {});
-    int writesLeft = 100;
+TEST_F(OutboxFakeModem, AcceptedLineLeavesItsFileBeforeTheNextGoes) {
+    m_home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno", "2;dos", "3;tres"});
+    const QString path = m_home.file(QStringLiteral("outbox/a.txt"));
     QList<QByteArray> fileAtDestination;
-    SerialSettings settings;
-    settings.portName = QStringLiteral("/dev/ttyFAKE");
-    OutboxSender sender(
-        [&](QObject* parent) {
-            return std::make_unique<FailingModemPort>(
-                &writesLeft, parent, [&](const QByteArray& bytes) {
-                    if (bytes.startsWith("at+cmgs="))
-                        fileAtDestination.append(fileContent(path));
-                });
-        },
-        [&] { return settings; });
+    OutboxSender& sender = makeSender(100, [&](const QByteArray& bytes) {
+        if (bytes.startsWith("at+cmgs="))
+            fileAtDestination.append(fileContent(path));
+    });
     sender.refreshOutbox();
     sender.sendOutbox();
-    setPauseFunction({});
     EXPECT_EQ(fileAtDestination, (QList<QByteArray>{"1;uno\r\n2;dos\r\n3;tres\r\n",
                                                     "2;dos\r\n3;tres\r\n", "3;tres\r\n"}));
     EXPECT_FALSE(QFile::exists(path));
@@ -116,25 +127,14 @@ TEST(OutboxFakeModem, AcceptedLineLeavesItsFileBeforeTheNextGoes) {
 // A line the modem takes but never confirms holds the rest of that send
 // back; at its third such send it goes to the failed folder and the queue
 // moves on.
-TEST(OutboxFakeModem, LineNeverConfirmedGoesToTheFailedFolderAtItsThirdSend) {
-    test::ProgramDir home(false);
-    QDir(home.path()).mkdir(QStringLiteral("outbox"));
-    home.writeLines(QStringLiteral("outbox/a.txt"), {"999;sin respuesta", "600;bien"});
-    const QString path = home.file(QStringLiteral("outbox/a.txt"));
-    setPauseFunction([](int) {});
-    int writesLeft = 1000;
+TEST_F(OutboxFakeModem, LineNeverConfirmedGoesToTheFailedFolderAtItsThirdSend) {
+    m_home.writeLines(QStringLiteral("outbox/a.txt"), {"999;sin respuesta", "600;bien"});
+    const QString path = m_home.file(QStringLiteral("outbox/a.txt"));
     QList<QByteArray> bodies;
-    SerialSettings settings;
-    settings.portName = QStringLiteral("/dev/ttyFAKE");
-    OutboxSender sender(
-        [&](QObject* parent) {
-            return std::make_unique<FailingModemPort>(&writesLeft, parent,
-                                                      [&](const QByteArray& bytes) {
-                                                          if (bytes.endsWith('\x1A'))
-                                                              bodies.append(bytes);
-                                                      });
-        },
-        [&] { return settings; });
+    OutboxSender& sender = makeSender(1000, [&](const QByteArray& bytes) {
+        if (bytes.endsWith('\x1A'))
+            bodies.append(bytes);
+    });
     sender.setTiming({50, 50});
     for (int send = 1; send <= 2; ++send) {
         sender.refreshOutbox();
@@ -144,47 +144,37 @@ TEST(OutboxFakeModem, LineNeverConfirmedGoesToTheFailedFolderAtItsThirdSend) {
     sender.refreshOutbox();
     sender.sendOutbox();
     EXPECT_EQ(fileContent(path), "600;bien\r\n");
-    const QStringList failed = QDir(home.file(QStringLiteral("failed"))).entryList(QDir::Files);
+    const QStringList failed = QDir(m_home.file(QStringLiteral("failed"))).entryList(QDir::Files);
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(fileContent(home.file(QStringLiteral("failed/") + failed.first()))
+    EXPECT_TRUE(fileContent(m_home.file(QStringLiteral("failed/") + failed.first()))
                     .startsWith("999;sin respuesta\r\n"));
     sender.refreshOutbox();
     sender.sendOutbox();
-    setPauseFunction({});
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(bodies, (QList<QByteArray>{"sin respuesta\x1A", "sin respuesta\x1A",
                                          "sin respuesta\x1A", "bien\x1A"}));
 }
 
 // A listed file that is there but cannot be read is told, and stays.
-TEST(OutboxFakeModem, UnreadableFileIsReportedAndTheOthersGo) {
-    test::ProgramDir home(false);
-    QDir(home.path()).mkdir(QStringLiteral("outbox"));
-    home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno"});
-    home.writeLines(QStringLiteral("outbox/b.txt"), {"2;dos"});
-    home.writeLines(QStringLiteral("outbox/c.txt"), {"3;tres"});
+TEST_F(OutboxFakeModem, UnreadableFileIsReportedAndTheOthersGo) {
+    m_home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno"});
+    m_home.writeLines(QStringLiteral("outbox/b.txt"), {"2;dos"});
+    m_home.writeLines(QStringLiteral("outbox/c.txt"), {"3;tres"});
     QStringList errors;
     setErrorHandler([&](const QString& text) { errors.append(text); });
-    setPauseFunction([](int) {});
-    int writesLeft = 100;
-    SerialSettings settings;
-    settings.portName = QStringLiteral("/dev/ttyFAKE");
-    OutboxSender sender(
-        [&](QObject* parent) { return std::make_unique<FailingModemPort>(&writesLeft, parent); },
-        [&] { return settings; });
+    OutboxSender& sender = makeSender(100);
     sender.refreshOutbox();
     // After the list was taken: a.txt becomes something that cannot be read
     // as a file, b.txt is gone.
-    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("outbox/a.txt"))));
-    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("outbox/a.txt")));
-    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("outbox/b.txt"))));
+    ASSERT_TRUE(QFile::remove(m_home.file(QStringLiteral("outbox/a.txt"))));
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(QStringLiteral("outbox/a.txt")));
+    ASSERT_TRUE(QFile::remove(m_home.file(QStringLiteral("outbox/b.txt"))));
     sender.sendOutbox();
     setErrorHandler({});
-    setPauseFunction({});
     ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors.first().contains(home.file(QStringLiteral("outbox/a.txt"))))
+    EXPECT_TRUE(errors.first().contains(m_home.file(QStringLiteral("outbox/a.txt"))))
         << errors.first().toStdString();
-    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("outbox/c.txt"))));
+    EXPECT_FALSE(QFile::exists(m_home.file(QStringLiteral("outbox/c.txt"))));
 }
 
 } // namespace
