@@ -4,37 +4,40 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace tplus::test {
 
-// The rows a patrol import leaves, one text per row, columns joined by '|'
-// (dates in the short date form, an empty column for no value).
-inline QStringList loggerRows(db::Connection& c) {
+// Each row of a query as one text, columns joined by '|', the date columns in
+// the short date form (an empty column for no value).
+inline QStringList rowTexts(db::Connection& c, const char* sql,
+                            std::initializer_list<int> dateColumns) {
     QStringList out;
-    for (db::Query q = c.query("SELECT nserie,coordx,coordy,referencia_gis,reportday,estado,nivel,"
-                               "dispersion,fecha FROM Tarvolin ORDER BY n");
-         !q.eof(); q.next()) {
+    for (db::Query q = c.query(sql); !q.eof(); q.next()) {
         QStringList row;
-        for (int i = 0; i < 8; ++i)
-            row << q.asText(i);
-        row << q.asDateText(8);
+        for (int i = 0; i < q.columnCount(); ++i)
+            row << (std::find(dateColumns.begin(), dateColumns.end(), i) != dateColumns.end()
+                        ? q.asDateText(i)
+                        : q.asText(i));
         out << row.join('|');
     }
     return out;
 }
 
+// The rows a patrol import leaves, one text per row.
+inline QStringList loggerRows(db::Connection& c) {
+    return rowTexts(c,
+                    "SELECT nserie,coordx,coordy,referencia_gis,reportday,estado,nivel,"
+                    "dispersion,fecha FROM Tarvolin ORDER BY n",
+                    {8});
+}
+
 inline QStringList readingRows(db::Connection& c) {
-    QStringList out;
-    for (db::Query q = c.query("SELECT DT,nserie,referencia_gis,estado,nivel,dispersion,fecha "
-                               "FROM Recepcion_Tplus ORDER BY rowid");
-         !q.eof(); q.next()) {
-        QStringList row;
-        row << q.asDateText(0);
-        for (int i = 1; i < 6; ++i)
-            row << q.asText(i);
-        row << q.asDateText(6);
-        out << row.join('|');
-    }
-    return out;
+    return rowTexts(c,
+                    "SELECT DT,nserie,referencia_gis,estado,nivel,dispersion,fecha "
+                    "FROM Recepcion_Tplus ORDER BY rowid",
+                    {0, 6});
 }
 
 inline int rowCount(db::Connection& c, const QString& table) {
