@@ -4,6 +4,16 @@
 
 namespace tplus::vesk {
 
+namespace {
+
+// The repeater's settings in the column order of both statements below.
+QVariantList settingValues(const RepeaterConfig& c) {
+    return {c.ecu, c.rtc,  c.num1,       c.num2,      c.pst, c.pdur,
+            c.prt, c.pday, c.reporttime, c.reportday, c.lsc, c.freq};
+}
+
+} // namespace
+
 RepeaterStoreOutcome storeRepeaterConfig(db::Connection& connection, const RepeaterConfig& c,
                                          const QString& phoneNumber) {
     const bool known =
@@ -16,8 +26,7 @@ RepeaterStoreOutcome storeRepeaterConfig(db::Connection& connection, const Repea
             QStringLiteral("INSERT INTO Repetidor(Ecu,rtc,num1,num2,pst,pdur,prt,pday,reporttime,"
                            "reportday,lsc,freq,telefono,nserie) "
                            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {c.ecu, c.rtc, c.num1, c.num2, c.pst, c.pdur, c.prt, c.pday, c.reporttime, c.reportday,
-             c.lsc, c.freq, phoneNumber, c.serial});
+            settingValues(c) << phoneNumber << c.serial);
         return done ? RepeaterStoreOutcome::Inserted : RepeaterStoreOutcome::Refused;
     }
     const bool done = ejecutaSQL(
@@ -25,8 +34,7 @@ RepeaterStoreOutcome storeRepeaterConfig(db::Connection& connection, const Repea
         QStringLiteral("UPDATE Repetidor SET Ecu = ?, rtc = ?, num1 = ?, num2 = ?, pst = ?, "
                        "pdur = ?, prt = ?, pday = ?, reporttime = ?, reportday = ?, lsc = ?, "
                        "freq = ? WHERE telefono = ?"),
-        {c.ecu, c.rtc, c.num1, c.num2, c.pst, c.pdur, c.prt, c.pday, c.reporttime, c.reportday,
-         c.lsc, c.freq, phoneNumber});
+        settingValues(c) << phoneNumber);
     return done ? RepeaterStoreOutcome::Updated : RepeaterStoreOutcome::Refused;
 }
 
