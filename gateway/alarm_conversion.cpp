@@ -1,5 +1,6 @@
 #include "alarm_conversion.h"
 
+#include "hex_number.h"
 #include "io_error.h"
 
 #include <QRegularExpression>
@@ -13,15 +14,13 @@ const QDate kAlarmEpoch(1979, 12, 31);
 // A two-character field of the quoted part, read as hexadecimal the way the
 // alarm program's format has it; empty or non-hex text is refused.
 bool hexField(const QByteArray& quoted, int position, int& value, QString& error) {
-    const QByteArray field = quoted.mid(position - 1, 2);
-    bool ok = !field.isEmpty();
-    for (char c : field)
-        ok = ok && std::isxdigit(static_cast<unsigned char>(c));
-    if (!ok) {
-        error = notValidIntegerText(QLatin1Char('$') + QString::fromLatin1(field));
+    const QString field = QString::fromLatin1(quoted.mid(position - 1, 2));
+    const std::optional<quint64> number = parseHex(field);
+    if (!number) {
+        error = notValidIntegerText(QLatin1Char('$') + field);
         return false;
     }
-    value = field.toInt(nullptr, 16);
+    value = static_cast<int>(*number);
     return true;
 }
 

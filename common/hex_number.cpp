@@ -1,6 +1,6 @@
 #include "hex_number.h"
 
-namespace tplus::vesk {
+namespace tplus {
 
 std::optional<quint64> parseHex(const QString& digits) {
     if (digits.isEmpty() || digits.size() > 16)
@@ -40,4 +40,4 @@ std::optional<qint64> parseDecimal(const QString& digits) {
     return value;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus

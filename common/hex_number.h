@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace tplus::vesk {
+namespace tplus {
 
 // The digits 0-9, A-F in either case read as an unsigned number. Nothing else
 // is accepted: no sign, no prefix, no blanks, no empty text.
@@ -17,4 +17,4 @@ std::optional<quint64> parseHexField(const QString& text, int position, int widt
 // Plain decimal digits (leading zeros allowed), as a repeater serial is written.
 std::optional<qint64> parseDecimal(const QString& digits);
 
-} // namespace tplus::vesk
+} // namespace tplus
