@@ -66,15 +66,10 @@ QString LoggerExporter::unusedCsvPath() {
     QDateTime stamp = m_clock();
     if (m_lastStamp.isValid() && stamp <= m_lastStamp)
         stamp = m_lastStamp.addMSecs(1);
-    QString path;
-    for (;;) {
-        path = exportPath(timestampName(stamp) + QStringLiteral(".csv"));
-        if (!QFileInfo::exists(path))
-            break;
-        stamp = stamp.addMSecs(1);
-    }
-    m_lastStamp = stamp;
-    return path;
+    const TimestampPath fresh =
+        unusedTimestampPath(exportPath(QString()), QStringLiteral(".csv"), stamp);
+    m_lastStamp = fresh.stamp;
+    return fresh.path;
 }
 
 // A file of the same name may still wait for the importer (an earlier export

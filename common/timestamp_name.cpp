@@ -2,6 +2,8 @@
 
 #include "day_count.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace tplus {
@@ -16,6 +18,16 @@ QString generalNumberText(double value, QChar decimalSeparator) {
 
 QString timestampName(const QDateTime& localTime, const RegionalSettings& settings) {
     return generalNumberText(toDayCount(localTime), settings.decimalSeparator);
+}
+
+TimestampPath unusedTimestampPath(const QString& prefix, const QString& suffix, QDateTime from,
+                                  const RegionalSettings& settings) {
+    for (;;) {
+        const QString path = prefix + timestampName(from, settings) + suffix;
+        if (!QFileInfo::exists(path))
+            return {path, from};
+        from = from.addMSecs(1);
+    }
 }
 
 } // namespace tplus

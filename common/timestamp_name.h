@@ -16,4 +16,13 @@ QString generalNumberText(double value, QChar decimalSeparator);
 QString timestampName(const QDateTime& localTime,
                       const RegionalSettings& settings = RegionalSettings::current());
 
+// prefix + time-stamp name + suffix for the first moment, from `from` on by
+// whole milliseconds, whose file does not exist yet: a file is never replaced.
+struct TimestampPath {
+    QString path;
+    QDateTime stamp;
+};
+TimestampPath unusedTimestampPath(const QString& prefix, const QString& suffix, QDateTime from,
+                                  const RegionalSettings& settings = RegionalSettings::current());
+
 } // namespace tplus

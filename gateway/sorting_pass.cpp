@@ -36,13 +36,7 @@ QDateTime SortingPass::now() const {
 }
 
 QString SortingPass::freshPath(const QString& prefix, const QString& suffix) const {
-    QDateTime time = now();
-    for (;;) {
-        const QString path = prefix + timestampName(time) + suffix;
-        if (!QFileInfo::exists(path))
-            return path;
-        time = time.addMSecs(1);
-    }
+    return unusedTimestampPath(prefix, suffix, now()).path;
 }
 
 QString SortingPass::alarmPath(const QString& name) const {
