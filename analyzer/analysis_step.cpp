@@ -1,5 +1,6 @@
 #include "analysis_step.h"
 
+#include "clock.h"
 #include "logger_report.h"
 #include "program_start.h"
 #include "repeater_store.h"
@@ -18,8 +19,7 @@ const QLatin1String kPsrMarker("PSR");
 
 } // namespace
 
-AnalysisStep::AnalysisStep(db::Connection& connection)
-    : m_connection(connection), m_today([] { return QDate::currentDate(); }) {}
+AnalysisStep::AnalysisStep(db::Connection& connection) : m_connection(connection) {}
 
 AnalysisOutcome AnalysisStep::analyse(const QString& text) {
     m_resultMemo.clear();
@@ -54,7 +54,7 @@ void AnalysisStep::analyseLoggerReport(const QString& text, AnalysisOutcome& out
 
 void AnalysisStep::plog(const QString& text, int r, AnalysisOutcome& outcome) {
     const LoggerRecord record = decodeLoggerRecord(text, r, m_resultMemo);
-    ReportContext context{m_repeaterSerial, m_phoneNumber, m_today()};
+    ReportContext context{m_repeaterSerial, m_phoneNumber, Clock::currentDate()};
     RecordStoreOutcome stored = storeLoggerRecord(m_connection, record, context);
     if (!stored.notStoredReason.isEmpty()) {
         qCInfo(lcDecode) << "record" << record.number() << "not stored:" << stored.notStoredReason;

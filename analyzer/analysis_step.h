@@ -34,7 +34,6 @@ public:
     void setPhoneNumber(const QString& phoneNumber) { m_phoneNumber = phoneNumber; }
     const QString& phoneNumber() const { return m_phoneNumber; }
     int repeaterSerial() const { return m_repeaterSerial; }
-    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // Clears the result memo and analyses the text. Throws OperationError
     // (a header or hexadecimal field that is not a number) or
@@ -51,7 +50,6 @@ private:
     db::Connection& m_connection;
     QString m_phoneNumber;
     int m_repeaterSerial = 0;
-    std::function<QDate()> m_today;
     QStringList m_resultMemo;
 };
 

@@ -31,8 +31,7 @@ QStringList messageFileNames() {
 
 AnalyzerPass::AnalyzerPass(db::Connection& connection, AnalysisStep& step,
                            AnalyzerSettings settings)
-    : m_connection(connection), m_step(step), m_settings(std::move(settings)),
-      m_clock([] { return QDateTime::currentDateTime(); }) {}
+    : m_connection(connection), m_step(step), m_settings(std::move(settings)) {}
 
 QStringList AnalyzerPass::refreshMessageList() {
     const QStringList names = messageFileNames();
@@ -124,7 +123,6 @@ PassSummary AnalyzerPass::run() {
     refreshMessageList();
 
     LoggerExporter exporter(m_connection, m_settings);
-    exporter.setClock(m_clock);
     exporter.setMemoObserver(m_observer.exportMemo);
     summary.exports = exporter.run();
     return summary;

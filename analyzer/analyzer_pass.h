@@ -43,7 +43,6 @@ public:
     AnalyzerPass(db::Connection& connection, AnalysisStep& step, AnalyzerSettings settings);
 
     void setObserver(PassObserver observer) { m_observer = std::move(observer); }
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // Throws IoError when an export file cannot be read or written.
     PassSummary run();
@@ -58,7 +57,6 @@ private:
     AnalysisStep& m_step;
     AnalyzerSettings m_settings;
     PassObserver m_observer;
-    std::function<QDateTime()> m_clock;
 };
 
 } // namespace tplus::vesk

@@ -1,6 +1,7 @@
 #include "logger_exports.h"
 
 #include "ansi_text_file.h"
+#include "clock.h"
 #include "date_forms.h"
 #include "export_dates.h"
 #include "io_error.h"
@@ -38,8 +39,7 @@ QString fileNameSafe(const QString& reference) {
 }
 
 LoggerExporter::LoggerExporter(db::Connection& connection, AnalyzerSettings settings)
-    : m_connection(connection), m_settings(std::move(settings)),
-      m_clock([] { return QDateTime::currentDateTime(); }) {}
+    : m_connection(connection), m_settings(std::move(settings)) {}
 
 ExportSummary LoggerExporter::run() {
     if (m_settings.exportsCsv())
@@ -63,7 +63,7 @@ void LoggerExporter::setMemo(QStringList lines) {
 
 // Distinct time-stamp names even when two files fall in the same millisecond.
 QString LoggerExporter::unusedCsvPath() {
-    QDateTime stamp = m_clock();
+    QDateTime stamp = Clock::currentDateTime();
     if (m_lastStamp.isValid() && stamp <= m_lastStamp)
         stamp = m_lastStamp.addMSecs(1);
     const TimestampPath fresh =
@@ -171,9 +171,9 @@ ExportSummary LoggerExporter::Makeias() {
                 lastReference = r;
             }
             setMemo(memo);
-            const QString path =
-                unusedImportPath(QStringLiteral("Importar") + fechaIas(m_clock().date(), 1) +
-                                 QLatin1Char('_') + fileNameSafe(lastReference));
+            const QString path = unusedImportPath(QStringLiteral("Importar") +
+                                                  fechaIas(Clock::currentDateTime().date(), 1) +
+                                                  QLatin1Char('_') + fileNameSafe(lastReference));
             writeLoggerFile(path, memo, reference, readings, summary);
         }
         pause(kPauseAfterLogger);

@@ -26,7 +26,6 @@ class LoggerExporter {
 public:
     LoggerExporter(db::Connection& connection, AnalyzerSettings settings);
 
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // Called whenever the export memo (the lines of the file being built) changes.
     void setMemoObserver(std::function<void(const QStringList&)> observer) {
         m_memoObserver = std::move(observer);
@@ -57,7 +56,6 @@ private:
 
     db::Connection& m_connection;
     AnalyzerSettings m_settings;
-    std::function<QDateTime()> m_clock;
     std::function<void(const QStringList&)> m_memoObserver;
     QDateTime m_lastStamp;
 };

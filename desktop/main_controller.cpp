@@ -2,6 +2,7 @@
 
 #include "alias.h"
 #include "belquist_launch.h"
+#include "clock.h"
 #include "database_files.h"
 #include "file_filter.h"
 #include "io_error.h"
@@ -60,7 +61,7 @@ void MainController::startUp() {
     ChangedOnExit notify(*this);
     fillAllTarvolin();
     m_pagePollTimer.stop();
-    m_datePanel.from = m_datePanel.to = QDateTime::currentDateTime();
+    m_datePanel.from = m_datePanel.to = Clock::currentDateTime();
     if (m_parameters.importFromPda) {
         // Into the lift and shift database, as the mode button would: the
         // import empties the database it runs on.

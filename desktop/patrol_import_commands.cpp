@@ -1,6 +1,7 @@
 #include "patrol_import_commands.h"
 
 #include "alias.h"
+#include "clock.h"
 #include "io_error.h"
 #include "pause.h"
 #include "program_start.h"
@@ -18,10 +19,6 @@ void launchBelquist(const ImportFromFileOptions& options, const QString& alias) 
     }
     startProgram({QStringLiteral("belquist.exe"), {alias}, WindowMode::Normal});
     pause(500);
-}
-
-QDate today(const ImportFromFileOptions& options) {
-    return options.today ? options.today() : QDate::currentDate();
 }
 
 void refill(const ImportFromFileOptions& options) {
@@ -87,7 +84,7 @@ bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
     if (!file)
         return finish(dialogs, options, alias, nullptr, false);
     const PatrolImportReport report =
-        importPatrolLines(fixedDb, file->lines, today(options), file->path);
+        importPatrolLines(fixedDb, file->lines, Clock::currentDate(), file->path);
     return finish(dialogs, options, alias, &report, report.changedDatabase());
 }
 
@@ -100,7 +97,7 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
         return finish(dialogs, options, alias, nullptr, false);
     emptyLoggerTables(liftAndShiftDb);
     const PatrolImportReport report =
-        importPatrolLines(liftAndShiftDb, file->lines, today(options), file->path);
+        importPatrolLines(liftAndShiftDb, file->lines, Clock::currentDate(), file->path);
     return finish(dialogs, options, alias, &report, true);
 }
 

@@ -10,7 +10,6 @@
 //                  " Lift and Shift Mode") and clear the serial list;
 //   refillList   - at the end, whatever the answers: fill the serial list as
 //                  "All Tarvolin" does (also after a file that cannot be read);
-//   today        - the storage day of the readings (the real date when unset);
 //   launchBelquist - the belquist launch with the command's alias, which the
 //                  command makes after the refill ("belquist.exe" through
 //                  tplus::startProgram and a 500 ms tplus::pause when unset).
@@ -40,7 +39,6 @@ inline const char* const kOverwriteDatabaseQuestion =
 struct ImportFromFileOptions {
     std::function<void()> confirmed;
     std::function<void()> refillList;
-    std::function<QDate()> today;
     std::function<void(const QString& alias)> launchBelquist;
 };
 

@@ -3,6 +3,7 @@
 #include "export_dates.h"
 #include "io_error.h"
 #include "logger_exports.h"
+#include "mock_clock.h"
 #include "timestamp_name.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ protected:
     }
     ExportSummary runExport(const QString& mode, QStringList* memoSeen = nullptr) {
         LoggerExporter exporter(*db, AnalyzerSettings{mode, QStringLiteral("out/")});
-        exporter.setClock([] { return QDateTime(QDate(2008, 3, 7), QTime(13, 49, 41)); });
+        test::MockClock clock(QDateTime(QDate(2008, 3, 7), QTime(13, 49, 41)));
         exporter.setMemoObserver([memoSeen](const QStringList& lines) {
             if (memoSeen && !lines.isEmpty())
                 *memoSeen = lines;

@@ -2,6 +2,7 @@
 #include "analyzer_fixture.h"
 #include "day_count.h"
 #include "io_error.h"
+#include "mock_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     AnalysisOutcome analyse(const QString& text, const QString& phone = "0034912345678") {
         AnalysisStep step(*db);
         step.setPhoneNumber(phone);
-        step.setToday([] { return QDate(2008, 5, 7); });
+        test::MockClock clock(QDateTime(QDate(2008, 5, 7), QTime(9, 30)));
         AnalysisOutcome outcome = step.analyse(text);
         memo = step.resultMemo();
         return outcome;

@@ -1,3 +1,4 @@
+#include "mock_clock.h"
 #include "patrol_import_commands.h"
 #include "patrol_rows.h"
 #include "program_dir_fixture.h"
@@ -36,13 +37,13 @@ protected:
         }
         options.confirmed = [this] { events << "confirmed"; };
         options.refillList = [this] { events << "refill"; };
-        options.today = [] { return QDate(2009, 12, 1); };
         options.launchBelquist = [this](const QString& alias) { events << "belquist " + alias; };
         patrolFile = dir.file("patrol.csv");
         writeAnsiLines(patrolFile, {kHeader1, kExample});
     }
 
     test::ProgramDir dir;
+    test::MockClock clock{QDateTime(QDate(2009, 12, 1), QTime(10, 0))};
     std::unique_ptr<db::Connection> fixed;
     std::unique_ptr<db::Connection> lift;
     ScriptedDialogs dialogs;
