@@ -2,6 +2,7 @@
 
 #include "message_file.h"
 #include "pause.h"
+#include "problem_sink.h"
 #include "program_directory.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <cstdio>
 #include <exception>
 
 namespace tplus::vesk {
@@ -42,8 +42,7 @@ QStringList AnalyzerPass::refreshMessageList() {
 
 void AnalyzerPass::problem(const QString& text, PassSummary& summary) {
     summary.problems << text;
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    reportProblem(text);
 }
 
 void AnalyzerPass::reject(const QString& name, const QString& reason, PassSummary& summary) {

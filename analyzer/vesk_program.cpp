@@ -2,12 +2,12 @@
 
 #include "error_hub.h"
 #include "io_error.h"
+#include "problem_sink.h"
 #include "program_directory.h"
 
 #include <QDir>
 #include <QLockFile>
 
-#include <cstdio>
 #include <exception>
 
 namespace tplus::vesk {
@@ -105,11 +105,9 @@ void VeskProgram::Timer1Timer() {
     QLockFile lock(programPath(QString::fromLatin1(kLockFileName)));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        std::fprintf(stderr,
-                     "Another vesk is analysing the message files of \"%s\"; this one "
-                     "ends without a pass\n",
-                     QDir::toNativeSeparators(programDirectory()).toLocal8Bit().constData());
-        std::fflush(stderr);
+        reportProblem(QStringLiteral("Another vesk is analysing the message files of \"%1\"; "
+                                     "this one ends without a pass")
+                          .arg(QDir::toNativeSeparators(programDirectory())));
         m_ended = true;
         emit finished();
         return;

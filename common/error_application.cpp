@@ -1,8 +1,9 @@
 #include "error_application.h"
 
+#include "problem_sink.h"
+
 #include <QMessageBox>
 
-#include <cstdio>
 #include <exception>
 
 namespace tplus {
@@ -15,8 +16,7 @@ bool ErrorApplication::showsBoxes() {
 }
 
 void ErrorApplication::showError(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    reportProblem(text);
     if (showsBoxes())
         QMessageBox::critical(nullptr, QApplication::applicationName(), text, QMessageBox::Ok);
 }

@@ -1,6 +1,6 @@
 #include "error_hub.h"
 
-#include <cstdio>
+#include "problem_sink.h"
 
 namespace tplus {
 
@@ -18,8 +18,8 @@ void reportError(const QString& text) {
         handler()(text);
         return;
     }
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // Headless: nobody to show it to, so it is written down like a problem.
+    reportProblem(text);
 }
 
 void setErrorHandler(ErrorHandler value) {

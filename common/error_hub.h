@@ -12,6 +12,6 @@ namespace tplus {
 void reportError(const QString& text);
 
 using ErrorHandler = std::function<void(const QString& text)>;
-void setErrorHandler(ErrorHandler handler); // empty restores standard error
+void setErrorHandler(ErrorHandler handler); // empty: to the problem sink (standard error)
 
 } // namespace tplus

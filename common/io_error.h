@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QString>
+#include "error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace tplus {
 
 // An error that ends the current operation and reaches the operator with its
 // text (a modal box in a window, standard error when headless).
-class OperationError : public std::runtime_error {
+class OperationError : public Error {
 public:
-    explicit OperationError(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
+    using Error::Error;
 };
 
 // File input/output errors carry the platform's texts that operators know.

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "day_count.h"
+#include "problem_sink.h"
 #include "short_date.h"
 
 #include <QAtomicInt>
@@ -11,8 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcDatabase, "database", QtWarningMsg)
 
@@ -163,10 +162,8 @@ QSqlDatabase Connection::database() const {
 void Connection::refuse(const QString& sql, const QString& reason) {
     m_lastError = reason;
     if (!m_quiet) {
-        std::fprintf(stderr, "Statement refused by %s: %s -- %s\n",
-                     m_spec.alias.toLocal8Bit().constData(), sql.toLocal8Bit().constData(),
-                     reason.toLocal8Bit().constData());
-        std::fflush(stderr);
+        reportProblem(
+            QStringLiteral("Statement refused by %1: %2 -- %3").arg(m_spec.alias, sql, reason));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "alias.h"
 #include "date_forms.h"
+#include "error.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -47,10 +48,9 @@ private:
 };
 
 // A statement or select the database refused; its text says which.
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public Error {
 public:
-    explicit DatabaseError(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
+    using Error::Error;
 };
 
 // One connection to one alias. Every outside value is bound as a '?'

@@ -1,8 +1,7 @@
 #include "database_session.h"
 
 #include "alias.h"
-
-#include <cstdio>
+#include "problem_sink.h"
 
 namespace tplus::desktop {
 
@@ -43,8 +42,7 @@ bool DatabaseSession::ejecutaSQL(const QString& sql, const QVariantList& params)
         return working().exec(sql, params);
     } catch (const db::DatabaseError& error) {
         // Not even connected: dropped like any other refusal, but written down.
-        std::fprintf(stderr, "Statement not run: %s -- %s\n", sql.toLocal8Bit().constData(),
-                     error.what());
+        reportProblem(QStringLiteral("Statement not run: %1 -- %2").arg(sql, error.text()));
         return false;
     }
 }

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "error.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace tplus::gateway {
 
 // A failure of the mailbox exchange (connection, login, a refused command, a
 // broken line). Its text never holds the password.
-class MailError : public std::runtime_error {
+class MailError : public Error {
 public:
-    explicit MailError(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
+    using Error::Error;
 };
 
 // One message as the gateway uses it: the decoded subject and the decoded

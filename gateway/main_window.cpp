@@ -3,6 +3,7 @@
 #include "ansi_text_file.h"
 #include "error_hub.h"
 #include "io_error.h"
+#include "problem_sink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,8 +13,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
-
-#include <cstdio>
 
 namespace tplus::gateway {
 
@@ -224,7 +223,7 @@ void TForm1::FormActivate() {
         // Closing the box activates the window again: the same error is
         // shown once, later repeats go to standard error only.
         if (error.text() == m_lastLoadError) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+            reportProblem(error.text());
             return;
         }
         m_lastLoadError = error.text();

@@ -1,9 +1,9 @@
 #include "qt_serial_port.h"
 
+#include "problem_sink.h"
+
 #include <QLoggingCategory>
 #include <QSet>
-
-#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcModem, "gateway.modem", QtWarningMsg)
 
@@ -47,9 +47,8 @@ void QtSerialPort::refused(const char* what) {
     const QString key = m_path + QLatin1Char('|') + QLatin1String(what);
     if (!reported.contains(key)) {
         reported.insert(key);
-        std::fprintf(stderr, "pellinor: %s refuses %s (%s); going on without it\n",
-                     qPrintable(m_path), what, qPrintable(m_port.errorString()));
-        std::fflush(stderr);
+        reportProblem(QStringLiteral("pellinor: %1 refuses %2 (%3); going on without it")
+                          .arg(m_path, QLatin1String(what), m_port.errorString()));
     }
     m_port.clearError();
 }

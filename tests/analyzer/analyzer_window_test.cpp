@@ -57,6 +57,7 @@ TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
 }
 
 TEST_F(AnalyzerWindow, MinimizeMovesTheWindowAway) {
+    dir.writeLines("vesk.ini", {"", "1", "", ""});
     TForm1 form;
     form.program().passTimer().stop();
     form.hideTimer().stop();
@@ -67,6 +68,7 @@ TEST_F(AnalyzerWindow, MinimizeMovesTheWindowAway) {
 }
 
 TEST_F(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
+    dir.writeLines("vesk.ini", {"", "1", "", ""});
     TForm1 form;
     form.program().passTimer().stop();
     form.findChild<QLineEdit*>("Edit1")->setText(

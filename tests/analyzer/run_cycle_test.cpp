@@ -1,6 +1,7 @@
 #include "analyzer_fixture.h"
 #include "ansi_text_file.h"
 #include "error_hub.h"
+#include "expected_problems.h"
 #include "message_file.h"
 #include "vesk_program.h"
 
@@ -156,6 +157,7 @@ TEST_F(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
     ASSERT_TRUE(QDir().mkpath(dir.file("rejected")));
     dir.writeLines("rejected/1.vesk", {"an older rejected file"});
 
+    test::ExpectedProblems reported;
     VeskProgram program;
     runProgram(program);
     ASSERT_TRUE(program.hasEnded());
@@ -171,6 +173,7 @@ TEST_F(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
     EXPECT_TRUE(problems[0].contains("1.vesk") && problems[0].contains("00X2"))
         << problems[0].toStdString();
     EXPECT_TRUE(problems[1].contains("2.vesk") && problems[1].contains("letter case"));
+    EXPECT_EQ(reported.texts(), problems);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
     EXPECT_EQ(pauses, (std::vector<int>{3000, 3000, 3000, 3000}));
 }
@@ -180,9 +183,11 @@ TEST_F(AnalyzerRunCycle, RecordNotStoredIsToldOnStandardError) {
     RecordFields bad;
     bad.level = "XX";
     writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {bad})});
+    test::ExpectedProblems reported;
     VeskProgram program;
     runProgram(program);
     ASSERT_EQ(program.lastPass().problems.size(), 1);
+    EXPECT_EQ(reported.texts(), program.lastPass().problems);
     EXPECT_TRUE(program.lastPass().problems[0].contains("record 1 not stored"));
     EXPECT_TRUE(files().filter(".vesk").isEmpty()); // analysed and deleted
 }
@@ -219,10 +224,16 @@ TEST_F(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
     writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {RecordFields{}})});
     QLockFile running(dir.file(VeskProgram::kLockFileName));
     ASSERT_TRUE(running.tryLock(0));
-    VeskProgram second;
-    runProgram(second);
-    EXPECT_TRUE(second.hasEnded());
-    EXPECT_TRUE(second.lastPass().analysed.isEmpty());
+    {
+        test::ExpectedProblems reported;
+        VeskProgram second;
+        runProgram(second);
+        EXPECT_TRUE(second.hasEnded());
+        EXPECT_TRUE(second.lastPass().analysed.isEmpty());
+        ASSERT_EQ(reported.texts().size(), 1);
+        EXPECT_TRUE(reported.texts()[0].startsWith("Another vesk is analysing"))
+            << reported.texts()[0].toStdString();
+    }
     EXPECT_TRUE(QFile::exists(dir.file("1.vesk")));
     running.unlock();
 

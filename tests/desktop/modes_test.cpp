@@ -1,5 +1,6 @@
 #include "alias.h"
 #include "desktop_fixture.h"
+#include "expected_problems.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -174,11 +175,16 @@ TEST(DesktopStartFailure, NoFixedDatabaseOrNoFtpTableStopsTheStart) {
             auto t = dir.open();
             ASSERT_TRUE(t->exec("DROP TABLE ftp"));
         }
+        tplus::test::ExpectedProblems reported;
         try {
             DatabaseSession session;
             FAIL() << "opened without the ftp table";
         } catch (const tplus::db::DatabaseError& error) {
             EXPECT_TRUE(error.text().contains("ftp")) << error.what();
         }
+        // The refused select is written down as well.
+        ASSERT_EQ(reported.texts().size(), 1);
+        EXPECT_TRUE(reported.texts()[0].startsWith("Statement refused by t+: SELECT"))
+            << reported.texts()[0].toStdString();
     }
 }

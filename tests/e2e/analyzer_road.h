@@ -2,6 +2,7 @@
 
 #include "check_cycle.h"
 #include "error_hub.h"
+#include "expected_problems.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "qt_serial_port.h"
@@ -73,6 +74,7 @@ protected:
     QString filesLeft() const { return QDir(dir.path()).entryList(QDir::Files).join(","); }
 
     ProgramDir dir;
+    ExpectedProblems lineRefusals{pseudoTerminalLineRefusals()};
     QStringList errors;
 };
 

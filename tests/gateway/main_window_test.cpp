@@ -1,4 +1,5 @@
 #include "error_hub.h"
+#include "expected_problems.h"
 #include "fake_serial_port.h"
 #include "main_window.h"
 #include "program_dir_fixture.h"
@@ -76,6 +77,7 @@ TEST_F(GatewayWindow, ShowLoadsTheSettingsAndTimer7HidesIntoTheTray) {
 }
 
 TEST_F(GatewayWindow, TrayMenuOpensForcesAndEnds) {
+    m_dir.writeLines("modem.ini", modemIni("no", "no"));
     TForm1 window(&m_cycle);
     window.show();
     QApplication::processEvents();
@@ -146,10 +148,12 @@ TEST_F(GatewayWindow, DeletionProgressShowsThePosition) {
 }
 
 TEST_F(GatewayWindow, MissingModemIniIsShownOnceNotAtEveryActivation) {
+    test::ExpectedProblems written;
     TForm1 window(&m_cycle);
     window.FormActivate();
     window.FormActivate();
     EXPECT_EQ(m_errors, QStringList{"File not found"});
+    EXPECT_EQ(written.texts(), QStringList{"File not found"}); // the repeat, written down
     m_dir.writeLines("modem.ini", modemIni("no", "no"));
     window.FormActivate();
     EXPECT_EQ(m_errors.size(), 1);

@@ -1,5 +1,6 @@
 #include "check_cycle.h"
 #include "error_hub.h"
+#include "expected_problems.h"
 #include "modem_simulator.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
@@ -66,6 +67,7 @@ protected:
     }
 
     test::ProgramDir m_dir{false};
+    test::ExpectedProblems m_lineRefusals{test::pseudoTerminalLineRefusals()};
     ModemSimulator m_sim{m_dir.file("sim")};
     QStringList m_started;
     QStringList m_errors;
@@ -167,6 +169,7 @@ TEST_F(GatewayModemCycle, ModemThatDoesNotAnswerGivesNoEntriesAndNothingIsDelete
 
 TEST_F(GatewayModemCycle, RefusedLineSettingsDoNotFailTheOpen) {
     ASSERT_TRUE(m_sim.start({})) << m_sim.errorString().toStdString();
+    test::ExpectedProblems settingsRefused(QRegularExpression(" refuses (parity|7 data bits) "));
     QtSerialPort port;
     SerialSettings settings;
     settings.portName = m_sim.devicePath();

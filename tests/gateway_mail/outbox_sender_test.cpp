@@ -1,4 +1,5 @@
 #include "error_hub.h"
+#include "expected_problems.h"
 #include "modem_simulator.h"
 #include "outbox_sender.h"
 #include "pause.h"
@@ -68,6 +69,7 @@ protected:
     }
 
     test::ProgramDir m_home{false};
+    test::ExpectedProblems m_lineRefusals{test::pseudoTerminalLineRefusals()};
     ModemSimulator m_modem{m_home.file(QStringLiteral("modem"))};
     SerialSettings m_settings;
     OutboxSender m_sender{QtSerialPort::factory(), [this] { return m_settings; }};

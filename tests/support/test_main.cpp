@@ -1,3 +1,4 @@
+#include "problem_sink.h"
 #include "regional_settings.h"
 
 #include <QApplication>
@@ -11,7 +12,8 @@
 #endif
 
 // Tests run with a QApplication (offscreen unless told otherwise) and with
-// day-first regional settings pinned, whatever the machine's locale.
+// day-first regional settings pinned, whatever the machine's locale. A problem
+// or error report that no test asked for fails the test that caused it.
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) {
@@ -32,6 +34,9 @@ int main(int argc, char** argv) {
     pinned.longTimeFormat = QStringLiteral("HH:mm:ss");
     pinned.decimalSeparator = QLatin1Char(',');
     tplus::RegionalSettings::setCurrent(pinned);
+    tplus::setProblemHandler([](const QString& text) {
+        ADD_FAILURE() << "Unexpected report: " << text.toStdString();
+    });
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
