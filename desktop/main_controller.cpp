@@ -204,24 +204,9 @@ void MainController::selectReference(const QString& reference) {
     setTotal();
 }
 
-bool MainController::importAvailable() const {
-    return mode() == OperatingMode::Fixed ? static_cast<bool>(m_importFixed)
-                                          : static_cast<bool>(m_importLiftAndShift);
-}
-
-void MainController::setImportCommands(ImportCommand fixed, ImportCommand liftAndShift) {
-    m_importFixed = std::move(fixed);
-    m_importLiftAndShift = std::move(liftAndShift);
-    emit changed();
-}
-
 void MainController::importFromFile() {
     ChangedOnExit notify(*this);
     const OperatingMode current = mode();
-    const ImportCommand& command =
-        current == OperatingMode::Fixed ? m_importFixed : m_importLiftAndShift;
-    if (!command)
-        return;
     const ModeProperties properties = modeProperties(current);
     ImportCommandHooks hooks;
     hooks.confirmed = [this, properties] {
@@ -231,8 +216,11 @@ void MainController::importFromFile() {
         emit changed();
     };
     hooks.refillList = [this] { fillAllTarvolin(); };
-    hooks.launchBelquist = [](const QString& alias) { launchBelquist(alias); };
-    command(m_dialogs, m_session.connection(properties.alias), hooks);
+    db::Connection& database = m_session.connection(properties.alias);
+    if (current == OperatingMode::Fixed)
+        importFromFileFixed(m_dialogs, database, hooks);
+    else
+        importFromFileLiftAndShift(m_dialogs, database, hooks);
 }
 
 void MainController::newEmptyDatabase() {

@@ -6,6 +6,7 @@
 #include "history_model.h"
 #include "logger_filters.h"
 #include "operating_mode.h"
+#include "patrol_import_commands.h"
 #include "serial_list_model.h"
 #include "start_parameters.h"
 
@@ -46,25 +47,12 @@ inline const char* const kReplaceFileQuestion = "File already exists. Replace it
 inline const char* const kSaveAsFilter = "*.mdb|*.mdb";
 inline const char* const kLoadFilter = "Ficheros mdb|*.mdb";
 
-// What the window does around an "Import from file" command: after "Yes"
-// (retarget, status text, empty list), at the end whatever the answers (the
-// "All Tarvolin" refill) and the belquist launch that follows it.
-struct ImportCommandHooks {
-    std::function<void()> confirmed;
-    std::function<void()> refillList;
-    std::function<void(const QString& alias)> launchBelquist;
-};
-
 // The main window without its widgets: mode, lists, date panel, history
 // grid and the commands of the menu. The window shows this state and
 // forwards the operator's clicks; tests drive it directly.
 class MainController : public QObject {
     Q_OBJECT
 public:
-    // An "Import from file" command: dialogs, the command's database and
-    // what the window does around it.
-    using ImportCommand = std::function<bool(Dialogs&, db::Connection&, const ImportCommandHooks&)>;
-
     MainController(DatabaseSession& session, Dialogs& dialogs, StartParameters parameters,
                    QObject* parent = nullptr);
 
@@ -90,8 +78,6 @@ public:
 
     // "Import from file" of the current mode's menu.
     void importFromFile();
-    bool importAvailable() const;
-    void setImportCommands(ImportCommand fixed, ImportCommand liftAndShift);
 
     // "Modify DataBase" and "File".
     void newEmptyDatabase();
@@ -153,8 +139,6 @@ private:
     QTimer m_deferredMapTimer;
     QTimer m_pagePollTimer;
 
-    ImportCommand m_importFixed;
-    ImportCommand m_importLiftAndShift;
     std::function<void()> m_goToMap;
     std::function<void()> m_liftAndShiftPdaImport;
 };

@@ -261,9 +261,8 @@ void TForm1::refresh() {
     const MenuState& menus = c.menus();
     m_fixedMenu->menuAction()->setEnabled(menus.fixedDatabase);
     m_liftAndShiftMenu->menuAction()->setEnabled(menus.liftAndShiftDatabase);
-    const bool importReady = m_controller.importAvailable();
-    m_fixedImportFile->setEnabled(c.mode() == OperatingMode::Fixed && importReady);
-    m_liftAndShiftImportFile->setEnabled(c.mode() == OperatingMode::LiftAndShift && importReady);
+    m_fixedImportFile->setEnabled(c.mode() == OperatingMode::Fixed);
+    m_liftAndShiftImportFile->setEnabled(c.mode() == OperatingMode::LiftAndShift);
     m_edit->setEnabled(static_cast<bool>(m_openEditor));
     // The report windows are not part of this program yet.
     m_lastPatrol->setEnabled(false);

@@ -1,10 +1,9 @@
 #include "patrol_import_commands.h"
 
 #include "alias.h"
+#include "belquist_launch.h"
 #include "clock.h"
 #include "io_error.h"
-#include "pause.h"
-#include "program_start.h"
 
 #include <optional>
 
@@ -12,26 +11,24 @@ namespace tplus::desktop {
 
 namespace {
 
-void launchBelquist(const ImportFromFileOptions& options, const QString& alias) {
-    if (options.launchBelquist) {
-        options.launchBelquist(alias);
-        return;
-    }
-    startProgram({QStringLiteral("belquist.exe"), {alias}, WindowMode::Normal});
-    pause(500);
+void launchBelquistFor(const ImportCommandHooks& hooks, const QString& alias) {
+    if (hooks.launchBelquist)
+        hooks.launchBelquist(alias);
+    else
+        launchBelquist(alias);
 }
 
-void refill(const ImportFromFileOptions& options) {
-    if (options.refillList)
-        options.refillList();
+void refill(const ImportCommandHooks& hooks) {
+    if (hooks.refillList)
+        hooks.refillList();
 }
 
 // The end every answer leads to: the list shows the database as it now is,
 // then belquist sees the new data; refusals are told last.
-bool finish(Dialogs& dialogs, const ImportFromFileOptions& options, const QString& alias,
+bool finish(Dialogs& dialogs, const ImportCommandHooks& hooks, const QString& alias,
             const PatrolImportReport* report, bool changed) {
-    refill(options);
-    launchBelquist(options, alias);
+    refill(hooks);
+    launchBelquistFor(hooks, alias);
     if (report) {
         const QString notice = patrolRefusalNotice(*report);
         if (!notice.isEmpty())
@@ -42,11 +39,11 @@ bool finish(Dialogs& dialogs, const ImportFromFileOptions& options, const QStrin
 
 // Reads the chosen file; on failure the list is refilled before the error
 // ends the command, so the window never shows a cleared list.
-QStringList readChosenFile(const ImportFromFileOptions& options, const QString& path) {
+QStringList readChosenFile(const ImportCommandHooks& hooks, const QString& path) {
     try {
         return readPatrolFile(path);
     } catch (const IoError&) {
-        refill(options);
+        refill(hooks);
         throw;
     }
 }
@@ -57,16 +54,16 @@ struct ChosenFile {
 };
 
 // The question, then the file: nothing when the operator declines either.
-std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportFromFileOptions& options,
+std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportCommandHooks& hooks,
                                      const char* question) {
     if (!dialogs.confirm(QString::fromLatin1(question)))
         return std::nullopt;
-    if (options.confirmed)
-        options.confirmed();
+    if (hooks.confirmed)
+        hooks.confirmed();
     const QString path = dialogs.openFileName(QString::fromLatin1(kCsvFilter));
     if (path.isEmpty())
         return std::nullopt;
-    return ChosenFile{path, readChosenFile(options, path)};
+    return ChosenFile{path, readChosenFile(hooks, path)};
 }
 
 } // namespace
@@ -78,27 +75,27 @@ void emptyLoggerTables(db::Connection& database) {
 }
 
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
-                         const ImportFromFileOptions& options) {
+                         const ImportCommandHooks& hooks) {
     const QString alias = QString::fromLatin1(db::kFixedAlias);
-    const std::optional<ChosenFile> file = askForFile(dialogs, options, kAddToDatabaseQuestion);
+    const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kAddToDatabaseQuestion);
     if (!file)
-        return finish(dialogs, options, alias, nullptr, false);
+        return finish(dialogs, hooks, alias, nullptr, false);
     const PatrolImportReport report =
         importPatrolLines(fixedDb, file->lines, Clock::currentDate(), file->path);
-    return finish(dialogs, options, alias, &report, report.changedDatabase());
+    return finish(dialogs, hooks, alias, &report, report.changedDatabase());
 }
 
 bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
-                                const ImportFromFileOptions& options) {
+                                const ImportCommandHooks& hooks) {
     const QString alias = QString::fromLatin1(db::kLiftAndShiftAlias);
     // The data is replaced only once there is a readable file to replace it with.
-    const std::optional<ChosenFile> file = askForFile(dialogs, options, kOverwriteDatabaseQuestion);
+    const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kOverwriteDatabaseQuestion);
     if (!file)
-        return finish(dialogs, options, alias, nullptr, false);
+        return finish(dialogs, hooks, alias, nullptr, false);
     emptyLoggerTables(liftAndShiftDb);
     const PatrolImportReport report =
         importPatrolLines(liftAndShiftDb, file->lines, Clock::currentDate(), file->path);
-    return finish(dialogs, options, alias, &report, true);
+    return finish(dialogs, hooks, alias, &report, true);
 }
 
 } // namespace tplus::desktop

@@ -4,15 +4,14 @@
 //
 // The main window calls them with its dialogs and the connection of the
 // command's database ("t+" for the fixed command, "t+it" for the lift and
-// shift one). ImportFromFileOptions carries what belongs to the window:
+// shift one). ImportCommandHooks carries what belongs to the window:
 //   confirmed    - after "Yes": point the window's queries at the command's
 //                  database, set the status text (" Fixed Mode" /
 //                  " Lift and Shift Mode") and clear the serial list;
 //   refillList   - at the end, whatever the answers: fill the serial list as
 //                  "All Tarvolin" does (also after a file that cannot be read);
 //   launchBelquist - the belquist launch with the command's alias, which the
-//                  command makes after the refill ("belquist.exe" through
-//                  tplus::startProgram and a 500 ms tplus::pause when unset).
+//                  command makes after the refill (launchBelquist() when unset).
 //                  The caller must not launch belquist again.
 // Refused lines are shown in one notice after the import. A file that cannot
 // be read ends the command with an IoError naming it.
@@ -36,16 +35,16 @@ inline const char* const kAddToDatabaseQuestion =
 inline const char* const kOverwriteDatabaseQuestion =
     "WARNING:It will overwrite the current DataBase. Continue?";
 
-struct ImportFromFileOptions {
+struct ImportCommandHooks {
     std::function<void()> confirmed;
     std::function<void()> refillList;
     std::function<void(const QString& alias)> launchBelquist;
 };
 
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
-                         const ImportFromFileOptions& options = {});
+                         const ImportCommandHooks& hooks = {});
 bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
-                                const ImportFromFileOptions& options = {});
+                                const ImportCommandHooks& hooks = {});
 
 // Empties the three logger tables in this order; Almacen and ftp keep their
 // rows. A refused deletion is written to standard error and skipped.

@@ -9,12 +9,8 @@
 #include "program_directory.h"
 #include "qt_serial_port.h"
 
-#if defined(PELLINOR_HAS_MAIL_OUTBOX) && __has_include("mail_intake.h") &&                         \
-                                                       __has_include("outbox_sender.h")
-#define PELLINOR_MAIL_OUTBOX 1
 #include "mail_intake.h"
 #include "outbox_sender.h"
-#endif
 
 #include <QDir>
 #include <QtGlobal>
@@ -77,7 +73,6 @@ int main(int argc, char** argv) {
     CheckCycle cycle(QtSerialPort::factory());
     TForm1 window(&cycle);
 
-#ifdef PELLINOR_MAIL_OUTBOX
     MailIntake mail;
     mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });
     OutboxSender outbox(QtSerialPort::factory(), [&cycle] { return cycle.settings().serial; });
@@ -86,7 +81,6 @@ int main(int argc, char** argv) {
     outbox.setReplyHandler([&cycle](const QByteArray& bytes) { cycle.ComPort1RxChar(bytes); });
     cycle.setMailStep(&mail);
     cycle.setOutboxStep(&outbox);
-#endif
 
     window.show();
     const int code = app.exec();

@@ -1,4 +1,3 @@
-#include "component_wiring.h"
 #include "desktop_fixture.h"
 #include "main_window.h"
 
@@ -17,10 +16,7 @@ protected:
         addLogger(fixedDb(), {1, "F1"});
         addLogger(liftAndShiftDb(), {2, "L1", 0, 0, QDate(2009, 11, 25)});
         addReading(liftAndShiftDb(), {"L1", QDate(2009, 11, 25), 0});
-        MainController& c = makeController();
-        wireImportCommands(c);
-        if (!c.importAvailable())
-            GTEST_SKIP() << "the patrol import is not part of this build";
+        makeController();
     }
 };
 

@@ -47,7 +47,7 @@ protected:
     std::unique_ptr<db::Connection> fixed;
     std::unique_ptr<db::Connection> lift;
     ScriptedDialogs dialogs;
-    ImportFromFileOptions options;
+    ImportCommandHooks options;
     QStringList events;
     QString patrolFile;
 };
