@@ -36,8 +36,9 @@ QIcon programIcon() {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TForm1::TForm1(VeskProgram& program, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_program(program) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Olmvik Veltraxia 1.0"));
     setWindowIcon(programIcon());
@@ -87,14 +88,16 @@ TForm1::TForm1(QWidget* parent)
         m_messageList->addItems(names);
     });
     connect(&m_program, &VeskProgram::finished, this, &TForm1::endProgram);
-
-    m_program.FormCreate();
+    // What the program read before the window existed.
+    m_codeField->setText(m_program.codeField());
+    m_resultMemo->setPlainText(m_program.resultMemo().join('\n'));
+    m_messageList->addItems(m_program.messageList());
+    m_exportMemo->setPlainText(m_program.exportMemo().join('\n'));
 
     m_hideTimer.setObjectName(QStringLiteral("Timer2"));
     m_hideTimer.setInterval(1);
     connect(&m_hideTimer, &QTimer::timeout, this, &TForm1::Timer2Timer);
     m_hideTimer.start();
-    m_program.start();
 }
 
 TForm1::~TForm1() {
@@ -103,7 +106,7 @@ TForm1::~TForm1() {
 
 void TForm1::Button1Click() {
     m_program.setCodeField(m_codeField->text());
-    m_program.Button1Click();
+    m_program.analyseCodeField();
 }
 
 void TForm1::Salir1Click() {

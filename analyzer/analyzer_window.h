@@ -15,13 +15,13 @@ class QSystemTrayIcon;
 namespace tplus::vesk {
 
 // The analyzer's window "Olmvik Veltraxia 1.0": the code field, the button
-// "Análisis", the result memo, the message list and the export memo. It
-// hides itself into the notification area right after start and is never
-// shown again; the popup menu of the icon holds "Salir".
+// "Análisis", the result memo, the message list and the export memo of the
+// program it shows. It hides itself into the notification area right after
+// start and is never shown again; the popup menu of the icon holds "Salir".
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(VeskProgram& program, QWidget* parent = nullptr);
     ~TForm1() override;
 
     VeskProgram& program() { return m_program; }
@@ -43,7 +43,7 @@ private:
     void deleteIcon();
     void endProgram();
 
-    VeskProgram m_program;
+    VeskProgram& m_program;
     QLineEdit* m_codeField = nullptr;
     QPushButton* m_analyseButton = nullptr;
     QPlainTextEdit* m_resultMemo = nullptr;

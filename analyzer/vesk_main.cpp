@@ -4,6 +4,7 @@
 #include "error_application.h"
 #include "error_hub.h"
 #include "program_directory.h"
+#include "vesk_program.h"
 
 #include <QDir>
 
@@ -13,7 +14,12 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(tplus::programDirectory());
     tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
-    tplus::vesk::TForm1 form;
+    // The core first, as the form's creation read the settings; the window
+    // shows it and the pass timer starts with the hide timer.
+    tplus::vesk::VeskProgram program;
+    program.readSettings();
+    tplus::vesk::TForm1 form(program);
     form.show();
+    program.start();
     return app.exec();
 }

@@ -21,12 +21,12 @@ int VeskProgram::passDelayFromEnvironment() {
 VeskProgram::VeskProgram(QObject* parent) : QObject(parent) {
     m_passTimer.setObjectName(QStringLiteral("Timer1"));
     m_passTimer.setInterval(passDelayFromEnvironment());
-    connect(&m_passTimer, &QTimer::timeout, this, &VeskProgram::Timer1Timer);
+    connect(&m_passTimer, &QTimer::timeout, this, &VeskProgram::runPass);
 }
 
 VeskProgram::~VeskProgram() = default;
 
-void VeskProgram::FormCreate() {
+void VeskProgram::readSettings() {
     refreshMessageList();
     try {
         m_settings = readAnalyzerSettings(programPath(QString::fromLatin1(kSettingsFileName)));
@@ -85,7 +85,7 @@ void VeskProgram::refreshMessageList() {
     setMessageList(messageFileNames());
 }
 
-void VeskProgram::Button1Click() {
+void VeskProgram::analyseCodeField() {
     AnalysisStep& analysis = step();
     setResultMemo({});
     try {
@@ -97,7 +97,7 @@ void VeskProgram::Button1Click() {
     setResultMemo(analysis.resultMemo());
 }
 
-void VeskProgram::Timer1Timer() {
+void VeskProgram::runPass() {
     // One pass per life; an error box shown meanwhile must not start another.
     m_passTimer.stop();
     m_lastPass = PassSummary{};

@@ -16,7 +16,8 @@ namespace tplus::vesk {
 
 // The analyzer's run cycle without its window: the settings read at start,
 // the pass timer, the analysis step on the code field, the pass over the
-// message files with the export step, and the end of the program.
+// message files with the export step, and the end of the program. The
+// program's main builds and starts it; the window only shows it.
 class VeskProgram : public QObject {
     Q_OBJECT
 public:
@@ -30,20 +31,22 @@ public:
     explicit VeskProgram(QObject* parent = nullptr);
     ~VeskProgram() override;
 
-    // Reads "vesk.ini" of the program directory; a missing or unreadable file
-    // is reported and the program goes on with no export mode.
-    void FormCreate();
-    // Starts the pass timer.
+    // The window's `FormCreate`: reads "vesk.ini" of the program directory;
+    // a missing or unreadable file is reported and the program goes on with
+    // no export mode.
+    void readSettings();
+    // Starts the pass timer ("Timer1").
     void start();
     QTimer& passTimer() { return m_passTimer; }
 
-    // The analysis step on the code field, with the current phone number.
-    void Button1Click();
-    // The pass, the export step and the end of the program. An error that
-    // stops the pass is reported and the program still ends; message files
-    // not yet taken stay for the next start. While another analyzer holds
-    // the program directory, the program ends without a pass.
-    void Timer1Timer();
+    // The analysis step on the code field, with the current phone number
+    // (the window's `Button1Click`).
+    void analyseCodeField();
+    // `Timer1Timer`: the pass, the export step and the end of the program.
+    // An error that stops the pass is reported and the program still ends;
+    // message files not yet taken stay for the next start. While another
+    // analyzer holds the program directory, the program ends without a pass.
+    void runPass();
 
     const AnalyzerSettings& settings() const { return m_settings; }
     QString codeField() const { return m_codeField; }

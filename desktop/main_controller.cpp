@@ -49,9 +49,7 @@ bool databaseInUse(const QString& path) {
 MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
                                StartParameters parameters, QObject* parent)
     : QObject(parent), m_session(session), m_dialogs(dialogs), m_parameters(parameters) {
-    const ModeProperties fixed = modeProperties(OperatingMode::Fixed);
-    m_modeButtonCaption = fixed.modeButtonCaption;
-    m_statusText = fixed.statusText;
+    m_statusText = modeProperties(m_mode).statusText;
     m_deferredMapTimer.setInterval(kDeferredMapMs);
     m_pagePollTimer.setInterval(kPagePollMs);
     connect(&m_deferredMapTimer, &QTimer::timeout, this, &MainController::deferredMapTick);
@@ -87,7 +85,7 @@ void MainController::switchMode() {
 void MainController::enterMode(OperatingMode mode) {
     ChangedOnExit notify(*this);
     const ModeProperties properties = modeProperties(mode);
-    m_modeButtonCaption = properties.modeButtonCaption;
+    m_mode = mode;
     m_session.retarget(properties.alias);
     m_statusText = properties.statusText;
     fillAllTarvolin();

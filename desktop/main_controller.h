@@ -59,10 +59,11 @@ public:
     // Start-up steps 1 to 7; also re-run after "Load".
     void startUp();
 
-    // The mode button; the caption says which mode is current.
+    // The mode button: always to the other mode, whatever an import did to
+    // the status text or the menus meanwhile.
     void switchMode();
     void enterMode(OperatingMode mode);
-    OperatingMode mode() const { return modeFromCaption(m_modeButtonCaption); }
+    OperatingMode mode() const { return m_mode; }
 
     // Filter options and the date panel.
     void chooseAllTarvolin();
@@ -95,7 +96,7 @@ public:
     // State for the window.
     DatabaseSession& session() { return m_session; }
     const StartParameters& parameters() const { return m_parameters; }
-    const QString& modeButtonCaption() const { return m_modeButtonCaption; }
+    QString modeButtonCaption() const { return modeProperties(m_mode).modeButtonCaption; }
     const QString& statusText() const { return m_statusText; }
     const MenuState& menus() const { return m_menus; }
     FilterOption checkedOption() const { return m_checked; }
@@ -126,7 +127,7 @@ private:
     Dialogs& m_dialogs;
     StartParameters m_parameters;
 
-    QString m_modeButtonCaption;
+    OperatingMode m_mode = OperatingMode::Fixed;
     QString m_statusText;
     MenuState m_menus;
     FilterOption m_checked = FilterOption::AllTarvolin;

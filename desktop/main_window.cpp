@@ -65,7 +65,6 @@ TForm1::TForm1(MainController& controller, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     connect(&m_controller, &MainController::changed, this, &TForm1::refresh);
-    m_controller.startUp();
     refresh();
 }
 

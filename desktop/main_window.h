@@ -23,7 +23,8 @@ namespace tplus::desktop {
 // The main window "Kelvaron": the mode button, the filter options, the
 // serial list, the date panel, the history grid, the status bar and the
 // menu of every command. It shows the controller's state and forwards the
-// operator's clicks; the start-up steps run while it is made.
+// operator's clicks; the program's main runs the start-up steps before it
+// makes the window.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:

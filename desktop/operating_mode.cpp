@@ -22,11 +22,6 @@ ModeProperties modeProperties(OperatingMode mode) {
             false};
 }
 
-OperatingMode modeFromCaption(const QString& caption) {
-    return caption == QLatin1String("Change to Fixed") ? OperatingMode::LiftAndShift
-                                                       : OperatingMode::Fixed;
-}
-
 OperatingMode otherMode(OperatingMode mode) {
     return mode == OperatingMode::Fixed ? OperatingMode::LiftAndShift : OperatingMode::Fixed;
 }

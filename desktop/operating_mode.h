@@ -20,9 +20,6 @@ struct ModeProperties {
 
 ModeProperties modeProperties(OperatingMode mode);
 
-// The mode button's caption is the record of the mode: lift and shift
-// exactly when it reads "Change to Fixed".
-OperatingMode modeFromCaption(const QString& caption);
 OperatingMode otherMode(OperatingMode mode);
 
 inline const char* const kFixedStatusText = " Fixed Mode";

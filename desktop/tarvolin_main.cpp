@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         // Without "t+" and its ftp table there is no main window.
         session = std::make_unique<DatabaseSession>();
         controller = std::make_unique<MainController>(*session, dialogs, parameters);
+        // The start-up steps run before any window exists.
+        controller->startUp();
         mainWindow = std::make_unique<TForm1>(*controller);
     } catch (const std::exception& error) {
         tplus::ErrorApplication::showError(QString::fromLocal8Bit(error.what()));

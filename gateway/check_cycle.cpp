@@ -3,6 +3,7 @@
 #include "ansi_text_file.h"
 #include "error_hub.h"
 #include "io_error.h"
+#include "problem_sink.h"
 #include "program_directory.h"
 #include "short_date.h"
 
@@ -48,6 +49,20 @@ CheckCycle::~CheckCycle() {
 void CheckCycle::loadSettings() {
     loadSettingsFrom(programPath(QStringLiteral("modem.ini")),
                      programPath(QStringLiteral("norquadi.ini")));
+}
+
+void CheckCycle::loadSettingsOnActivation() {
+    try {
+        loadSettings();
+        m_lastLoadError.clear();
+    } catch (const OperationError& error) {
+        if (error.text() == m_lastLoadError) {
+            reportProblem(error.text());
+            return;
+        }
+        m_lastLoadError = error.text();
+        reportError(error.text());
+    }
 }
 
 void CheckCycle::loadSettingsFrom(const QString& modemIniPath, const QString& norquadiPath) {

@@ -39,6 +39,10 @@ public:
     // error after applying the values read before it; no caption then.
     void loadSettings();
     void loadSettingsFrom(const QString& modemIniPath, const QString& norquadiPath);
+    // The load that the window's activation triggers: a failure is reported
+    // for the operator once; the same failure again is only written down, as
+    // closing its box activates the window again.
+    void loadSettingsOnActivation();
     // Applies settings at once: port line settings (an open port is opened
     // again), the check timer's interval.
     void applySettings(const GatewaySettings& settings);
@@ -117,6 +121,7 @@ private:
     SortingPass::Clock m_clock;
 
     bool m_portReady = true;
+    QString m_lastLoadError;
     bool m_running = false;
     int m_commandStep = 0;
     int m_deletionPosition = 1;

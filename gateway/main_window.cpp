@@ -3,7 +3,6 @@
 #include "ansi_text_file.h"
 #include "error_hub.h"
 #include "io_error.h"
-#include "problem_sink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -215,21 +214,7 @@ void TForm1::syncFromSettings() {
 }
 
 void TForm1::FormActivate() {
-    try {
-        m_cycle->loadSettings();
-        m_lastLoadError.clear();
-    } catch (const OperationError& error) {
-        syncFromSettings();
-        // Closing the box activates the window again: the same error is
-        // shown once, later repeats go to standard error only.
-        if (error.text() == m_lastLoadError) {
-            reportProblem(error.text());
-            return;
-        }
-        m_lastLoadError = error.text();
-        reportError(error.text());
-        return;
-    }
+    m_cycle->loadSettingsOnActivation();
     syncFromSettings();
 }
 

@@ -84,7 +84,6 @@ private:
     bool m_insertarRC = true; // "Insertar RC": on, not shown
     bool m_minimizingForResize = false;
     bool m_loadedOnce = false;
-    QString m_lastLoadError;
 };
 
 } // namespace tplus::gateway

@@ -17,13 +17,23 @@ using namespace tplus::vesk;
 
 namespace {
 
-class AnalyzerWindow : public tplus::test::AnalyzerFixture {};
+// The window over a program that read its settings, as the program's main
+// builds them; the pass is not started.
+class AnalyzerWindow : public tplus::test::AnalyzerFixture {
+protected:
+    VeskProgram& readProgram() {
+        program.readSettings();
+        return program;
+    }
+    VeskProgram program;
+};
 
 TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
     dir.writeLines("vesk.ini", {"", "1", "", ""});
     dir.writeLines("1.vesk", {tplus::test::headerLine("34600"), "hello"});
-    TForm1 form;
-    form.program().passTimer().stop(); // this test does not run the pass
+    TForm1 form(readProgram());
+    // The window shows the program; it does not start its pass.
+    EXPECT_FALSE(program.passTimer().isActive());
     form.show();
     EXPECT_EQ(form.windowTitle(), "Olmvik Veltraxia 1.0");
     EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
@@ -44,7 +54,7 @@ TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), "Salir");
-    EXPECT_EQ(form.program().settings().exportMode, "1");
+    EXPECT_EQ(program.settings().exportMode, "1");
 
     if (const QByteArray shot = qgetenv("VESK_SCREENSHOT"); !shot.isEmpty())
         form.grab().save(QString::fromLocal8Bit(shot));
@@ -58,8 +68,7 @@ TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
 
 TEST_F(AnalyzerWindow, MinimizeMovesTheWindowAway) {
     dir.writeLines("vesk.ini", {"", "1", "", ""});
-    TForm1 form;
-    form.program().passTimer().stop();
+    TForm1 form(readProgram());
     form.hideTimer().stop();
     form.show();
     ASSERT_TRUE(form.isVisible());
@@ -69,8 +78,7 @@ TEST_F(AnalyzerWindow, MinimizeMovesTheWindowAway) {
 
 TEST_F(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
     dir.writeLines("vesk.ini", {"", "1", "", ""});
-    TForm1 form;
-    form.program().passTimer().stop();
+    TForm1 form(readProgram());
     form.findChild<QLineEdit*>("Edit1")->setText(
         tplus::test::reportText("0012", "01", {tplus::test::RecordFields{}}));
     form.findChild<QPushButton*>("Button1")->click();

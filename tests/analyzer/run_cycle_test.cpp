@@ -51,8 +51,8 @@ TEST(AnalyzerRunCycleWithoutDatabase, MissingDatabaseIsReportedAndTheFilesStay) 
     setErrorHandler([&](const QString& text) { errors << text; });
     setPauseFunction([](int) {});
     VeskProgram program;
-    program.FormCreate();
-    program.Timer1Timer();
+    program.readSettings();
+    program.runPass();
     setErrorHandler({});
     setPauseFunction({});
     EXPECT_TRUE(program.hasEnded());
@@ -79,7 +79,7 @@ protected:
     }
     // Starts the program core as the window does and waits for its end.
     void runProgram(VeskProgram& program) {
-        program.FormCreate();
+        program.readSettings();
         program.passTimer().setInterval(0);
         QEventLoop loop;
         QObject::connect(&program, &VeskProgram::finished, &loop, &QEventLoop::quit);
@@ -245,10 +245,10 @@ TEST_F(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
 
 TEST_F(AnalyzerRunCycle, AnalysisButtonUsesTheCodeFieldAndTheCurrentPhone) {
     VeskProgram program;
-    program.FormCreate();
+    program.readSettings();
     program.setPhoneNumber("0034600999");
     program.setCodeField(reportText("0012", "01", {RecordFields{}}));
-    program.Button1Click();
+    program.analyseCodeField();
     EXPECT_EQ(program.resultMemo().first(), "Serial SMS repeater: 12 (0012)");
     EXPECT_EQ(db->scalar("SELECT telefono FROM Recepcion_Tplus").toString(), "0034600999");
     EXPECT_FALSE(program.hasEnded());

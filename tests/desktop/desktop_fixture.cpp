@@ -61,4 +61,10 @@ MainController& DesktopFixture::makeController(const QStringList& arguments) {
     return *m_controller;
 }
 
+MainController& DesktopFixture::startedController(const QStringList& arguments) {
+    MainController& controller = makeController(arguments);
+    controller.startUp();
+    return controller;
+}
+
 } // namespace tplus::desktop::test

@@ -47,6 +47,9 @@ protected:
 
     // The controller for these parameters (made anew on each call).
     MainController& makeController(const QStringList& arguments = {});
+    // The same after its start-up steps, as the program's main runs them
+    // before it makes the window.
+    MainController& startedController(const QStringList& arguments = {});
     db::Connection& fixedDb() { return m_session->fixed(); }
     db::Connection& liftAndShiftDb() { return m_session->connection(QStringLiteral("t+it")); }
 

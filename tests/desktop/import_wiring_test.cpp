@@ -25,6 +25,7 @@ protected:
 TEST_F(DesktopImportWiring, FixedImportFromTheMenuAddsTheFileAndRefillsTheList) {
     m_dir->writeLines("patrol.csv", {"04080073,\"AA ____ ____\",\"REF-1\",\"41,386/2,175\",\"\","
                                      "\"\",\"25/11/2009\",\"L\",45,12,\"\""});
+    m_controller->startUp();
     TForm1 w(*m_controller);
     m_starts.clear();
     m_dialogs.confirmAnswers = {true};

@@ -61,7 +61,7 @@ const QStringList kLiftMenu{"DataBase", "Lift and Shift DataBase"};
 } // namespace
 
 TEST_F(DesktopWindow, CaptionStatusAndMenusFollowTheModeButton) {
-    TForm1 w(makeController());
+    TForm1 w(startedController());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Kelvaron"));
     EXPECT_EQ(w.modeButton()->text(), QStringLiteral("Change to Lift and Shift"));
     EXPECT_EQ(w.statusLabel()->text(), QStringLiteral(" Fixed Mode"));
@@ -101,8 +101,19 @@ TEST_F(DesktopWindow, CaptionStatusAndMenusFollowTheModeButton) {
     EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("2"));
 }
 
+TEST_F(DesktopWindow, MakingTheWindowRunsNoStartUpAndItShowsTheStartUpThatFollows) {
+    MainController& c = makeController();
+    TForm1 w(c);
+    EXPECT_TRUE(m_starts.isEmpty()) << m_starts.join('|').toStdString();
+    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("0"));
+    c.startUp();
+    EXPECT_EQ(m_starts, QStringList{"belquist.exe t+"});
+    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.statusLabel()->text(), QStringLiteral(" Fixed Mode"));
+}
+
 TEST_F(DesktopWindow, ClientAreaIs566By546) {
-    TForm1 w(makeController());
+    TForm1 w(startedController());
     w.show();
     EXPECT_EQ(w.centralWidget()->width(), 566);
     EXPECT_EQ(w.centralWidget()->height() + w.statusBar()->height(), 546);
@@ -110,7 +121,7 @@ TEST_F(DesktopWindow, ClientAreaIs566By546) {
 }
 
 TEST_F(DesktopWindow, PickingAReferenceShowsItsHistoryGridInBothModes) {
-    TForm1 w(makeController());
+    TForm1 w(startedController());
     w.show();
     pick(w, 0);
     ASSERT_TRUE(w.historyGrid()->isVisible());
@@ -132,7 +143,7 @@ TEST_F(DesktopWindow, PickingAReferenceShowsItsHistoryGridInBothModes) {
 }
 
 TEST_F(DesktopWindow, OnlyAPickedReferenceShowsAHistory) {
-    TForm1 w(makeController());
+    TForm1 w(startedController());
     w.show();
     QListView* list = w.serialList();
     // Tabbing into the list marks its first row without picking it.
@@ -148,7 +159,7 @@ TEST_F(DesktopWindow, OnlyAPickedReferenceShowsAHistory) {
 }
 
 TEST_F(DesktopWindow, DatePanelFollowsTheOptionsAndTheRangeBox) {
-    TForm1 w(makeController());
+    TForm1 w(startedController());
     w.show();
     w.option(FilterOption::Leak)->click();
     EXPECT_TRUE(w.datePanel()->isVisible());
@@ -170,7 +181,7 @@ TEST_F(DesktopWindow, DatePanelFollowsTheOptionsAndTheRangeBox) {
 }
 
 TEST_F(DesktopWindow, AboutBoxOpensWithoutBlockingAndOkHidesIt) {
-    TForm1 w(makeController());
+    TForm1 w(startedController());
     w.show();
     TAboutBox about(&w);
     w.setAboutBox(&about);
@@ -195,7 +206,7 @@ TEST_F(DesktopWindow, AboutBoxOpensWithoutBlockingAndOkHidesIt) {
 }
 
 TEST_F(DesktopWindow, EditShowsTheLoggerEditorAndItsChangesRefillTheList) {
-    TForm1 w(makeController());
+    TForm1 w(startedController());
     std::unique_ptr<QWidget> editor = createLoggerEditor(w, *m_session);
     if (!editor)
         GTEST_SKIP() << "the logger editor is not part of this build";
