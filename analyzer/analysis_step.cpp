@@ -9,7 +9,7 @@
 
 Q_LOGGING_CATEGORY(lcDecode, "analyzer.decode", QtWarningMsg)
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -65,4 +65,4 @@ void AnalysisStep::plog(const QString& text, int r, AnalysisOutcome& outcome) {
     outcome.records.push_back(std::move(stored));
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 struct AnalysisOutcome {
     bool loggerReport = false; // "vesk"
@@ -55,4 +55,4 @@ private:
 
 inline const char* const kBelquistProgram = "belquist.exe";
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

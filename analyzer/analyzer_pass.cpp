@@ -12,7 +12,7 @@
 
 #include <exception>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -127,4 +127,4 @@ PassSummary AnalyzerPass::run() {
     return summary;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

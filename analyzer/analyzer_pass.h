@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // What the window mirrors while the pass runs.
 struct PassObserver {
@@ -59,4 +59,4 @@ private:
     PassObserver m_observer;
 };
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

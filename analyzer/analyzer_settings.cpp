@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 bool AnalyzerSettings::exportsCsv() const {
     return exportMode == QLatin1String("0") || exportMode == QLatin1String("1");
@@ -29,4 +29,4 @@ AnalyzerSettings readAnalyzerSettings(const QString& path) {
     return settings;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // What "vesk.ini" says, by line position: line 2 the export mode, line 4 the
 // export directory (lines 1 and 3 are read and overwritten).
@@ -19,4 +19,4 @@ inline const char* const kSettingsFileName = "vesk.ini";
 // Throws IoError naming the file when it is missing or unreadable.
 AnalyzerSettings readAnalyzerSettings(const QString& path);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -16,7 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -163,4 +163,4 @@ void TForm1::FormDestroy() {
         deleteIcon();
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -12,7 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSystemTrayIcon;
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // The analyzer's window "Olmvik Veltraxia 1.0": the code field, the button
 // "Análisis", the result memo, the message list and the export memo of the
@@ -55,4 +55,4 @@ private:
     bool m_iconPresent = false;
 };
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 QDate parseRegionalDate(const QString& dateTimeText) {
     const RegionalSettings& settings = RegionalSettings::current();
@@ -22,11 +22,11 @@ QDate parseRegionalDate(const QString& dateTimeText) {
     return date;
 }
 
-QString fechaDma(const QDate& date) {
+QString dayMonthYearText(const QDate& date) {
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
 
-QString fechaIas(const QDate& date, int mode) {
+QString importDateText(const QDate& date, int mode) {
     const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
     const QString month = QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
     const QString day = QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
@@ -37,11 +37,11 @@ QString fechaIas(const QDate& date, int mode) {
 }
 
 QString FechaDMA(const QString& dateTimeText) {
-    return fechaDma(parseRegionalDate(dateTimeText));
+    return dayMonthYearText(parseRegionalDate(dateTimeText));
 }
 
 QString FechaIAS(const QString& dateTimeText, int mode) {
-    return fechaIas(parseRegionalDate(dateTimeText), mode);
+    return importDateText(parseRegionalDate(dateTimeText), mode);
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // Parses a date or date-time text of the regional settings (short date,
 // optionally followed by the long time). Throws OperationError when it does
@@ -15,7 +15,8 @@ QString FechaDMA(const QString& dateTimeText);
 // Mode 0: 2008/03/05|00:00:0.000; mode 1: 080305.
 QString FechaIAS(const QString& dateTimeText, int mode);
 
-QString fechaDma(const QDate& date);
-QString fechaIas(const QDate& date, int mode);
+// The same forms of a date at hand.
+QString dayMonthYearText(const QDate& date);
+QString importDateText(const QDate& date, int mode);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

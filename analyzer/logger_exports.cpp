@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -172,7 +172,7 @@ ExportSummary LoggerExporter::Makeias() {
             }
             setMemo(memo);
             const QString path = unusedImportPath(QStringLiteral("Importar") +
-                                                  fechaIas(Clock::currentDateTime().date(), 1) +
+                                                  importDateText(Clock::currentDate(), 1) +
                                                   QLatin1Char('_') + fileNameSafe(lastReference));
             writeLoggerFile(path, memo, reference, readings, summary);
         }
@@ -182,4 +182,4 @@ ExportSummary LoggerExporter::Makeias() {
     return summary;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

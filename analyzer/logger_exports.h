@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 struct ExportSummary {
     QStringList filesWritten; // full paths, in the order written
@@ -63,4 +63,4 @@ private:
 // A reference reduced to characters a file name can hold.
 QString fileNameSafe(const QString& reference);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -3,7 +3,7 @@
 #include "hex_number.h"
 #include "io_error.h"
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -159,4 +159,4 @@ LoggerReport decodeLoggerReport(const QString& text, QStringList& memo) {
     return report;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

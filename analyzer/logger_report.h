@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // One record of a logger report, decoded field by field. Decoding stops at
 // the first field that is not a number; `complete` tells whether it got
@@ -59,4 +59,4 @@ LoggerReportHeader decodeLoggerReportHeader(const QString& text, QStringList& me
 // decimal number or the count is not hexadecimal (nothing is decoded then).
 LoggerReport decodeLoggerReport(const QString& text, QStringList& memo);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

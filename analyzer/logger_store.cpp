@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -84,4 +84,4 @@ RecordStoreOutcome storeLoggerRecord(db::Connection& connection, const LoggerRec
     return outcome;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QString>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // What the message as a whole gives each of its records.
 struct ReportContext {
@@ -31,4 +31,4 @@ struct RecordStoreOutcome {
 RecordStoreOutcome storeLoggerRecord(db::Connection& connection, const LoggerRecord& record,
                                      const ReportContext& context);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 QString phoneNumberFromHeader(const QString& headerLine) {
     static const QString marker = QStringLiteral("READ\",\"");
@@ -37,4 +37,4 @@ MessageFile readMessageFile(const QString& path) {
     return file;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

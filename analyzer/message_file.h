@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // The sender's number from a modem header line such as
 //   +CMGL: 1,"REC UNREAD","+99912345678",,"08/05/07,08:40:12+08"
@@ -19,4 +19,4 @@ struct MessageFile {
 // Throws IoError naming the file when it cannot be read.
 MessageFile readMessageFile(const QString& path);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

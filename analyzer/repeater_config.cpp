@@ -3,7 +3,7 @@
 #include "hex_number.h"
 #include "io_error.h"
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -96,4 +96,4 @@ RepeaterConfig decodePsrText(const QString& text) {
     return c;
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

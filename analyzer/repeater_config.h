@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // The thirteen values a repeater reports about itself, as stored in
 // Repetidor (hexadecimal ones already turned into decimal text), and the
@@ -35,4 +35,4 @@ RepeaterConfig decodeEcuText(const QString& text);
 // number is not hexadecimal.
 RepeaterConfig decodePsrText(const QString& text);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

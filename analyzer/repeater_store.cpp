@@ -2,7 +2,7 @@
 
 #include "statement_runner.h"
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 namespace {
 
@@ -48,4 +48,4 @@ RepeaterStoreOutcome ProcesaPSR(db::Connection& connection, const QString& text,
     return storeRepeaterConfig(connection, decodePsrText(text), phoneNumber);
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 enum class RepeaterStoreOutcome { Inserted, Updated, Refused };
 
@@ -21,4 +21,4 @@ RepeaterStoreOutcome ProcesaECU(db::Connection& connection, const QString& text,
 RepeaterStoreOutcome ProcesaPSR(db::Connection& connection, const QString& text,
                                 const QString& phoneNumber);
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -1,6 +1,6 @@
 #include "statement_runner.h"
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 std::optional<QVariant> consultaValor(db::Connection& connection, const QString& sql,
                                       const QVariantList& params) {
@@ -14,4 +14,4 @@ bool ejecutaSQL(db::Connection& connection, const QString& sql, const QVariantLi
     return connection.exec(sql, params);
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // The first column of the first row, or nothing when the select yields no
 // row. A select the database refuses throws db::DatabaseError.
@@ -19,4 +19,4 @@ std::optional<QVariant> consultaValor(db::Connection& connection, const QString&
 // connection writes the refusal to standard error) and false is returned.
 bool ejecutaSQL(db::Connection& connection, const QString& sql, const QVariantList& params = {});
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
     tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
     // The core first, as the form's creation read the settings; the window
     // shows it and the pass timer starts with the hide timer.
-    tplus::vesk::VeskProgram program;
+    tplus::analyzer::VeskProgram program;
     program.readSettings();
-    tplus::vesk::TForm1 form(program);
+    tplus::analyzer::TForm1 form(program);
     form.show();
     program.start();
     return app.exec();

@@ -10,7 +10,7 @@
 
 #include <exception>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 int VeskProgram::passDelayFromEnvironment() {
     bool ok = false;
@@ -130,4 +130,4 @@ void VeskProgram::runPass() {
     emit finished();
 }
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace tplus::vesk {
+namespace tplus::analyzer {
 
 // The analyzer's run cycle without its window: the settings read at start,
 // the pass timer, the analysis step on the code field, the pass over the
@@ -89,4 +89,4 @@ private:
     bool m_ended = false;
 };
 
-} // namespace tplus::vesk
+} // namespace tplus::analyzer

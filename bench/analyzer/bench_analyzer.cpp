@@ -91,11 +91,11 @@ int spreadSerial(int i) {
 void BM_AnalysisStep(benchmark::State& state) {
     database(1000000);
     auto c = db::Connection::open(QStringLiteral("t+"));
-    vesk::AnalysisStep step(*c);
+    analyzer::AnalysisStep step(*c);
     step.setPhoneNumber(QStringLiteral("0034600"));
     int i = 0;
     for (auto _ : state) {
-        const vesk::AnalysisOutcome outcome = step.analyse(reportFor(spreadSerial(i++)));
+        const analyzer::AnalysisOutcome outcome = step.analyse(reportFor(spreadSerial(i++)));
         benchmark::DoNotOptimize(outcome.records.size());
     }
     state.SetItemsProcessed(state.iterations() * kRecordsPerReport);

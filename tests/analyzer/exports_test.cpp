@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace tplus;
-using namespace tplus::vesk;
+using namespace tplus::analyzer;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace tplus;
-using namespace tplus::vesk;
+using namespace tplus::analyzer;
 using tplus::test::RecordFields;
 using tplus::test::reportText;
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tplus;
-using namespace tplus::vesk;
+using namespace tplus::analyzer;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace tplus;
-using namespace tplus::vesk;
+using namespace tplus::analyzer;
 using tplus::test::headerLine;
 using tplus::test::RecordFields;
 using tplus::test::recordFor;
