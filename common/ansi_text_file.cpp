@@ -6,6 +6,11 @@
 #include <QSaveFile>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace tplus {
 
@@ -44,6 +49,15 @@ QList<QByteArray> splitLines(const QByteArray& data) {
     return lines;
 }
 
+bool syncToDisk(int handle) {
+#ifdef Q_OS_UNIX
+    return ::fsync(handle) == 0;
+#else
+    (void)handle;
+    return true;
+#endif
+}
+
 } // namespace
 
 QByteArray toAnsi(const QString& text) {
@@ -68,13 +82,32 @@ QString fromAnsi(const QByteArray& bytes) {
 }
 
 void writeRawLines(const QString& path, const QList<QByteArray>& lines) {
+    QByteArray content;
+    for (const QByteArray& line : lines) {
+        content.append(line);
+        content.append("\r\n", 2);
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw IoError(cannotCreateFileText(path, file.errorString()));
-    for (const QByteArray& line : lines) {
-        file.write(line);
-        file.write("\r\n", 2);
+    // A full disk can take part of the bytes, or fail only at the flush, and
+    // commit() would still put the short file in place: check each step and
+    // make the bytes reach the disk before the rename.
+    const auto fail = [&](const QString& reason) {
+        file.cancelWriting();
+        throw IoError(cannotCreateFileText(path, reason));
+    };
+    // A short write is followed by another, which then tells why it stopped.
+    for (qsizetype written = 0; written < content.size();) {
+        const qint64 n = file.write(content.constData() + written, content.size() - written);
+        if (n <= 0)
+            fail(file.errorString());
+        written += n;
     }
+    if (!file.flush())
+        fail(file.errorString());
+    if (!syncToDisk(file.handle()))
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit())
         throw IoError(cannotCreateFileText(path, file.errorString()));
 }

@@ -1,6 +1,7 @@
 #include "analyzer_fixture.h"
 #include "ansi_text_file.h"
 #include "export_dates.h"
+#include "full_folder.h"
 #include "io_error.h"
 #include "logger_exports.h"
 #include "mock_clock.h"
@@ -213,6 +214,21 @@ TEST_F(AnalyzerExports, FailedWriteLeavesTheLoggerForTheNextExport) {
     LoggerExporter exporter(*db, AnalyzerSettings{"1", dir.file("missing/")});
     EXPECT_THROW(exporter.run(), IoError);
     EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
+}
+
+TEST_F(AnalyzerExports, FullDiskLeavesNoEmptyFileAndTheLoggerForTheNextExport) {
+    writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
+    for (const char* mode : {"1", "2"}) {
+        SCOPED_TRACE(mode);
+        test::FullFolder out;
+        if (!out.mounted())
+            GTEST_SKIP() << out.reason().toStdString();
+        out.fill();
+        LoggerExporter exporter(*db, AnalyzerSettings{mode, out.path() + "/"});
+        EXPECT_THROW(exporter.run(), IoError);
+        EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".filler"});
+    }
 }
 
 TEST_F(AnalyzerExports, TwoCsvFilesInTheSameMillisecondKeepDistinctNames) {

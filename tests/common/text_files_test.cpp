@@ -1,7 +1,9 @@
 #include "ansi_text_file.h"
+#include "full_folder.h"
 #include "io_error.h"
 #include "line_settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -82,4 +84,57 @@ TEST(CommonErrorTexts, PlatformTexts) {
     EXPECT_EQ(notValidIntegerText("$Z1"), QStringLiteral("'$Z1' is not a valid integer value"));
     EXPECT_EQ(cannotCreateFileText("/x/a.sms", "No such file"),
               QStringLiteral("Cannot create file \"/x/a.sms\". No such file"));
+}
+
+// On a full disk a write either puts the whole file in place or fails with
+// the system's reason, leaving the earlier file (or none) where it was.
+TEST(CommonAnsiText, FullDiskFailsTheWriteAndKeepsWhatWasThere) {
+    struct Case {
+        const char* name;
+        qint64 leftBytes; // free space when the write starts
+        int lineCount;    // lines of 100 characters
+        bool fileBefore;  // an earlier version of the file exists
+    } cases[] = {
+        {"nothing left, new file", 0, 3, false},
+        {"nothing left, rewrite", 0, 3, true},
+        {"one page left, larger file", 4096, 200, false},
+        {"one page left, larger rewrite", 4096, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FullFolder folder;
+        if (!folder.mounted())
+            GTEST_SKIP() << folder.reason().toStdString();
+        const QString path = folder.file(QStringLiteral("pendientes.txt"));
+        if (c.fileBefore)
+            writeAnsiLines(path, {"earlier line"});
+        folder.fill(c.leftBytes);
+        const QStringList lines(c.lineCount, QString(100, QLatin1Char('a')));
+        try {
+            writeAnsiLines(path, lines);
+            ADD_FAILURE() << "a full disk took the whole file";
+        } catch (const IoError& error) {
+            EXPECT_TRUE(error.text().startsWith("Cannot create file \"" + path + "\""))
+                << error.what();
+            EXPECT_TRUE(error.text().contains("No space left on device")) << error.what();
+        }
+        if (c.fileBefore)
+            EXPECT_EQ(readAnsiLines(path), QStringList{"earlier line"});
+        else
+            EXPECT_FALSE(QFile::exists(path));
+        // No temporary file is left behind to take more space.
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left, c.fileBefore ? QStringList({".filler", "pendientes.txt"})
+                                     : QStringList{".filler"});
+    }
+}
+
+TEST(CommonAnsiText, FileThatFitsTheLastPageIsWrittenWhole) {
+    test::FullFolder folder;
+    if (!folder.mounted())
+        GTEST_SKIP() << folder.reason().toStdString();
+    folder.fill(8192);
+    const QString path = folder.file(QStringLiteral("x.txt"));
+    writeRawLines(path, {"one", "two"});
+    EXPECT_EQ(readBytes(path), QByteArray("one\r\ntwo\r\n"));
 }
