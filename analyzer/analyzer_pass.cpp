@@ -24,6 +24,16 @@ QString native(const QString& path) {
 
 } // namespace
 
+QString passSummaryLine(const PassSummary& summary) {
+    const auto counted = [](qsizetype n, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    return QStringLiteral("%1: %2 stored, %3 rejected")
+        .arg(counted(summary.analysed.size(), "file", "files"),
+             counted(summary.readingsStored, "reading", "readings"),
+             counted(summary.rejected.size(), "file", "files"));
+}
+
 QStringList messageFileNames() {
     QDir dir(programDirectory());
     return dir.entryList({QString::fromLatin1(kMessageFilePattern)}, QDir::Files, QDir::Name);
@@ -83,6 +93,9 @@ void AnalyzerPass::handleFile(const QString& name, PassSummary& summary) {
     }
     if (m_observer.resultMemo)
         m_observer.resultMemo(m_step.resultMemo());
+    for (const RecordStoreOutcome& record : outcome.records)
+        if (record.stored)
+            ++summary.readingsStored;
     for (const QString& line : outcome.notStored)
         problem(QStringLiteral("Message file \"%1\": %2").arg(native(path), line), summary);
     if (outcome.markerInOtherCase) {

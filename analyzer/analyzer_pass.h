@@ -24,8 +24,13 @@ struct PassSummary {
     QStringList analysed; // message file names, in the order taken
     QStringList rejected; // moved into the "rejected" folder
     QStringList problems; // every line written to standard error
+    int readingsStored = 0;
     ExportSummary exports;
 };
+
+// The one line a pass leaves in the log: "3 files: 5 readings stored, 1 file
+// rejected".
+QString passSummaryLine(const PassSummary& summary);
 
 inline const char* const kMessageFilePattern = "*.vesk";
 inline const char* const kRejectedFolder = "rejected";

@@ -1,15 +1,33 @@
 // vesk: analyses the message files of the program directory into the logger
 // database, writes the exports of its mode and ends.
 #include "analyzer_window.h"
+#include "command_line.h"
 #include "error_application.h"
 #include "error_hub.h"
+#include "platform_noise.h"
 #include "program_directory.h"
 #include "vesk_program.h"
 
 #include <QDir>
 
+namespace {
+
+const tplus::ProgramUsage kUsage{
+    QStringLiteral("vesk"), QStringLiteral("vesk"),
+    QStringLiteral("The report analyzer: 10 s after its start it stores every message file "
+                   "(*.vesk) of the\nprogram directory in the database \"t+\", deletes it, "
+                   "writes the exports that vesk.ini\nasks for and ends. The program directory "
+                   "is TPLUS_HOME, else the program's own folder.")};
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
+    tplus::hidePlatformNoise();
     tplus::ErrorApplication app(argc, argv);
+    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+        return *code;
     QCoreApplication::setApplicationName(QStringLiteral("vesk"));
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(tplus::programDirectory());

@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QLockFile>
+#include <QLoggingCategory>
 
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcPass, "analyzer.pass", QtInfoMsg)
 
 namespace tplus::analyzer {
 
@@ -122,6 +125,7 @@ void VeskProgram::runPass() {
         observer.exportMemo = [this](const QStringList& lines) { setExportMemo(lines); };
         pass.setObserver(std::move(observer));
         m_lastPass = pass.run();
+        qCInfo(lcPass).noquote() << passSummaryLine(m_lastPass);
     } catch (const std::exception& error) {
         reportError(QStringLiteral("The analyzer pass stopped: %1")
                         .arg(QString::fromStdString(error.what())));

@@ -1,6 +1,7 @@
 // tplus-db: makes and checks logger databases.
 //   tplus-db create [alias or file ...]
 //   tplus-db check FILE
+#include "command_line.h"
 #include "provisioning.h"
 #include "schema.h"
 
@@ -10,16 +11,26 @@
 
 namespace {
 
+const tplus::ProgramUsage kUsage{
+    QStringLiteral("tplus-db"),
+    QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db check FILE"),
+    QStringLiteral("create: makes the missing logger databases (both aliases when none is "
+                   "given) and never\ntouches one that already holds tables. check: whether "
+                   "FILE is a logger database\n(exit status 0) or not (1).")};
+
 int usage() {
-    std::fprintf(stderr, "usage: tplus-db create [alias or file ...]\n"
-                         "       tplus-db check FILE\n");
+    std::fputs(tplus::usageText(kUsage).toLocal8Bit().constData(), stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
     QCoreApplication app(argc, argv);
+    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+        return *code;
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();

@@ -1,12 +1,14 @@
 // tarvolin: the desktop manager of the logger database.
 //   tarvolin [i [open]]
 #include "about_box.h"
+#include "command_line.h"
 #include "component_wiring.h"
 #include "database_session.h"
 #include "error_application.h"
 #include "main_controller.h"
 #include "main_window.h"
 #include "message_box_dialogs.h"
+#include "platform_noise.h"
 #include "start_parameters.h"
 
 #include <exception>
@@ -14,8 +16,24 @@
 
 using namespace tplus::desktop;
 
+namespace {
+
+const tplus::ProgramUsage kUsage{
+    QStringLiteral("tarvolin"), QStringLiteral("tarvolin [i [open]]"),
+    QStringLiteral("The desktop manager of the logger databases \"t+\" (fixed) and \"t+it\" "
+                   "(lift and shift).\n  i     first: start with the lift and shift import from "
+                   "the PDA\n  open  second: open the map at start\nThe program directory is "
+                   "TPLUS_HOME, else the program's own folder.")};
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
+    tplus::hidePlatformNoise();
     tplus::ErrorApplication app(argc, argv);
+    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+        return *code;
     QApplication::setApplicationName(QStringLiteral("tarvolin"));
     const StartParameters parameters = StartParameters::fromArguments(app.arguments().mid(1));
 

@@ -3,9 +3,11 @@
 // norquadi.ini and the files it writes.
 
 #include "check_cycle.h"
+#include "command_line.h"
 #include "error_application.h"
 #include "error_hub.h"
 #include "main_window.h"
+#include "platform_noise.h"
 #include "program_directory.h"
 #include "qt_serial_port.h"
 
@@ -58,10 +60,22 @@ void quitOnTerminationSignals(QObject* owner) {
 void quitOnTerminationSignals(QObject*) {}
 #endif
 
+const tplus::ProgramUsage kUsage{
+    QStringLiteral("pellinor"), QStringLiteral("pellinor"),
+    QStringLiteral("The SMS gateway: every check interval it reads the modem of modem.ini and the "
+                   "mailbox,\nsorts the texts into message and alarm files, starts vesk and "
+                   "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT. The program "
+                   "directory is TPLUS_HOME, else the\nprogram's own folder.")};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
+    tplus::hidePlatformNoise();
     tplus::ErrorApplication app(argc, argv);
+    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+        return *code;
     QApplication::setApplicationName(QStringLiteral("pellinor"));
     QApplication::setQuitOnLastWindowClosed(false); // hidden in the tray is still running
     tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });

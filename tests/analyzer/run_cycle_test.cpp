@@ -43,6 +43,26 @@ TEST(AnalyzerMessageFile, PhoneNumberFromTheHeaderLine) {
     }
 }
 
+TEST(AnalyzerPassSummary, OneLineWithTheCountsOfThePass) {
+    struct Case {
+        QStringList analysed;
+        QStringList rejected;
+        int readings;
+        const char* line;
+    } cases[] = {
+        {{}, {}, 0, "0 files: 0 readings stored, 0 files rejected"},
+        {{"a.vesk"}, {}, 1, "1 file: 1 reading stored, 0 files rejected"},
+        {{"a", "b", "c"}, {"b"}, 5, "3 files: 5 readings stored, 1 file rejected"},
+    };
+    for (const Case& c : cases) {
+        PassSummary summary;
+        summary.analysed = c.analysed;
+        summary.rejected = c.rejected;
+        summary.readingsStored = c.readings;
+        EXPECT_EQ(passSummaryLine(summary), c.line);
+    }
+}
+
 TEST(AnalyzerRunCycleWithoutDatabase, MissingDatabaseIsReportedAndTheFilesStay) {
     tplus::test::ProgramDir dir(false);
     dir.writeLines("vesk.ini", {"", "1", "", ""});
@@ -113,6 +133,7 @@ TEST_F(AnalyzerRunCycle, TwoMessageFilesInNameOrderThenOneExport) {
     ASSERT_TRUE(program.hasEnded());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(program.lastPass().analysed, QStringList({"39600,25.vesk", "39600,5.vesk"}));
+    EXPECT_EQ(program.lastPass().readingsStored, 2);
     EXPECT_EQ(files().filter(".vesk"), QStringList{});
     // 3000 ms after each file, then 1000 ms per logger of the export.
     EXPECT_EQ(pauses, (std::vector<int>{3000, 3000, 1000, 1000}));
@@ -164,6 +185,7 @@ TEST_F(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(program.lastPass().analysed, QStringList({"1.vesk", "2.vesk", "3.vesk", "4.vesk"}));
     EXPECT_EQ(program.lastPass().rejected, QStringList({"1.vesk", "2.vesk"}));
+    EXPECT_EQ(program.lastPass().readingsStored, 1);
     EXPECT_TRUE(files().filter(".vesk").isEmpty());
     EXPECT_EQ(files("rejected"), QStringList({"1.vesk", "1.vesk.1", "2.vesk"}));
     EXPECT_EQ(readAnsiLines(dir.file("rejected/1.vesk.1")).value(1),

@@ -64,6 +64,10 @@ TEST(VeskProgram, AnalysesOneMessageFileExportsAndEnds) {
     EXPECT_EQ(readAnsiLines(dir.file("out/" + csv.first())),
               QStringList({"$Date;$Time;nivelOLD;dispersionOLD;estadoOLD", "05/03/2008;1;2;0"}));
     EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 7").toInt(), 39512);
+
+    // What the pass did, in one line; nothing of the platform's own notes.
+    EXPECT_EQ(err.trimmed().toStdString(),
+              "analyzer.pass: 1 file: 1 reading stored, 0 files rejected");
 }
 
 } // namespace
