@@ -1,4 +1,5 @@
 #include "check_cycle.h"
+#include "cycle_timer.h"
 #include "error_hub.h"
 #include "fake_serial_port.h"
 #include "io_error.h"
@@ -66,7 +67,7 @@ protected:
         settings.serial.portName = "/dev/fake";
         settings.mailbox.host = "mail.example";
         m_cycle->applySettings(settings);
-        m_cycle->Timer2.stop(); // ticks come from the test
+        test::cycleTimer(*m_cycle, "Timer2").stop(); // ticks come from the test
         QObject::connect(m_cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
         // The fake modem answers the listing command with two entries.
         QObject::connect(m_cycle.get(), &CheckCycle::transmitted, [this] {
@@ -145,7 +146,7 @@ TEST_F(GatewayCheckCycle, ListingStartsWithDateAndTime) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(QDate::fromString(QString::fromLatin1(lines[0]), "dd/MM/yyyy"), QDate::currentDate());
     EXPECT_TRUE(QTime::fromString(QString::fromLatin1(lines[1]), "HH:mm:ss").isValid());
-    m_cycle->Timer1.stop();
+    test::cycleTimer(*m_cycle, "Timer1").stop();
 }
 
 TEST_F(GatewayCheckCycle, TickDuringACycleStartsNoSecondOne) {
@@ -186,10 +187,10 @@ TEST_F(GatewayCheckCycle, MailStepThatFailsAfterSortingIsReportedAndTheCycleGoes
     m_mail.finishError = "mailbox went away";
     // The handlers one after the other, without the timers.
     m_cycle->forceCheck();
-    m_cycle->Timer3.stop();
+    test::cycleTimer(*m_cycle, "Timer3").stop();
     m_cycle->Timer3Timer();
-    m_cycle->Timer1.stop();
-    m_cycle->Timer4.stop();
+    test::cycleTimer(*m_cycle, "Timer1").stop();
+    test::cycleTimer(*m_cycle, "Timer4").stop();
     EXPECT_NO_THROW(m_cycle->Timer4Timer());
     EXPECT_EQ(m_errors, QStringList{"mailbox went away"});
     EXPECT_EQ(vesk().size(), 1);
@@ -220,7 +221,7 @@ TEST_F(GatewayCheckCycle, PortThatCannotBeOpenedEndsTheCycleAfterItsFirstStep) {
     m_cycle->forceCheck();
     EXPECT_FALSE(m_cycle->portReady());
     EXPECT_FALSE(m_cycle->isRunning());
-    EXPECT_FALSE(m_cycle->Timer3.isActive());
+    EXPECT_FALSE(test::cycleTimer(*m_cycle, "Timer3").isActive());
     QCoreApplication::processEvents();
     m_cycle->forceCheck(); // the next tick tries again
     EXPECT_EQ(portEvents(), (QStringList{"open failed", "open failed"}));
@@ -255,6 +256,25 @@ TEST_F(GatewayCheckCycle, WriteToAClosedPortIsReportedAndTheCycleGoesOn) {
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
     EXPECT_EQ(m_errors.size(), 8);
     EXPECT_EQ(m_errors.first(), "fake port is not open");
+}
+
+TEST_F(GatewayCheckCycle, ConectarWhileTheCycleHoldsTheLineIsRefusedAndTheCycleGoesOn) {
+    m_cycle->forceCheck();
+    ASSERT_TRUE(m_cycle->isRunning());
+    m_cycle->togglePort();
+    EXPECT_THROW(m_cycle->sendCommand("at"), OperationError);
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_EQ(m_errors[0], "The modem line /dev/fake is in use by the check cycle; the "
+                           "operator's terminal cannot have it now");
+    EXPECT_TRUE(m_cycle->line().isOpen()) << "the cycle's port stays open";
+    EXPECT_TRUE(m_cycle->portReady());
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_EQ(m_line->writes.size(), 8) << "every command of the cycle went";
+    EXPECT_EQ(m_errors.size(), 1);
+    // Once the cycle is over the terminal has the line.
+    m_cycle->togglePort();
+    EXPECT_EQ(m_cycle->line().holder(), ModemLine::Holder::Operator);
+    EXPECT_TRUE(m_cycle->line().isOpen());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "cycle_timer.h"
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "fake_serial_port.h"
@@ -53,8 +54,8 @@ TEST_F(GatewayWindow, HasItsCaptionSizeAndElements) {
     for (QAction* action : window.tray().menu()->actions())
         items << action->text();
     EXPECT_EQ(items, (QStringList{"Salir", "Abrir", "Forzar", " "}));
-    EXPECT_TRUE(window.Timer7.isActive());
-    EXPECT_EQ(window.Timer7.interval(), 1000);
+    EXPECT_TRUE(test::cycleTimer(window, "Timer7").isActive());
+    EXPECT_EQ(test::cycleTimer(window, "Timer7").interval(), 1000);
 }
 
 TEST_F(GatewayWindow, ShowLoadsTheSettingsAndTimer7HidesIntoTheTray) {
@@ -71,7 +72,7 @@ TEST_F(GatewayWindow, ShowLoadsTheSettingsAndTimer7HidesIntoTheTray) {
 
     window.Timer7Timer();
     EXPECT_TRUE(window.tray().isPresent());
-    EXPECT_FALSE(window.Timer7.isActive());
+    EXPECT_FALSE(test::cycleTimer(window, "Timer7").isActive());
     window.openFromTray();
     EXPECT_FALSE(window.tray().isPresent()) << "showing the window removes the icon";
 }
@@ -91,7 +92,7 @@ TEST_F(GatewayWindow, TrayMenuOpensForcesAndEnds) {
     items[2]->trigger(); // "Forzar": the check tick opens the port
     EXPECT_EQ(m_line->events, QList<QString>{"open"});
     EXPECT_TRUE(m_cycle.isRunning());
-    m_cycle.Timer3.stop();
+    test::cycleTimer(m_cycle, "Timer3").stop();
     items[3]->trigger(); // the next-check caption does nothing
     EXPECT_EQ(m_line->events, QList<QString>{"open"});
     items[0]->trigger(); // "Salir"

@@ -1,4 +1,5 @@
 #include "check_cycle.h"
+#include "cycle_timer.h"
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "modem_simulator.h"
@@ -55,7 +56,7 @@ protected:
         settings.serial.portName = port;
         settings.deleteAfterProcessing = deleteAfter;
         cycle->applySettings(settings);
-        cycle->Timer2.stop();
+        test::cycleTimer(*cycle, "Timer2").stop();
         QObject::connect(cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
         return cycle;
     }
@@ -128,7 +129,7 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
     ASSERT_EQ(left.size(), 1) << "the message stored after the listing stays";
     EXPECT_EQ(left[0].index, 2);
     EXPECT_EQ(left[0].text, "vesk late");
-    EXPECT_FALSE(cycle->port()->isOpen());
+    EXPECT_FALSE(cycle->line().isOpen());
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
 }
 
@@ -146,7 +147,7 @@ TEST_F(GatewayModemCycle, DroppedLineStillEndsTheCycle) {
         EXPECT_TRUE(error.contains(m_sim.devicePath())) << error.toStdString();
     EXPECT_TRUE(vesk().isEmpty());
     EXPECT_EQ(m_started, QStringList{"vesk.exe"});
-    EXPECT_FALSE(cycle->port()->isOpen());
+    EXPECT_FALSE(cycle->line().isOpen());
 }
 
 TEST_F(GatewayModemCycle, ModemThatDoesNotAnswerGivesNoEntriesAndNothingIsDeleted) {
@@ -190,8 +191,8 @@ TEST_F(GatewayModemCycle, PortThatCannotBeOpenedMakesNoListing) {
     cycle->forceCheck();
     EXPECT_FALSE(cycle->portReady());
     EXPECT_FALSE(cycle->isRunning());
-    EXPECT_NE(cycle->port()->errorString(), "");
-    EXPECT_TRUE(cycle->port()->errorString().contains("no-such-tty"));
+    EXPECT_NE(cycle->line().errorString(), "");
+    EXPECT_TRUE(cycle->line().errorString().contains("no-such-tty"));
     runUntil([] { return false; }, 300);
     EXPECT_TRUE(vesk().isEmpty());
     EXPECT_TRUE(m_started.isEmpty());
