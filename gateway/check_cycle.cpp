@@ -1,6 +1,7 @@
 #include "check_cycle.h"
 
 #include "ansi_text_file.h"
+#include "clock.h"
 #include "error_hub.h"
 #include "io_error.h"
 #include "program_directory.h"
@@ -107,7 +108,7 @@ void CheckCycle::setDeleteAfterProcessing(bool on) {
 }
 
 void CheckCycle::setNextCheckCaption() {
-    const QDateTime next = QDateTime::currentDateTime().addMSecs(m_settings.checkInterval);
+    const QDateTime next = Clock::currentDateTime().addMSecs(m_settings.checkInterval);
     m_nextCheckCaption = shortDateText(next.date()) + QLatin1Char(' ') + longTimeText(next.time());
     emit nextCheckCaptionChanged(m_nextCheckCaption);
 }
@@ -165,7 +166,7 @@ void CheckCycle::appendReceived(const QByteArray& bytes) {
 
 void CheckCycle::startListing() {
     m_listing.clear();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::currentDateTime();
     m_listing.appendLine(shortDateText(now.date()).toLatin1());
     m_listing.appendLine(longTimeText(now.time()).toLatin1());
     emit listingChanged();
@@ -282,7 +283,7 @@ bool CheckCycle::sortAndSettleMail() {
 }
 
 SortingOutcome CheckCycle::sortListing() {
-    SortingPass pass(programDirectory(), m_settings.alarmDirectory, m_clock);
+    SortingPass pass(programDirectory(), m_settings.alarmDirectory);
     pass.setHistoryObserver([this](const QList<QByteArray>& lines) {
         m_history = lines;
         emit historyChanged(lines);

@@ -85,9 +85,6 @@ public:
     const QList<QByteArray>& historyLines() const { return m_history; }
     const QList<QByteArray>& stagingLines() const { return m_staging; }
 
-    // Used by the sorting pass for its file names; tests fix the time.
-    void setClock(SortingPass::Clock clock) { m_clock = std::move(clock); }
-
     // The timers' handlers, named as the operator's documentation names
     // them; each runs one step of the cycle.
     void Timer1Timer() { sendNextCommand(); }
@@ -141,7 +138,6 @@ private:
     ModemListing m_listing;
     MailStep* m_mailStep = nullptr;
     OutboxStep* m_outboxStep = nullptr;
-    SortingPass::Clock m_clock;
 
     bool m_portReady = true;
     bool m_running = false;

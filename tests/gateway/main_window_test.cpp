@@ -3,6 +3,7 @@
 #include "expected_problems.h"
 #include "fake_serial_port.h"
 #include "main_window.h"
+#include "mock_clock.h"
 #include "program_dir_fixture.h"
 
 #include <QApplication>
@@ -60,13 +61,14 @@ TEST_F(GatewayWindow, HasItsCaptionSizeAndElements) {
 
 TEST_F(GatewayWindow, ShowLoadsTheSettingsAndTimer7HidesIntoTheTray) {
     m_dir.writeLines("modem.ini", modemIni("si", "si"));
+    test::MockClock clock(QDateTime({2026, 6, 30}, {23, 59, 30}));
     TForm1 window(&m_cycle);
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(window.Borrar->isChecked());
     EXPECT_TRUE(m_cycle.settings().stayOpen);
     EXPECT_EQ(window.tray().menu()->actions().at(3)->text(), m_cycle.nextCheckCaption());
-    EXPECT_NE(m_cycle.nextCheckCaption(), " ");
+    EXPECT_EQ(m_cycle.nextCheckCaption(), "01/07/2026 00:00:30") << "now plus line 12's 60000 ms";
     window.Borrar->setChecked(false);
     EXPECT_FALSE(m_cycle.settings().deleteAfterProcessing);
 

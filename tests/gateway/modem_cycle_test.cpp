@@ -2,6 +2,7 @@
 #include "cycle_timer.h"
 #include "error_hub.h"
 #include "expected_problems.h"
+#include "mock_clock.h"
 #include "modem_simulator.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
@@ -80,6 +81,7 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
                              {3, "REC READ", "+34600111333", "08/05/07,09:00:00+08", "vesk old"},
                              {4, "REC UNREAD", "+34600111444", "08/05/07,09:10:00+08", "hola"}}))
         << m_sim.errorString().toStdString();
+    test::MockClock clock(QDateTime({2026, 4, 1}, {7, 6, 5}));
     auto cycle = makeCycle(m_sim.devicePath(), true);
     // A message that arrives after the listing must survive the deletion pass.
     QObject::connect(cycle.get(), &CheckCycle::deletionProgress, [&](bool visible, int, int, int) {
@@ -112,9 +114,10 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
 
     const QList<QByteArray> lines = cycle->listing().lines();
     ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(QDate::fromString(QString::fromLatin1(lines[0]), "dd/MM/yyyy"), QDate::currentDate());
-    EXPECT_TRUE(QTime::fromString(QString::fromLatin1(lines[1]), "HH:mm:ss").isValid());
+    EXPECT_EQ(lines[0], "01/04/2026");
+    EXPECT_EQ(lines[1], "07:06:05");
     EXPECT_TRUE(lines.contains("OK"));
+    EXPECT_EQ(cycle->nextCheckCaption(), "01/04/2026 07:11:05");
 
     ASSERT_EQ(vesk().size(), 1);
     QFile file(m_dir.file(vesk().first()));
