@@ -1,6 +1,7 @@
 #include "check_cycle.h"
 
 #include "ansi_text_file.h"
+#include "clock.h"
 #include "error_hub.h"
 #include "io_error.h"
 #include "problem_sink.h"
@@ -16,7 +17,18 @@ namespace tplus::gateway {
 
 namespace {
 
-constexpr int kLastCommandStep = 9;
+using Holder = ModemLine::Holder;
+
+// The listing command sequence: step n sends kCommands[n - 1]; the step
+// after the last closes the listing.
+constexpr const char* kCommands[] = {
+    "ate1",      "at+cpms=MT,MT,MT", "at+cnmi=2,1,0,0,1",
+    "at+cmgf=1", "at+cscs=\"GSM\"",  "at+csmp=17,169,0,240",
+    "at+cmgf=1", "at+cmgl=\"all\"",
+};
+constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
+constexpr int kListingCommandStep = kCommandCount;
+constexpr int kLastCommandStep = kCommandCount + 1;
 
 } // namespace
 
@@ -24,26 +36,32 @@ CheckCycle::CheckCycle(SerialPortFactory factory, QObject* parent)
     : CheckCycle(std::move(factory), Timings{}, parent) {}
 
 CheckCycle::CheckCycle(SerialPortFactory factory, Timings timings, QObject* parent)
-    : QObject(parent), m_timings(timings), m_port(factory(this)) {
-    Timer1.setInterval(m_timings.commandPace);
-    Timer2.setInterval(m_settings.checkInterval);
-    Timer3.setInterval(m_timings.listingDelay);
-    Timer4.setInterval(m_timings.processDelay);
-    Timer5.setInterval(m_timings.deletePace);
-    Timer6.setInterval(m_timings.deletionEndDelay);
-    connect(&Timer1, &QTimer::timeout, this, &CheckCycle::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &CheckCycle::Timer2Timer);
-    connect(&Timer3, &QTimer::timeout, this, &CheckCycle::Timer3Timer);
-    connect(&Timer4, &QTimer::timeout, this, &CheckCycle::Timer4Timer);
-    connect(&Timer5, &QTimer::timeout, this, &CheckCycle::Timer5Timer);
-    connect(&Timer6, &QTimer::timeout, this, &CheckCycle::Timer6Timer);
-    connect(m_port.get(), &SerialPort::received, this, &CheckCycle::ComPort1RxChar);
-    Timer2.start();
+    : CheckCycle(*new ModemLine(std::move(factory)), timings, parent) {
+    m_ownLine.reset(m_line);
+}
+
+CheckCycle::CheckCycle(ModemLine& line, Timings timings, QObject* parent)
+    : QObject(parent), m_timings(timings), m_line(&line) {
+    initTimer(m_commandTimer, "Timer1", m_timings.commandPace, &CheckCycle::Timer1Timer);
+    initTimer(m_checkTimer, "Timer2", m_settings.checkInterval, &CheckCycle::Timer2Timer);
+    initTimer(m_listingTimer, "Timer3", m_timings.listingDelay, &CheckCycle::Timer3Timer);
+    initTimer(m_processTimer, "Timer4", m_timings.processDelay, &CheckCycle::Timer4Timer);
+    initTimer(m_deletionTimer, "Timer5", m_timings.deletePace, &CheckCycle::Timer5Timer);
+    initTimer(m_deletionEndTimer, "Timer6", m_timings.deletionEndDelay, &CheckCycle::Timer6Timer);
+    connect(m_line, &ModemLine::received, this, &CheckCycle::ComPort1RxChar);
+    m_checkTimer.start();
 }
 
 CheckCycle::~CheckCycle() {
-    if (m_port)
-        m_port->close();
+    // A line of its own closes with it; a shared one stays with its owner.
+    m_line->release(Holder::Cycle);
+}
+
+void CheckCycle::initTimer(QTimer& timer, const char* name, int interval,
+                           void (CheckCycle::*handler)()) {
+    timer.setObjectName(QLatin1String(name));
+    timer.setInterval(interval);
+    connect(&timer, &QTimer::timeout, this, handler);
 }
 
 void CheckCycle::loadSettings() {
@@ -87,17 +105,16 @@ void CheckCycle::applySettings(const GatewaySettings& settings) {
                              a.stopBits != b.stopBits;
     const int previousInterval = m_settings.checkInterval;
     m_settings = settings;
-    if (lineChanged && m_port->isOpen()) {
-        m_port->close();
-        if (!m_port->open(m_settings.serial))
+    if (lineChanged && m_line->isOpen()) {
+        if (!m_line->reopen(m_settings.serial))
             m_portReady = false;
-        emit portStateChanged(m_port->isOpen());
+        emit portStateChanged(m_line->isOpen());
     }
     if (m_settings.checkInterval <= 0) {
-        Timer2.stop();
-    } else if (m_settings.checkInterval != previousInterval || !Timer2.isActive()) {
-        Timer2.setInterval(m_settings.checkInterval);
-        Timer2.start();
+        m_checkTimer.stop();
+    } else if (m_settings.checkInterval != previousInterval || !m_checkTimer.isActive()) {
+        m_checkTimer.setInterval(m_settings.checkInterval);
+        m_checkTimer.start();
     }
 }
 
@@ -106,29 +123,39 @@ void CheckCycle::setDeleteAfterProcessing(bool on) {
 }
 
 void CheckCycle::setNextCheckCaption() {
-    const QDateTime next = QDateTime::currentDateTime().addMSecs(m_settings.checkInterval);
+    const QDateTime next = Clock::currentDateTime().addMSecs(m_settings.checkInterval);
     m_nextCheckCaption = shortDateText(next.date()) + QLatin1Char(' ') + longTimeText(next.time());
     emit nextCheckCaptionChanged(m_nextCheckCaption);
 }
 
-void CheckCycle::togglePort() {
+void CheckCycle::toggleFor(Holder holder) {
     m_portReady = true;
-    if (m_port->isOpen()) {
-        m_port->close();
-        if (m_port->isOpen())
+    if (m_line->isOpen()) {
+        m_line->close(holder);
+        if (m_line->isOpen())
             m_portReady = false;
-    } else if (!m_port->open(m_settings.serial)) {
+    } else if (!m_line->open(holder, m_settings.serial)) {
         m_portReady = false;
-        qCInfo(lcCycle).noquote() << m_port->errorString();
+        qCInfo(lcCycle).noquote() << m_line->errorString();
     }
-    emit portStateChanged(m_port->isOpen());
+    emit portStateChanged(m_line->isOpen());
+}
+
+void CheckCycle::togglePort() {
+    if (!m_line->claim(Holder::Operator)) {
+        reportError(m_line->errorString());
+        return;
+    }
+    toggleFor(Holder::Operator);
+    if (!m_line->isOpen())
+        m_line->release(Holder::Operator);
 }
 
 bool CheckCycle::writeLine(const QByteArray& command) {
     emit transmitted();
-    if (m_port->write(command + "\r\n"))
+    if (m_line->write(Holder::Cycle, command + "\r\n"))
         return true;
-    reportError(m_port->errorString());
+    reportError(m_line->errorString());
     return false;
 }
 
@@ -137,8 +164,8 @@ void CheckCycle::sendCommand(const QString& text, bool withLineEnd) {
     if (withLineEnd)
         bytes += "\r\n";
     emit transmitted();
-    if (!m_port->write(bytes))
-        throw OperationError(m_port->errorString());
+    if (!m_line->write(Holder::Operator, bytes))
+        throw OperationError(m_line->errorString());
 }
 
 void CheckCycle::appendListingLine(const QString& line) {
@@ -146,7 +173,7 @@ void CheckCycle::appendListingLine(const QString& line) {
     emit listingChanged();
 }
 
-void CheckCycle::ComPort1RxChar(const QByteArray& bytes) {
+void CheckCycle::appendReceived(const QByteArray& bytes) {
     m_listing.appendReceived(bytes);
     emit receivedBytes();
     emit listingChanged();
@@ -154,20 +181,20 @@ void CheckCycle::ComPort1RxChar(const QByteArray& bytes) {
 
 void CheckCycle::startListing() {
     m_listing.clear();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::currentDateTime();
     m_listing.appendLine(shortDateText(now.date()).toLatin1());
     m_listing.appendLine(longTimeText(now.time()).toLatin1());
     emit listingChanged();
-    Timer1.start();
+    m_commandTimer.start();
     m_commandStep = 0;
     m_deletionPosition = 1;
 }
 
 void CheckCycle::forceCheck() {
-    Timer2Timer();
+    checkTick();
 }
 
-void CheckCycle::Timer2Timer() {
+void CheckCycle::checkTick() {
     if (m_running) {
         // One cycle at a time: the port, the listing and the files are shared.
         qCInfo(lcCycle) << "check tick while a cycle runs: skipped";
@@ -175,64 +202,103 @@ void CheckCycle::Timer2Timer() {
     }
     m_listing.clear();
     emit listingChanged();
-    if (!m_settings.noModem())
-        togglePort();
-    if (m_portReady) {
-        m_running = true;
-        emit cycleStarted();
-        Timer3.start();
+    if (!m_settings.noModem()) {
+        if (!m_line->claim(Holder::Cycle)) {
+            // An outbox send still has the modem: the next tick tries again.
+            qCWarning(lcCycle).noquote() << m_line->errorString();
+            appendListingLine(m_line->errorString());
+            return;
+        }
+        toggleFor(Holder::Cycle);
     }
+    if (!m_portReady) {
+        m_line->release(Holder::Cycle);
+        return;
+    }
+    m_running = true;
+    emit cycleStarted();
+    m_listingTimer.start();
 }
 
-void CheckCycle::Timer3Timer() {
+void CheckCycle::beginListing() {
     if (!m_settings.noModem())
         startListing();
-    Timer3.stop();
-    Timer4.start();
+    m_listingTimer.stop();
+    m_processTimer.start();
 }
 
-void CheckCycle::Timer1Timer() {
+void CheckCycle::sendNextCommand() {
     ++m_commandStep;
-    switch (m_commandStep) {
-    case 1:
-        writeLine("ate1");
-        break;
-    case 2:
-        writeLine("at+cpms=MT,MT,MT");
-        break;
-    case 3:
-        writeLine("at+cnmi=2,1,0,0,1");
-        break;
-    case 4:
-        writeLine("at+cmgf=1");
-        break;
-    case 5:
-        writeLine("at+cscs=\"GSM\"");
-        break;
-    case 6:
-        writeLine("at+csmp=17,169,0,240");
-        break;
-    case 7:
-        writeLine("at+cmgf=1");
-        break;
-    case 8:
-        Timer1.setInterval(m_timings.collectWait);
-        writeLine("at+cmgl=\"all\"");
-        break;
-    case kLastCommandStep:
-        Timer1.stop();
-        Timer1.setInterval(m_timings.commandPace);
+    if (m_commandStep == kListingCommandStep)
+        m_commandTimer.setInterval(m_timings.collectWait);
+    if (m_commandStep >= 1 && m_commandStep <= kCommandCount) {
+        writeLine(kCommands[m_commandStep - 1]);
+    } else if (m_commandStep == kLastCommandStep) {
+        m_commandTimer.stop();
+        m_commandTimer.setInterval(m_timings.commandPace);
         m_commandStep = 0;
         m_listing.appendLine(QByteArray());
         emit listingChanged();
-        break;
-    default:
-        break;
     }
 }
 
+void CheckCycle::processListing() {
+    closePortAfterListing();
+    readMailIntoListing();
+    if (!sortAndSettleMail()) {
+        // The rest of the cycle waits for the next tick.
+        finishCycle();
+        return;
+    }
+    setNextCheckCaption();
+    deleteOrSend();
+}
+
+void CheckCycle::closePortAfterListing() {
+    if (!m_settings.noModem())
+        toggleFor(Holder::Cycle);
+    m_processTimer.stop();
+    m_listing.appendLine(QByteArray());
+    emit listingChanged();
+    // Only what the modem itself listed is deleted later.
+    m_positionsToDelete = m_settings.noModem() ? QList<int>() : m_listing.listedPositions();
+}
+
+void CheckCycle::readMailIntoListing() {
+    if (!m_mailStep)
+        return;
+    QStringList mailLines;
+    try {
+        m_mailStep->readMail(m_settings.mailbox, mailLines);
+    } catch (const std::exception& error) {
+        reportError(QString::fromStdString(error.what()));
+    }
+    for (const QString& line : mailLines)
+        m_listing.appendLine(toAnsi(line));
+    emit listingChanged();
+}
+
+bool CheckCycle::sortAndSettleMail() {
+    bool sorted = false;
+    try {
+        sortListing();
+        sorted = true;
+    } catch (const std::exception& error) {
+        reportError(QString::fromStdString(error.what()));
+    }
+    if (m_mailStep) {
+        try {
+            m_mailStep->finishMail(sorted);
+        } catch (const std::exception& error) {
+            // The files are written: the cycle goes on to deletion and outbox.
+            reportError(QString::fromStdString(error.what()));
+        }
+    }
+    return sorted;
+}
+
 SortingOutcome CheckCycle::sortListing() {
-    SortingPass pass(programDirectory(), m_settings.alarmDirectory, m_clock);
+    SortingPass pass(programDirectory(), m_settings.alarmDirectory);
     pass.setHistoryObserver([this](const QList<QByteArray>& lines) {
         m_history = lines;
         emit historyChanged(lines);
@@ -244,83 +310,44 @@ SortingOutcome CheckCycle::sortListing() {
     return pass.run(m_listing.lines());
 }
 
-void CheckCycle::Timer4Timer() {
-    if (!m_settings.noModem())
-        togglePort();
-    Timer4.stop();
-    m_listing.appendLine(QByteArray());
-    emit listingChanged();
-    // Only what the modem itself listed is deleted later.
-    m_positionsToDelete = m_settings.noModem() ? QList<int>() : m_listing.listedPositions();
-
-    if (m_mailStep) {
-        QStringList mailLines;
-        try {
-            m_mailStep->readMail(m_settings.mailbox, mailLines);
-        } catch (const std::exception& error) {
-            reportError(QString::fromStdString(error.what()));
-        }
-        for (const QString& line : mailLines)
-            m_listing.appendLine(toAnsi(line));
-        emit listingChanged();
-    }
-    bool sorted = false;
-    try {
-        sortListing();
-        sorted = true;
-    } catch (const std::exception& error) {
-        // The rest of the cycle waits for the next tick.
-        reportError(QString::fromStdString(error.what()));
-    }
-    if (m_mailStep) {
-        try {
-            m_mailStep->finishMail(sorted);
-        } catch (const std::exception& error) {
-            // The files are written: the cycle goes on to deletion and outbox.
-            reportError(QString::fromStdString(error.what()));
-        }
-    }
-    if (!sorted) {
-        finishCycle();
-        return;
-    }
-    setNextCheckCaption();
-
+void CheckCycle::deleteOrSend() {
     if (m_settings.deleteAfterProcessing && !m_settings.noModem()) {
-        togglePort();
+        toggleFor(Holder::Cycle);
         if (m_portReady) {
             m_deletionsDone = 0;
             emit deletionProgress(true, 0, 0, static_cast<int>(m_positionsToDelete.size()));
-            Timer5.start();
+            m_deletionTimer.start();
             return;
         }
         // The port did not open again: what was listed stays for the next cycle.
     }
-    sendOutbox(true);
-    finishCycle();
+    sendOutboxAndFinish();
 }
 
-void CheckCycle::Timer5Timer() {
-    if (m_deletionsDone >= m_positionsToDelete.size()) {
-        Timer5.stop();
-        Timer6.start();
-        return;
+void CheckCycle::deleteNextPosition() {
+    if (m_deletionsDone < m_positionsToDelete.size()) {
+        m_deletionPosition = m_positionsToDelete.at(m_deletionsDone);
+        ++m_deletionsDone;
+        emit deletionProgress(true, m_deletionPosition, m_deletionsDone,
+                              static_cast<int>(m_positionsToDelete.size()));
+        writeLine("at+cmgd=" + QByteArray::number(m_deletionPosition));
     }
-    m_deletionPosition = m_positionsToDelete.at(m_deletionsDone);
-    ++m_deletionsDone;
-    emit deletionProgress(true, m_deletionPosition, m_deletionsDone,
-                          static_cast<int>(m_positionsToDelete.size()));
-    writeLine("at+cmgd=" + QByteArray::number(m_deletionPosition));
     if (m_deletionsDone >= m_positionsToDelete.size()) {
-        Timer5.stop();
-        Timer6.start();
+        m_deletionTimer.stop();
+        m_deletionEndTimer.start();
     }
 }
 
-void CheckCycle::Timer6Timer() {
-    Timer6.stop();
-    togglePort();
+void CheckCycle::endDeletionPass() {
+    m_deletionEndTimer.stop();
+    toggleFor(Holder::Cycle);
     emit deletionProgress(false, m_deletionPosition, 0, 0);
+    sendOutboxAndFinish();
+}
+
+void CheckCycle::sendOutboxAndFinish() {
+    // The sender takes the line in its turn.
+    m_line->release(Holder::Cycle);
     sendOutbox(true);
     finishCycle();
 }
@@ -338,6 +365,7 @@ void CheckCycle::sendOutbox(bool refreshFirst) {
 }
 
 void CheckCycle::finishCycle() {
+    m_line->release(Holder::Cycle);
     m_running = false;
     emit cycleFinished();
 }

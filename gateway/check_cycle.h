@@ -2,6 +2,7 @@
 
 #include "cycle_steps.h"
 #include "gateway_settings.h"
+#include "modem_line.h"
 #include "modem_listing.h"
 #include "serial_port.h"
 #include "sorting_pass.h"
@@ -16,7 +17,8 @@ namespace tplus::gateway {
 // The timed check cycle: opens the port, has the modem list its messages
 // into the modem listing, closes the port, reads the mail, sorts the
 // listing, deletes what the modem listed and sends the outbox. Runs on the
-// thread that owns it, driven by its timers and the port's receive events.
+// thread that owns it, driven by its timers (children named "Timer1" to
+// "Timer6") and the modem line's receive events.
 class CheckCycle : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +32,11 @@ public:
         int deletionEndDelay = 2000; // Timer6: last deletion to outbox
     };
 
+    // Over a modem line of its own, made on a port from this factory.
     explicit CheckCycle(SerialPortFactory factory, QObject* parent = nullptr);
     CheckCycle(SerialPortFactory factory, Timings timings, QObject* parent = nullptr);
+    // Over a line shared with the outbox sender; not owned.
+    CheckCycle(ModemLine& line, Timings timings, QObject* parent = nullptr);
     ~CheckCycle() override;
 
     // Settings load: port-ready flag set, norquadi.ini and modem.ini of the
@@ -55,11 +60,13 @@ public:
     MailStep* mailStep() const { return m_mailStep; }
     OutboxStep* outboxStep() const { return m_outboxStep; }
 
-    // Port toggle ("Conectar"): opens a closed port, closes an open one;
-    // a failure clears the port-ready flag and is not reported.
+    // Port toggle of the operator's "Conectar": opens a closed port, closes
+    // an open one; a failure clears the port-ready flag and is not
+    // reported. While the cycle or the sender holds the line it is refused
+    // and the operator is told.
     void togglePort();
     // Writes text + CR LF ("Enviar"); throws OperationError with the serial
-    // layer's error when it cannot.
+    // layer's error, or the line's refusal, when it cannot.
     void sendCommand(const QString& text, bool withLineEnd = true);
     // Start of the listing (the hidden "Check SMS").
     void startListing();
@@ -71,7 +78,7 @@ public:
     // "Envio SMS" and the automatic send.
     void sendOutbox(bool refreshFirst);
 
-    SerialPort* port() const { return m_port.get(); }
+    ModemLine& line() const { return *m_line; }
     const ModemListing& listing() const { return m_listing; }
     // Adds a whole line to the listing (status lines of other steps).
     void appendListingLine(const QString& line);
@@ -82,17 +89,14 @@ public:
     const QList<QByteArray>& historyLines() const { return m_history; }
     const QList<QByteArray>& stagingLines() const { return m_staging; }
 
-    // Used by the sorting pass for its file names; tests fix the time.
-    void setClock(SortingPass::Clock clock) { m_clock = std::move(clock); }
-
-    // Timer handlers, named as the operator's documentation names them.
-    void Timer1Timer();
-    void Timer2Timer();
-    void Timer3Timer();
-    void Timer4Timer();
-    void Timer5Timer();
-    void Timer6Timer();
-    void ComPort1RxChar(const QByteArray& bytes);
+    // The timers' handlers, named as the operator's documentation names
+    // them; each runs one step of the cycle.
+    void Timer1Timer() { sendNextCommand(); }
+    void Timer2Timer() { checkTick(); }
+    void Timer3Timer() { beginListing(); }
+    void Timer4Timer() { processListing(); }
+    void Timer5Timer() { deleteNextPosition(); }
+    void Timer6Timer() { endDeletionPass(); }
 
 signals:
     void listingChanged();
@@ -108,17 +112,36 @@ signals:
     void cycleFinished();
 
 private:
-    void setNextCheckCaption();
-    bool writeLine(const QByteArray& command);
+    void ComPort1RxChar(const QByteArray& bytes) { appendReceived(bytes); }
+
+    // The steps, in the order a cycle runs them.
+    void checkTick();
+    void beginListing();
+    void sendNextCommand();
+    void processListing();
+    void closePortAfterListing();
+    void readMailIntoListing();
+    bool sortAndSettleMail();
+    void deleteOrSend();
+    void deleteNextPosition();
+    void endDeletionPass();
+    void sendOutboxAndFinish();
     void finishCycle();
 
+    void appendReceived(const QByteArray& bytes);
+    // The port toggle, done for the line's holder.
+    void toggleFor(ModemLine::Holder holder);
+    bool writeLine(const QByteArray& command);
+    void setNextCheckCaption();
+    void initTimer(QTimer& timer, const char* name, int interval, void (CheckCycle::*handler)());
+
     Timings m_timings;
-    std::unique_ptr<SerialPort> m_port;
+    std::unique_ptr<ModemLine> m_ownLine;
+    ModemLine* m_line;
     GatewaySettings m_settings;
     ModemListing m_listing;
     MailStep* m_mailStep = nullptr;
     OutboxStep* m_outboxStep = nullptr;
-    SortingPass::Clock m_clock;
 
     bool m_portReady = true;
     QString m_lastLoadError;
@@ -131,14 +154,12 @@ private:
     QList<QByteArray> m_history;
     QList<QByteArray> m_staging;
 
-public:
-    // The cycle's timers, as the documentation names them.
-    QTimer Timer1;
-    QTimer Timer2;
-    QTimer Timer3;
-    QTimer Timer4;
-    QTimer Timer5;
-    QTimer Timer6;
+    QTimer m_commandTimer{this};     // Timer1
+    QTimer m_checkTimer{this};       // Timer2
+    QTimer m_listingTimer{this};     // Timer3
+    QTimer m_processTimer{this};     // Timer4
+    QTimer m_deletionTimer{this};    // Timer5
+    QTimer m_deletionEndTimer{this}; // Timer6
 };
 
 } // namespace tplus::gateway

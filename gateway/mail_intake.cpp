@@ -1,5 +1,6 @@
 #include "mail_intake.h"
 
+#include "clock.h"
 #include "io_error.h"
 #include "mail_entry.h"
 #include "mail_sorted_ids.h"
@@ -94,7 +95,7 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
         showStaging(QString());
         qCWarning(lcMail).noquote() << error.text();
         client->abandon();
-        listingLines.append(failureLine(QDateTime::currentDateTime()));
+        listingLines.append(failureLine(Clock::currentDateTime()));
     }
 }
 

@@ -164,9 +164,10 @@ TForm1::TForm1(CheckCycle* cycle, QWidget* parent)
     connect(&m_tray, &TrayPresence::openRequested, this, &TForm1::openFromTray);
     connect(&m_tray, &TrayPresence::forceRequested, this, &TForm1::Button1Click);
 
-    Timer7.setInterval(1000);
-    connect(&Timer7, &QTimer::timeout, this, &TForm1::Timer7Timer);
-    Timer7.start();
+    m_trayTimer.setObjectName(QStringLiteral("Timer7"));
+    m_trayTimer.setInterval(1000);
+    connect(&m_trayTimer, &QTimer::timeout, this, &TForm1::Timer7Timer);
+    m_trayTimer.start();
 }
 
 TForm1::~TForm1() {
@@ -255,7 +256,7 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Timer7Timer() {
-    Timer7.stop();
+    m_trayTimer.stop();
     hideToTray();
 }
 

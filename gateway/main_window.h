@@ -63,7 +63,6 @@ public:
     QPlainTextEdit* Memo2 = nullptr;
     QLineEdit* mensaje = nullptr;
     QListWidget* FileListBox1 = nullptr;
-    QTimer Timer7;
 
 protected:
     bool event(QEvent* event) override;
@@ -80,6 +79,7 @@ private:
     void syncFromSettings();
 
     CheckCycle* m_cycle;
+    QTimer m_trayTimer{this}; // Timer7: into the notification area after start-up
     TrayPresence m_tray;
     bool m_insertarRC = true; // "Insertar RC": on, not shown
     bool m_minimizingForResize = false;

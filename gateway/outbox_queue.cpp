@@ -1,6 +1,7 @@
 #include "outbox_queue.h"
 
 #include "ansi_text_file.h"
+#include "clock.h"
 #include "io_error.h"
 #include "program_directory.h"
 #include "timestamp_name.h"
@@ -93,7 +94,7 @@ QString OutboxQueue::moveToFailed(const QString& fileName, const QByteArray& lin
     if (!QDir().mkpath(failed))
         throw IoError(cannotCreateFileText(failed, QStringLiteral("Cannot create the folder")));
     const QString stem = QDir(failed).filePath(fileName + QLatin1Char('-') +
-                                               timestampName(QDateTime::currentDateTime()));
+                                               timestampName(Clock::currentDateTime()));
     QString path = stem;
     for (int n = 2; QFile::exists(path); ++n)
         path = stem + QLatin1Char('-') + QString::number(n);

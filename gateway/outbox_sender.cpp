@@ -36,18 +36,16 @@ bool isErrorLine(const QByteArray& line) {
 
 } // namespace
 
-OutboxSender::OutboxSender(SerialPortFactory factory, std::function<SerialSettings()> settings,
+OutboxSender::OutboxSender(ModemLine& line, std::function<SerialSettings()> settings,
                            QObject* parent)
-    : QObject(parent), m_factory(std::move(factory)), m_settings(std::move(settings)) {}
+    : QObject(parent), m_line(line), m_settings(std::move(settings)) {}
 
-OutboxSender::~OutboxSender() = default;
+OutboxSender::~OutboxSender() {
+    m_line.release(ModemLine::Holder::Sender);
+}
 
 void OutboxSender::setListHandler(std::function<void(const QStringList&)> handler) {
     m_listHandler = std::move(handler);
-}
-
-void OutboxSender::setReplyHandler(std::function<void(const QByteArray&)> handler) {
-    m_replyHandler = std::move(handler);
 }
 
 void OutboxSender::notifyList() {
@@ -64,8 +62,6 @@ void OutboxSender::refreshOutbox() {
 
 void OutboxSender::received(const QByteArray& bytes) {
     m_answer.append(bytes);
-    if (m_replyHandler)
-        m_replyHandler(bytes);
     if (m_waitLoop && m_waitCondition && m_waitCondition())
         m_waitLoop->quit();
 }
@@ -119,52 +115,57 @@ bool OutboxSender::isConfirmed(qsizetype from) const {
     return false;
 }
 
-bool OutboxSender::writeOrFail(SerialPort& port, const QByteArray& bytes, Result& result) {
-    if (port.write(bytes))
+bool OutboxSender::writeOrFail(const QByteArray& bytes, Result& result) {
+    if (m_line.write(ModemLine::Holder::Sender, bytes))
         return true;
     result.outcome = Outcome::PortFailed;
-    result.error = port.errorString().isEmpty()
+    result.error = m_line.errorString().isEmpty()
                        ? QStringLiteral("Cannot write to port %1").arg(m_settings().portName)
-                       : port.errorString();
+                       : m_line.errorString();
     return false;
 }
 
 OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
+    using Holder = ModemLine::Holder;
     Result result;
     const SerialSettings settings = m_settings();
     const OutboxLine message = OutboxLine::split(line);
-    std::unique_ptr<SerialPort> port;
-    if (settings.portName != QLatin1String("COM0"))
-        port = m_factory(this);
-    if (!port || !port->open(settings)) {
+    if (!m_line.claim(Holder::Sender, [this](const QByteArray& bytes) { received(bytes); })) {
         result.outcome = Outcome::PortFailed;
-        result.error = port && !port->errorString().isEmpty()
-                           ? port->errorString()
-                           : QStringLiteral("Cannot open port %1: no modem is attached")
-                                 .arg(settings.portName);
+        result.error = m_line.errorString();
         return result;
     }
-    connect(port.get(), &SerialPort::received, this, &OutboxSender::received);
+    if (settings.portName == QLatin1String("COM0")) {
+        result.outcome = Outcome::PortFailed;
+        result.error =
+            QStringLiteral("Cannot open port %1: no modem is attached").arg(settings.portName);
+        return result;
+    }
+    if (!m_line.open(Holder::Sender, settings)) {
+        result.outcome = Outcome::PortFailed;
+        result.error = m_line.errorString();
+        return result;
+    }
     m_answer.clear();
     auto finish = [&](Outcome outcome, qsizetype from) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         result.outcome = outcome;
         result.answer = answerLines(from);
-        port->close();
+        m_line.close(Holder::Sender);
         return result;
     };
 
     pause(1000);
-    if (!writeOrFail(*port, "at+csmp=17,169,0,0\r\n", result))
+    if (!writeOrFail("at+csmp=17,169,0,0\r\n", result))
         return finish(Outcome::PortFailed, 0);
     pause(1000);
-    if (!writeOrFail(*port, "at+cmgf=1\r\n", result))
+    if (!writeOrFail("at+cmgf=1\r\n", result))
         return finish(Outcome::PortFailed, 0);
     pause(1000);
     // The answers of the set-up commands are in before the destination goes.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const qsizetype commandMark = m_answer.size();
-    if (!writeOrFail(*port, "at+cmgs=\"" + message.number + "\"\r\n", result))
+    if (!writeOrFail("at+cmgs=\"" + message.number + "\"\r\n", result))
         return finish(Outcome::PortFailed, commandMark);
     pause(1000);
     const bool prompted = waitFor(
@@ -176,11 +177,11 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
             return finish(Outcome::Refused, commandMark);
         // A modem waiting for a text it never prompted for: cancel, so that
         // the next command is never taken as message text.
-        port->write(QByteArray(1, kEscape));
+        m_line.write(Holder::Sender, QByteArray(1, kEscape));
         return finish(Outcome::Unanswered, commandMark);
     }
     const qsizetype textMark = prompt + 2;
-    if (!writeOrFail(*port, message.text + kCtrlZ, result))
+    if (!writeOrFail(message.text + kCtrlZ, result))
         return finish(Outcome::PortFailed, commandMark);
     pause(3000);
     waitFor([&] { return isConfirmed(textMark) || hasFinalError(textMark); },
@@ -197,9 +198,12 @@ void OutboxSender::sendOutbox() {
         return;
     m_sending = true;
     struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_sending};
+        OutboxSender& sender;
+        ~Done() {
+            sender.m_sending = false;
+            sender.m_line.release(ModemLine::Holder::Sender);
+        }
+    } done{*this};
     bool stopped = false;
     const QStringList files = m_list;
     for (const QString& name : files) {
@@ -229,29 +233,16 @@ void OutboxSender::sendOutbox() {
         if (lines.isEmpty())
             keep({});
         QList<QByteArray> remaining;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (qsizetype i = 0; i < lines.size() && !stopped; ++i) {
             const QByteArray& line = lines.at(i);
-            if (stopped) {
+            const LineFate fate = sendOutboxLine(name, line);
+            stopped = fate == LineFate::Stop || fate == LineFate::FailedThenStop;
+            if (fate == LineFate::Kept || fate == LineFate::Stop) {
                 remaining.append(line);
                 continue;
             }
-            bool lineDone = false;
-            const QString unsafe = OutboxLine::split(line).unsafeReason();
-            if (!unsafe.isEmpty()) {
-                try {
-                    const QString path = m_queue.moveToFailed(name, line, {unsafe.toLatin1()});
-                    qCWarning(lcOutbox).noquote()
-                        << "not sent:" << unsafe << "in a line of" << name << "; moved to" << path;
-                    lineDone = true;
-                } catch (const OperationError& error) {
-                    reportError(error.text());
-                    remaining.append(line);
-                }
-            } else {
-                lineDone = sendOne(name, line, remaining, stopped);
-            }
             // Nothing more goes out while the file cannot record what went.
-            if (lineDone && !keep(remaining + lines.mid(i + 1)))
+            if (!keep(remaining + lines.mid(i + 1)))
                 stopped = true;
         }
         if (stopped)
@@ -263,51 +254,63 @@ void OutboxSender::sendOutbox() {
     }
 }
 
-bool OutboxSender::sendOne(const QString& name, const QByteArray& line,
-                           QList<QByteArray>& remaining, bool& stopped) {
-    const QByteArray key = name.toUtf8() + '\0' + line;
+bool OutboxSender::moveToFailed(const QString& fileName, const QByteArray& line,
+                                const QList<QByteArray>& reason) {
+    try {
+        const QString path = m_queue.moveToFailed(fileName, line, reason);
+        qCWarning(lcOutbox).noquote() << "a line of" << fileName << "moved to" << path;
+        return true;
+    } catch (const OperationError& error) {
+        reportError(error.text());
+        return false;
+    }
+}
+
+OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
+                                                    const QByteArray& line) {
+    const QString unsafe = OutboxLine::split(line).unsafeReason();
+    if (!unsafe.isEmpty()) {
+        qCWarning(lcOutbox).noquote() << "not sent:" << unsafe << "in a line of" << fileName;
+        return moveToFailed(fileName, line, {unsafe.toLatin1()}) ? LineFate::MovedToFailed
+                                                                 : LineFate::Kept;
+    }
     const Result result = sendLine(line);
     switch (result.outcome) {
     case Outcome::Accepted:
-        m_refusals.remove(key);
-        return true;
+        m_refusals.remove(fileName.toUtf8() + '\0' + line);
+        return LineFate::Sent;
     case Outcome::Refused:
-    case Outcome::Unconfirmed: {
-        const bool refused = result.outcome == Outcome::Refused;
-        const int refusals = ++m_refusals[key];
-        qCWarning(lcOutbox).noquote()
-            << (refused ? "the modem refused" : "the modem did not confirm") << line << "from"
-            << name << "(" << refusals << "in a row):" << result.answer.join(" | ");
-        // A modem still busy with an unconfirmed message gets no more now.
-        if (!refused)
-            stopped = true;
-        if (refusals < kRefusalsBeforeFailed) {
-            remaining.append(line);
-            return false;
-        }
-        // So that one number the modem never takes cannot hold up the queue.
-        try {
-            const QString path = m_queue.moveToFailed(name, line, result.answer);
-            qCWarning(lcOutbox).noquote() << "moved to" << path;
-            m_refusals.remove(key);
-            return true;
-        } catch (const OperationError& error) {
-            reportError(error.text());
-            remaining.append(line);
-            return false;
-        }
-    }
+    case Outcome::Unconfirmed:
+        return refusedOrUnconfirmed(fileName, line, result);
     case Outcome::Unanswered:
-        qCWarning(lcOutbox).noquote() << "the modem gave no prompt for" << line << "from" << name
-                                      << "; the outbox is sent again later";
-        break;
+        qCWarning(lcOutbox).noquote() << "the modem gave no prompt for" << line << "from"
+                                      << fileName << "; the outbox is sent again later";
+        return LineFate::Stop;
     case Outcome::PortFailed:
         reportError(result.error);
-        break;
+        return LineFate::Stop;
     }
-    remaining.append(line);
-    stopped = true;
-    return false;
+    return LineFate::Stop;
+}
+
+OutboxSender::LineFate OutboxSender::refusedOrUnconfirmed(const QString& fileName,
+                                                          const QByteArray& line,
+                                                          const Result& result) {
+    const QByteArray key = fileName.toUtf8() + '\0' + line;
+    const bool refused = result.outcome == Outcome::Refused;
+    const int refusals = ++m_refusals[key];
+    qCWarning(lcOutbox).noquote() << (refused ? "the modem refused" : "the modem did not confirm")
+                                  << line << "from" << fileName << "(" << refusals
+                                  << "in a row):" << result.answer.join(" | ");
+    // A modem still busy with an unconfirmed message gets no more now.
+    const LineFate staying = refused ? LineFate::Kept : LineFate::Stop;
+    if (refusals < kRefusalsBeforeFailed)
+        return staying;
+    // So that one number the modem never takes cannot hold up the queue.
+    if (!moveToFailed(fileName, line, result.answer))
+        return staying;
+    m_refusals.remove(key);
+    return refused ? LineFate::MovedToFailed : LineFate::FailedThenStop;
 }
 
 } // namespace tplus::gateway

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cycle_steps.h"
+#include "modem_line.h"
 #include "outbox_queue.h"
 #include "serial_port.h"
 
@@ -16,9 +17,10 @@ class QEventLoop;
 
 namespace tplus::gateway {
 
-// Sends the outbox through the modem, one AT dialogue per line. A line goes
-// only when the modem gave its "> " prompt and is done only when the modem
-// confirmed it ("+CMGS:" then "OK"); anything else stays in the outbox.
+// Sends the outbox through the modem line, one AT dialogue per line, while
+// it holds the line. A line goes only when the modem gave its "> " prompt
+// and is done only when the modem confirmed it ("+CMGS:" then "OK");
+// anything else stays in the outbox.
 class OutboxSender : public QObject, public OutboxStep {
     Q_OBJECT
 public:
@@ -27,18 +29,19 @@ public:
         int promptWaitMs = 5000;
         int acceptanceWaitMs = 30000;
     };
-    // Unconfirmed: the modem took the text but did not confirm it in time.
-    enum class Outcome { Accepted, Refused, Unanswered, Unconfirmed, PortFailed };
-    struct Result {
-        Outcome outcome = Outcome::Unanswered;
-        QList<QByteArray> answer; // the modem's lines after the destination command
-        QString error;            // the serial layer's text for PortFailed
+    // What became of one outbox line.
+    enum class LineFate {
+        Sent,          // confirmed: it leaves its file
+        Kept,          // stays in its file for the next send; the send goes on
+        MovedToFailed, // left its file for the failed folder; the send goes on
+        Stop,          // stays in its file, and so does every line after it
+        FailedThenStop // left for the failed folder; every line after it stays
     };
     // A line refused (or taken but never confirmed) at this many sends in a
     // row goes to the failed folder.
     static constexpr int kRefusalsBeforeFailed = 3;
 
-    OutboxSender(SerialPortFactory factory, std::function<SerialSettings()> settings,
+    OutboxSender(ModemLine& line, std::function<SerialSettings()> settings,
                  QObject* parent = nullptr);
     ~OutboxSender() override;
 
@@ -47,8 +50,6 @@ public:
     void setTiming(const Timing& timing) { m_timing = timing; }
     // The outbox list of the window, told whenever it changes.
     void setListHandler(std::function<void(const QStringList&)> handler);
-    // Everything the modem answers, for the modem listing.
-    void setReplyHandler(std::function<void(const QByteArray&)> handler);
 
     // The outbox list from the folder (the cycle does it before each send).
     void refreshOutbox() override;
@@ -58,24 +59,32 @@ public:
     // with them. The list is empty afterwards unless the send stopped.
     void sendOutbox() override;
 
-    // One outbox line through the modem.
-    Result sendLine(const QByteArray& line);
-
 private:
+    // One line of a file of the outbox: sent, or why not.
+    LineFate sendOutboxLine(const QString& fileName, const QByteArray& line);
+    // The modem's answer to one line's dialogue.
+    enum class Outcome { Accepted, Refused, Unanswered, Unconfirmed, PortFailed };
+    struct Result {
+        Outcome outcome = Outcome::Unanswered;
+        QList<QByteArray> answer; // the modem's lines after the destination command
+        QString error;            // the serial layer's text for PortFailed
+    };
+
+    Result sendLine(const QByteArray& line);
+    LineFate refusedOrUnconfirmed(const QString& fileName, const QByteArray& line,
+                                  const Result& result);
+    // The line into the failed folder: true when it is there.
+    bool moveToFailed(const QString& fileName, const QByteArray& line,
+                      const QList<QByteArray>& reason);
     void received(const QByteArray& bytes);
-    // One line of a file: true when it left the file (accepted, or moved to
-    // the failed folder); otherwise it is added to remaining, and stopped is
-    // set when the rest of the send has to wait.
-    bool sendOne(const QString& name, const QByteArray& line, QList<QByteArray>& remaining,
-                 bool& stopped);
-    bool writeOrFail(SerialPort& port, const QByteArray& bytes, Result& result);
+    bool writeOrFail(const QByteArray& bytes, Result& result);
     bool waitFor(const std::function<bool()>& condition, int milliseconds);
     QList<QByteArray> answerLines(qsizetype from) const;
     bool hasFinalError(qsizetype from) const;
     bool isConfirmed(qsizetype from) const;
     void notifyList();
 
-    SerialPortFactory m_factory;
+    ModemLine& m_line;
     std::function<SerialSettings()> m_settings;
     OutboxQueue m_queue;
     Timing m_timing;
@@ -86,7 +95,6 @@ private:
     QEventLoop* m_waitLoop = nullptr;
     bool m_sending = false;
     std::function<void(const QStringList&)> m_listHandler;
-    std::function<void(const QByteArray&)> m_replyHandler;
 };
 
 } // namespace tplus::gateway

@@ -84,21 +84,21 @@ int main(int argc, char** argv) {
     quitOnTerminationSignals(&app);
 
     using namespace tplus::gateway;
-    CheckCycle cycle(QtSerialPort::factory());
+    // One modem line, claimed in turn by the cycle, the sender and "Conectar".
+    ModemLine line(QtSerialPort::factory());
+    CheckCycle cycle(line, CheckCycle::Timings{});
     TForm1 window(&cycle);
 
     MailIntake mail;
     mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });
-    OutboxSender outbox(QtSerialPort::factory(), [&cycle] { return cycle.settings().serial; });
+    OutboxSender outbox(line, [&cycle] { return cycle.settings().serial; });
     outbox.setQueue(OutboxQueue(tplus::programPath(QStringLiteral("outbox"))));
     outbox.setListHandler([&window](const QStringList& names) { window.setOutboxList(names); });
-    outbox.setReplyHandler([&cycle](const QByteArray& bytes) { cycle.ComPort1RxChar(bytes); });
     cycle.setMailStep(&mail);
     cycle.setOutboxStep(&outbox);
 
     window.show();
     const int code = app.exec();
     window.tray().remove();
-    cycle.port()->close();
     return code;
 }

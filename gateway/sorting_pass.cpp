@@ -2,6 +2,7 @@
 
 #include "alarm_conversion.h"
 #include "ansi_text_file.h"
+#include "clock.h"
 #include "io_error.h"
 #include "pause.h"
 #include "program_start.h"
@@ -32,7 +33,7 @@ SortingPass::SortingPass(QString programDirectory, QString alarmDirectory, Clock
       m_clock(std::move(clock)) {}
 
 QDateTime SortingPass::now() const {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    return m_clock ? m_clock() : tplus::Clock::currentDateTime();
 }
 
 QString SortingPass::freshPath(const QString& prefix, const QString& suffix) const {

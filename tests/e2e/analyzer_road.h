@@ -50,7 +50,7 @@ protected:
     static bool runOneCycle(gateway::CheckCycle& cycle, const gateway::GatewaySettings& settings,
                             int timeoutMs = 20000) {
         cycle.applySettings(settings);
-        cycle.Timer2.stop();
+        cycle.findChild<QTimer*>(QStringLiteral("Timer2"))->stop();
         bool finished = false;
         QObject::connect(&cycle, &gateway::CheckCycle::cycleFinished, [&] { finished = true; });
         cycle.forceCheck();

@@ -1,7 +1,9 @@
 #include "check_cycle.h"
+#include "cycle_timer.h"
 #include "error_hub.h"
 #include "fake_serial_port.h"
 #include "io_error.h"
+#include "mock_clock.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
@@ -66,7 +68,7 @@ protected:
         settings.serial.portName = "/dev/fake";
         settings.mailbox.host = "mail.example";
         m_cycle->applySettings(settings);
-        m_cycle->Timer2.stop(); // ticks come from the test
+        test::cycleTimer(*m_cycle, "Timer2").stop(); // ticks come from the test
         QObject::connect(m_cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
         // The fake modem answers the listing command with two entries.
         QObject::connect(m_cycle.get(), &CheckCycle::transmitted, [this] {
@@ -112,6 +114,7 @@ protected:
 };
 
 TEST_F(GatewayCheckCycle, RunsTheCommandsThenMailSortingDeletionAndOutbox) {
+    test::MockClock clock(QDateTime({2026, 5, 7}, {23, 59, 1}));
     GatewaySettings settings = m_cycle->settings();
     settings.deleteAfterProcessing = true;
     m_cycle->applySettings(settings);
@@ -134,19 +137,49 @@ TEST_F(GatewayCheckCycle, RunsTheCommandsThenMailSortingDeletionAndOutbox) {
                                      "finishMail 1", "refreshOutbox", "sendOutbox"}));
     EXPECT_EQ(vesk().size(), 2) << "one from the modem, one from the mail";
     EXPECT_FALSE(m_cycle->listing().text().contains('\0'));
+    EXPECT_TRUE(m_cycle->listing().text().startsWith("07/05/2026\r\n23:59:01\r\n"));
     EXPECT_TRUE(m_cycle->listing().text().contains("vesk mail\r\n"));
-    EXPECT_NE(m_cycle->nextCheckCaption(), " ");
+    EXPECT_EQ(m_cycle->nextCheckCaption(), "08/05/2026 00:04:01");
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
 }
 
-TEST_F(GatewayCheckCycle, ListingStartsWithDateAndTime) {
+struct CaptionCase {
+    QDateTime now;
+    QString interval; // modem.ini line 12
+    QList<QByteArray> listing;
+    QString nextCheck;
+};
+
+class GatewayCycleCaptions : public GatewayCheckCycle,
+                             public ::testing::WithParamInterface<CaptionCase> {};
+
+// Under a set clock: the listing opens with the date and the time, and the
+// next-check caption is now plus the check interval, across midnight too.
+TEST_P(GatewayCycleCaptions, ListingAndNextCheckCaptionsAreTheClocksTexts) {
+    const CaptionCase c = GetParam();
+    test::MockClock clock(c.now);
+    m_dir.writeLines("modem.ini",
+                     {"", "/dev/fake", "", "3", "", "2", "", "0", "", "1", "", c.interval});
+    m_cycle->loadSettings();
+    EXPECT_EQ(m_cycle->nextCheckCaption(), c.nextCheck);
     m_cycle->startListing();
-    const QList<QByteArray> lines = m_cycle->listing().lines();
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(QDate::fromString(QString::fromLatin1(lines[0]), "dd/MM/yyyy"), QDate::currentDate());
-    EXPECT_TRUE(QTime::fromString(QString::fromLatin1(lines[1]), "HH:mm:ss").isValid());
-    m_cycle->Timer1.stop();
+    test::cycleTimer(*m_cycle, "Timer1").stop();
+    EXPECT_EQ(m_cycle->listing().lines(), c.listing);
 }
+
+INSTANTIATE_TEST_SUITE_P(Clock, GatewayCycleCaptions,
+                         ::testing::Values(CaptionCase{QDateTime({2026, 3, 7}, {8, 40, 12}),
+                                                       "300000",
+                                                       {"07/03/2026", "08:40:12"},
+                                                       "07/03/2026 08:45:12"},
+                                           CaptionCase{QDateTime({2026, 12, 31}, {23, 58, 30}),
+                                                       "120000",
+                                                       {"31/12/2026", "23:58:30"},
+                                                       "01/01/2027 00:00:30"},
+                                           CaptionCase{QDateTime({2028, 2, 29}, {0, 0, 0}),
+                                                       "0",
+                                                       {"29/02/2028", "00:00:00"},
+                                                       "29/02/2028 00:00:00"}));
 
 TEST_F(GatewayCheckCycle, TickDuringACycleStartsNoSecondOne) {
     m_cycle->forceCheck();
@@ -184,16 +217,17 @@ TEST_F(GatewayCheckCycle, MailStepThatFailsAfterSortingIsReportedAndTheCycleGoes
     m_mail.lines << "+CMGL: 1,\"REC UNREAD\",\"+34999\",,\"08/05/07,08:40:12+08\""
                  << "vesk mail";
     m_mail.finishError = "mailbox went away";
+    test::MockClock clock(QDateTime({2026, 1, 2}, {3, 4, 5}));
     // The handlers one after the other, without the timers.
     m_cycle->forceCheck();
-    m_cycle->Timer3.stop();
+    test::cycleTimer(*m_cycle, "Timer3").stop();
     m_cycle->Timer3Timer();
-    m_cycle->Timer1.stop();
-    m_cycle->Timer4.stop();
+    test::cycleTimer(*m_cycle, "Timer1").stop();
+    test::cycleTimer(*m_cycle, "Timer4").stop();
     EXPECT_NO_THROW(m_cycle->Timer4Timer());
     EXPECT_EQ(m_errors, QStringList{"mailbox went away"});
     EXPECT_EQ(vesk().size(), 1);
-    EXPECT_NE(m_cycle->nextCheckCaption(), " ");
+    EXPECT_EQ(m_cycle->nextCheckCaption(), "02/01/2026 03:09:05");
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
     EXPECT_EQ(m_events.mid(m_events.size() - 2), (QStringList{"refreshOutbox", "sendOutbox"}));
     EXPECT_FALSE(m_cycle->isRunning()) << "the next tick starts a cycle";
@@ -220,7 +254,7 @@ TEST_F(GatewayCheckCycle, PortThatCannotBeOpenedEndsTheCycleAfterItsFirstStep) {
     m_cycle->forceCheck();
     EXPECT_FALSE(m_cycle->portReady());
     EXPECT_FALSE(m_cycle->isRunning());
-    EXPECT_FALSE(m_cycle->Timer3.isActive());
+    EXPECT_FALSE(test::cycleTimer(*m_cycle, "Timer3").isActive());
     QCoreApplication::processEvents();
     m_cycle->forceCheck(); // the next tick tries again
     EXPECT_EQ(portEvents(), (QStringList{"open failed", "open failed"}));
@@ -255,6 +289,25 @@ TEST_F(GatewayCheckCycle, WriteToAClosedPortIsReportedAndTheCycleGoesOn) {
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
     EXPECT_EQ(m_errors.size(), 8);
     EXPECT_EQ(m_errors.first(), "fake port is not open");
+}
+
+TEST_F(GatewayCheckCycle, ConectarWhileTheCycleHoldsTheLineIsRefusedAndTheCycleGoesOn) {
+    m_cycle->forceCheck();
+    ASSERT_TRUE(m_cycle->isRunning());
+    m_cycle->togglePort();
+    EXPECT_THROW(m_cycle->sendCommand("at"), OperationError);
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_EQ(m_errors[0], "The modem line /dev/fake is in use by the check cycle; the "
+                           "operator's terminal cannot have it now");
+    EXPECT_TRUE(m_cycle->line().isOpen()) << "the cycle's port stays open";
+    EXPECT_TRUE(m_cycle->portReady());
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_EQ(m_line->writes.size(), 8) << "every command of the cycle went";
+    EXPECT_EQ(m_errors.size(), 1);
+    // Once the cycle is over the terminal has the line.
+    m_cycle->togglePort();
+    EXPECT_EQ(m_cycle->line().holder(), ModemLine::Holder::Operator);
+    EXPECT_TRUE(m_cycle->line().isOpen());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "check_cycle.h"
+#include "cycle_timer.h"
 #include "fake_serial_port.h"
 #include "gateway_settings.h"
 #include "io_error.h"
@@ -201,14 +202,15 @@ TEST(GatewaySettingsLoad, ReloadKeepsDeleteOnAndAppliesTheInterval) {
     dir.writeLines("modem.ini", modemIni(with(6, "si")));
     cycle.loadSettings();
     EXPECT_TRUE(cycle.settings().deleteAfterProcessing);
-    EXPECT_TRUE(cycle.Timer2.isActive());
-    EXPECT_EQ(cycle.Timer2.interval(), 60000);
+    EXPECT_TRUE(test::cycleTimer(cycle, "Timer2").isActive());
+    EXPECT_EQ(test::cycleTimer(cycle, "Timer2").interval(), 60000);
     EXPECT_NE(cycle.nextCheckCaption(), " ");
 
     dir.writeLines("modem.ini", modemIni(with(5, "0")));
     cycle.loadSettings();
     EXPECT_TRUE(cycle.settings().deleteAfterProcessing) << "a reload never switches it off";
-    EXPECT_FALSE(cycle.Timer2.isActive()) << "interval 0 stops the periodic check";
+    EXPECT_FALSE(test::cycleTimer(cycle, "Timer2").isActive())
+        << "interval 0 stops the periodic check";
 }
 
 TEST(GatewaySettingsLoad, NewLineSettingsTakeEffectOnAnOpenPort) {
@@ -222,7 +224,7 @@ TEST(GatewaySettingsLoad, NewLineSettingsTakeEffectOnAnOpenPort) {
     EXPECT_EQ(line->events, (QList<QString>{"open", "close", "open"}));
     EXPECT_EQ(line->lastSettings.portName, "/dev/ttyUSB1");
     EXPECT_EQ(line->lastSettings.baudRate, 115200);
-    EXPECT_TRUE(cycle.port()->isOpen());
+    EXPECT_TRUE(cycle.line().isOpen());
     cycle.loadSettings();
     EXPECT_EQ(line->events.size(), 3) << "the same settings leave the port alone";
 }
@@ -235,7 +237,7 @@ TEST(GatewaySettingsLoad, FailedLoadLeavesTheCaptionAndAppliesEarlierValues) {
     EXPECT_THROW(cycle.loadSettings(), OperationError);
     EXPECT_EQ(cycle.nextCheckCaption(), " ");
     EXPECT_EQ(cycle.settings().serial.portName, "/dev/ttyUSB1");
-    EXPECT_EQ(cycle.Timer2.interval(), 300000);
+    EXPECT_EQ(test::cycleTimer(cycle, "Timer2").interval(), 300000);
 }
 
 } // namespace

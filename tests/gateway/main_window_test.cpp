@@ -1,7 +1,9 @@
+#include "cycle_timer.h"
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "fake_serial_port.h"
 #include "main_window.h"
+#include "mock_clock.h"
 #include "program_dir_fixture.h"
 
 #include <QApplication>
@@ -53,25 +55,26 @@ TEST_F(GatewayWindow, HasItsCaptionSizeAndElements) {
     for (QAction* action : window.tray().menu()->actions())
         items << action->text();
     EXPECT_EQ(items, (QStringList{"Salir", "Abrir", "Forzar", " "}));
-    EXPECT_TRUE(window.Timer7.isActive());
-    EXPECT_EQ(window.Timer7.interval(), 1000);
+    EXPECT_TRUE(test::cycleTimer(window, "Timer7").isActive());
+    EXPECT_EQ(test::cycleTimer(window, "Timer7").interval(), 1000);
 }
 
 TEST_F(GatewayWindow, ShowLoadsTheSettingsAndTimer7HidesIntoTheTray) {
     m_dir.writeLines("modem.ini", modemIni("si", "si"));
+    test::MockClock clock(QDateTime({2026, 6, 30}, {23, 59, 30}));
     TForm1 window(&m_cycle);
     window.show();
     QApplication::processEvents();
     EXPECT_TRUE(window.Borrar->isChecked());
     EXPECT_TRUE(m_cycle.settings().stayOpen);
     EXPECT_EQ(window.tray().menu()->actions().at(3)->text(), m_cycle.nextCheckCaption());
-    EXPECT_NE(m_cycle.nextCheckCaption(), " ");
+    EXPECT_EQ(m_cycle.nextCheckCaption(), "01/07/2026 00:00:30") << "now plus line 12's 60000 ms";
     window.Borrar->setChecked(false);
     EXPECT_FALSE(m_cycle.settings().deleteAfterProcessing);
 
     window.Timer7Timer();
     EXPECT_TRUE(window.tray().isPresent());
-    EXPECT_FALSE(window.Timer7.isActive());
+    EXPECT_FALSE(test::cycleTimer(window, "Timer7").isActive());
     window.openFromTray();
     EXPECT_FALSE(window.tray().isPresent()) << "showing the window removes the icon";
 }
@@ -91,7 +94,7 @@ TEST_F(GatewayWindow, TrayMenuOpensForcesAndEnds) {
     items[2]->trigger(); // "Forzar": the check tick opens the port
     EXPECT_EQ(m_line->events, QList<QString>{"open"});
     EXPECT_TRUE(m_cycle.isRunning());
-    m_cycle.Timer3.stop();
+    test::cycleTimer(m_cycle, "Timer3").stop();
     items[3]->trigger(); // the next-check caption does nothing
     EXPECT_EQ(m_line->events, QList<QString>{"open"});
     items[0]->trigger(); // "Salir"

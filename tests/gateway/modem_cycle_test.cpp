@@ -1,6 +1,8 @@
 #include "check_cycle.h"
+#include "cycle_timer.h"
 #include "error_hub.h"
 #include "expected_problems.h"
+#include "mock_clock.h"
 #include "modem_simulator.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
@@ -55,7 +57,7 @@ protected:
         settings.serial.portName = port;
         settings.deleteAfterProcessing = deleteAfter;
         cycle->applySettings(settings);
-        cycle->Timer2.stop();
+        test::cycleTimer(*cycle, "Timer2").stop();
         QObject::connect(cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
         return cycle;
     }
@@ -79,6 +81,7 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
                              {3, "REC READ", "+34600111333", "08/05/07,09:00:00+08", "vesk old"},
                              {4, "REC UNREAD", "+34600111444", "08/05/07,09:10:00+08", "hola"}}))
         << m_sim.errorString().toStdString();
+    test::MockClock clock(QDateTime({2026, 4, 1}, {7, 6, 5}));
     auto cycle = makeCycle(m_sim.devicePath(), true);
     // A message that arrives after the listing must survive the deletion pass.
     QObject::connect(cycle.get(), &CheckCycle::deletionProgress, [&](bool visible, int, int, int) {
@@ -111,9 +114,10 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
 
     const QList<QByteArray> lines = cycle->listing().lines();
     ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(QDate::fromString(QString::fromLatin1(lines[0]), "dd/MM/yyyy"), QDate::currentDate());
-    EXPECT_TRUE(QTime::fromString(QString::fromLatin1(lines[1]), "HH:mm:ss").isValid());
+    EXPECT_EQ(lines[0], "01/04/2026");
+    EXPECT_EQ(lines[1], "07:06:05");
     EXPECT_TRUE(lines.contains("OK"));
+    EXPECT_EQ(cycle->nextCheckCaption(), "01/04/2026 07:11:05");
 
     ASSERT_EQ(vesk().size(), 1);
     QFile file(m_dir.file(vesk().first()));
@@ -128,7 +132,7 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
     ASSERT_EQ(left.size(), 1) << "the message stored after the listing stays";
     EXPECT_EQ(left[0].index, 2);
     EXPECT_EQ(left[0].text, "vesk late");
-    EXPECT_FALSE(cycle->port()->isOpen());
+    EXPECT_FALSE(cycle->line().isOpen());
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
 }
 
@@ -146,7 +150,7 @@ TEST_F(GatewayModemCycle, DroppedLineStillEndsTheCycle) {
         EXPECT_TRUE(error.contains(m_sim.devicePath())) << error.toStdString();
     EXPECT_TRUE(vesk().isEmpty());
     EXPECT_EQ(m_started, QStringList{"vesk.exe"});
-    EXPECT_FALSE(cycle->port()->isOpen());
+    EXPECT_FALSE(cycle->line().isOpen());
 }
 
 TEST_F(GatewayModemCycle, ModemThatDoesNotAnswerGivesNoEntriesAndNothingIsDeleted) {
@@ -190,8 +194,8 @@ TEST_F(GatewayModemCycle, PortThatCannotBeOpenedMakesNoListing) {
     cycle->forceCheck();
     EXPECT_FALSE(cycle->portReady());
     EXPECT_FALSE(cycle->isRunning());
-    EXPECT_NE(cycle->port()->errorString(), "");
-    EXPECT_TRUE(cycle->port()->errorString().contains("no-such-tty"));
+    EXPECT_NE(cycle->line().errorString(), "");
+    EXPECT_TRUE(cycle->line().errorString().contains("no-such-tty"));
     runUntil([] { return false; }, 300);
     EXPECT_TRUE(vesk().isEmpty());
     EXPECT_TRUE(m_started.isEmpty());

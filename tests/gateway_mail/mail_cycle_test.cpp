@@ -52,7 +52,7 @@ protected:
 
     bool runCycle() {
         m_cycle->applySettings(m_settings);
-        m_cycle->Timer2.stop();
+        m_cycle->findChild<QTimer*>(QStringLiteral("Timer2"))->stop();
         m_cycle->forceCheck();
         test::waitUntil([this] { return m_finished != 0; }, 20000, 1);
         return m_finished == 1;

@@ -68,17 +68,18 @@ protected:
     OutboxSender& makeSender(int writesLeft, std::function<void(const QByteArray&)> onWrite = {}) {
         m_writesLeft = writesLeft;
         m_settings.portName = QStringLiteral("/dev/ttyFAKE");
-        m_sender = std::make_unique<OutboxSender>(
-            [this, onWrite](QObject* parent) {
-                return std::make_unique<FailingModemPort>(&m_writesLeft, parent, onWrite);
-            },
-            [this] { return m_settings; });
+        m_sender.reset();
+        m_line = std::make_unique<ModemLine>([this, onWrite](QObject* parent) {
+            return std::make_unique<FailingModemPort>(&m_writesLeft, parent, onWrite);
+        });
+        m_sender = std::make_unique<OutboxSender>(*m_line, [this] { return m_settings; });
         return *m_sender;
     }
 
     test::ProgramDir m_home{false};
     int m_writesLeft = 0;
     SerialSettings m_settings;
+    std::unique_ptr<ModemLine> m_line;
     std::unique_ptr<OutboxSender> m_sender;
 };
 

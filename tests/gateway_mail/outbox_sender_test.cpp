@@ -36,7 +36,8 @@ protected:
         setPauseFunction([this](int ms) { m_pauses.append(ms); });
         setErrorHandler([this](const QString& text) { m_errors.append(text); });
         m_sender.setTiming({2000, 2000});
-        m_sender.setReplyHandler([this](const QByteArray& bytes) { m_replies += bytes; });
+        QObject::connect(&m_line, &ModemLine::received,
+                         [this](const QByteArray& bytes) { m_replies += bytes; });
     }
     void TearDown() override {
         setPauseFunction({});
@@ -72,7 +73,8 @@ protected:
     test::ExpectedProblems m_lineRefusals{test::pseudoTerminalLineRefusals()};
     ModemSimulator m_modem{m_home.file(QStringLiteral("modem"))};
     SerialSettings m_settings;
-    OutboxSender m_sender{QtSerialPort::factory(), [this] { return m_settings; }};
+    ModemLine m_line{QtSerialPort::factory()};
+    OutboxSender m_sender{m_line, [this] { return m_settings; }};
     QList<int> m_pauses;
     QStringList m_errors;
     QByteArray m_replies;
@@ -90,7 +92,7 @@ TEST_F(OutboxSend, FileOfThreeLinesSendsThreeMessagesWithTheExactCommandsInOrder
     EXPECT_TRUE(outboxNames().isEmpty());
     EXPECT_TRUE(m_sender.list().isEmpty());
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
-    // The modem's answers go on to the modem listing.
+    // The modem's answers go on to the line's listeners (the modem listing).
     EXPECT_TRUE(m_replies.contains("+CMGS: 3")) << m_replies.toStdString();
 }
 
