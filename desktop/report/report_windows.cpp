@@ -53,9 +53,10 @@ void ReportWindows::preview(const ReportContent& content, const ReportOutputChoi
     std::unique_ptr<QPrintPreviewDialog> dialog = makeReportPreview(
         m_printer, content, choice.previewZoom,
         [this](const QString& status) { showStatus(status); }, &paintError, m_parent);
-    closeStatus();
+    // Connected after the painting: the status goes once the pages are drawn.
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
+                     [this] { closeStatus(); });
     dialog->exec();
-    closeStatus();
     if (!paintError.isEmpty())
         throw ReportError(paintError);
 }

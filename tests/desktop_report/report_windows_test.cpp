@@ -200,14 +200,19 @@ TEST_F(ReportWindowsTest, PreviewIsMaximisedAtTheChosenZoomWithEveryPage) {
     choice.previewZoom = 150;
     QString title;
     double zoom = 0;
-    answerModal<QPrintPreviewDialog>([&title, &zoom](QPrintPreviewDialog* dialog) {
+    bool statusShown = true;
+    answerModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dialog) {
         title = dialog->windowTitle();
         zoom = dialog->findChild<QPrintPreviewWidget*>()->zoomFactor();
+        statusShown = windows.statusWindow().isVisible();
         dialog->reject();
     });
     windows.preview(report, choice);
     EXPECT_EQ(title, QStringLiteral("Vista Preliminar"));
     EXPECT_DOUBLE_EQ(zoom, 1.5);
+    // The status window told the pages and left the preview to the operator.
+    EXPECT_EQ(windows.statusWindow().status(), QStringLiteral("Printing page %1").arg(pages));
+    EXPECT_FALSE(statusShown);
     EXPECT_FALSE(windows.statusWindow().isVisible());
 }
 
