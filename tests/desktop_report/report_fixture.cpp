@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tplus::desktop::test {
 
 void writeMapPicture(const QString& path, int width, int height) {
@@ -62,18 +64,32 @@ QString pdfText(const QString& pdf, int page) {
     return runTool(QStringLiteral("pdftotext"), arguments).out;
 }
 
-QStringList pdfImageSizes(const QString& pdf) {
+namespace {
+
+// Two columns of every image row of pdfimages -list: page num type width
+// height color comp bpc enc interp object ID x-ppi y-ppi size ratio.
+QStringList pdfImageColumns(const QString& pdf, int first, int second, const QString& glue) {
     const ToolRun run = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    // page num type width height ...; the first two lines are the heading.
-    QStringList sizes;
+    QStringList values;
+    // The first two lines are the heading.
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     for (const QString& line : lines.mid(2)) {
         const QStringList fields =
             line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        if (fields.size() > 4)
-            sizes.append(fields.at(3) + QStringLiteral(" x ") + fields.at(4));
+        if (fields.size() > std::max(first, second))
+            values.append(fields.at(first) + glue + fields.at(second));
     }
-    return sizes;
+    return values;
+}
+
+} // namespace
+
+QStringList pdfImageSizes(const QString& pdf) {
+    return pdfImageColumns(pdf, 3, 4, QStringLiteral(" x "));
+}
+
+QStringList pdfImageResolutions(const QString& pdf) {
+    return pdfImageColumns(pdf, 12, 13, QStringLiteral(" "));
 }
 
 int pdfPageCount(const QString& pdf) {

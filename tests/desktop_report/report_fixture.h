@@ -43,8 +43,10 @@ struct ToolRun {
 ToolRun runTool(const QString& program, const QStringList& arguments);
 // pdftotext -layout of one page, or of all when page is 0.
 QString pdfText(const QString& pdf, int page = 0);
-// The "width x height" of every image pdfimages -list finds.
+// The "width x height" of every image pdfimages -list finds, and their
+// "x-ppi y-ppi" (equal when the aspect is kept).
 QStringList pdfImageSizes(const QString& pdf);
+QStringList pdfImageResolutions(const QString& pdf);
 int pdfPageCount(const QString& pdf);
 
 } // namespace tplus::desktop::test

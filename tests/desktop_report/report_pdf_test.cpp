@@ -66,6 +66,9 @@ TEST_F(ReportPdf, ShowsTitlePatrolDayEveryLoggerWithItsStatusAndTheMap) {
             << row.reference << ": " << line.toStdString();
     }
     EXPECT_EQ(pdfImageSizes(pdf), QStringList{"953 x 745"});
+    // The page width (A4 less 15 mm each side: 180 mm) at one resolution both
+    // ways: 953 pixels over 7.09 inches.
+    EXPECT_EQ(pdfImageResolutions(pdf), QStringList{"135 135"});
     const ToolRun info = runTool("pdfinfo", {pdf});
     EXPECT_TRUE(info.out.contains(QRegularExpression("Title: +Informe Patrulla")))
         << info.out.toStdString();

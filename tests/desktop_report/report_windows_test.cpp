@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -125,6 +126,24 @@ TEST(ReportSetupDialogTest, GivesBackWhatWasSet) {
         EXPECT_EQ(got.format, c.format);
         EXPECT_EQ(got.previewZoom, c.previewZoom);
     }
+}
+
+TEST(ReportSetupDialogTest, PreviewSetUpSetsTheZoomAndCancelKeepsIt) {
+    ReportSetupDialog dialog;
+    QPushButton* previewSetup = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Preview Setup..."))
+            previewSetup = button;
+    ASSERT_NE(previewSetup, nullptr);
+    const std::pair<bool, int> answers[] = {{true, 150}, {false, 60}};
+    for (const auto& [accept, zoom] : answers) {
+        answerModal<QInputDialog>([accept, zoom](QInputDialog* input) {
+            input->setIntValue(zoom);
+            accept ? input->accept() : input->reject();
+        });
+        previewSetup->click();
+    }
+    EXPECT_EQ(dialog.choice().previewZoom, 150);
 }
 
 TEST_F(ReportWindowsTest, ThroughTheSetUpDialogToAPdfFile) {
