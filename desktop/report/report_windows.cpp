@@ -12,7 +12,8 @@
 namespace tplus::desktop {
 
 ReportWindows::ReportWindows(QWidget* parent)
-    : m_parent(parent), m_printer(QPrinter::HighResolution), m_status(parent) {
+    : m_parent(parent), m_printer(QPrinter::HighResolution) {
+    // A window of its own: a member must not also be its parent's child.
     m_printer.setDocName(QString::fromLatin1(kPrintJobTitle));
     setReportPageLayout(m_printer);
 }
