@@ -112,6 +112,14 @@ void TForm1::buildMenus() {
     });
     connect(saveAs, &QAction::triggered, this, [this] { m_controller.saveAs(); });
     connect(load, &QAction::triggered, this, [this] { m_controller.load(); });
+    connect(m_lastPatrol, &QAction::triggered, this, [this] {
+        if (m_runReport)
+            m_runReport(OperatingMode::Fixed);
+    });
+    connect(m_liftAndShiftReport, &QAction::triggered, this, [this] {
+        if (m_runReport)
+            m_runReport(OperatingMode::LiftAndShift);
+    });
     connect(about, &QAction::triggered, this, &TForm1::showAbout);
 }
 
@@ -234,6 +242,11 @@ void TForm1::setEditorOpener(std::function<void()> open) {
     refresh();
 }
 
+void TForm1::setReportCommand(std::function<void(OperatingMode)> run) {
+    m_runReport = std::move(run);
+    refresh();
+}
+
 void TForm1::setAboutBox(QWidget* aboutBox) {
     m_aboutBox = aboutBox;
 }
@@ -263,9 +276,9 @@ void TForm1::refresh() {
     m_fixedImportFile->setEnabled(c.mode() == OperatingMode::Fixed);
     m_liftAndShiftImportFile->setEnabled(c.mode() == OperatingMode::LiftAndShift);
     m_edit->setEnabled(static_cast<bool>(m_openEditor));
-    // The report windows are not part of this program yet.
-    m_lastPatrol->setEnabled(false);
-    m_liftAndShiftReport->setEnabled(false);
+    const bool reportReady = static_cast<bool>(m_runReport);
+    m_lastPatrol->setEnabled(menus.lastPatrol && reportReady);
+    m_liftAndShiftReport->setEnabled(menus.liftAndShiftReport && reportReady);
     m_goToMap->setEnabled(m_controller.mapAvailable());
 
     {

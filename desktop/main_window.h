@@ -35,6 +35,9 @@ public:
 
     // Windows made after this one.
     void setEditorOpener(std::function<void()> open);
+    // "Reports": "Last Patrol" runs it with the fixed mode, "Lift and Shift
+    // DataBase Report" with lift and shift.
+    void setReportCommand(std::function<void(OperatingMode)> run);
     void setAboutBox(QWidget* aboutBox);
 
     MainController& controller() { return m_controller; }
@@ -61,6 +64,7 @@ private:
 
     MainController& m_controller;
     std::function<void()> m_openEditor;
+    std::function<void(OperatingMode)> m_runReport;
     QWidget* m_aboutBox = nullptr;
 
     QPushButton* m_modeButton = nullptr;

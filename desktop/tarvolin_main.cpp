@@ -8,6 +8,7 @@
 #include "main_controller.h"
 #include "main_window.h"
 #include "message_box_dialogs.h"
+#include "patrol_reports.h"
 #include "platform_noise.h"
 #include "start_parameters.h"
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<QWidget> editor = createLoggerEditor(*mainWindow, *session);
     TAboutBox aboutBox(mainWindow.get());
     mainWindow->setAboutBox(&aboutBox);
+    PatrolReports reports(*session, dialogs, mainWindow.get());
+    mainWindow->setReportCommand([&reports](OperatingMode mode) { reports.run(mode); });
 
     mainWindow->show();
     return app.exec();

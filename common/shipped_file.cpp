@@ -1,0 +1,34 @@
+#include "shipped_file.h"
+
+#include "io_error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tplus {
+
+QString shippedFilesDirectory() {
+    return QCoreApplication::applicationDirPath();
+}
+
+QString installShippedFile(const QString& name, const QString& programDir,
+                           const QString& shippedDir) {
+    const QString target = QDir(programDir).filePath(name);
+    const QString source = QDir(shippedDir).filePath(name);
+    if (QFileInfo::exists(target) || !QFileInfo::exists(source) ||
+        QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return target;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Cannot read \"%1\". %2").arg(source, in.errorString()));
+    // Whole or not at all: a half-copied file would count as adapted.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
+        throw IoError(cannotCreateFileText(target, out.errorString()));
+    return target;
+}
+
+} // namespace tplus

@@ -1,0 +1,99 @@
+// tplus-report: a patrol report without a window, for a timer that mails it.
+//   tplus-report [--lift-and-shift] (--pdf FILE | --txt FILE)
+// Exit status 0 when the file is written, 1 when the report fails, 2 for a
+// wrong command line.
+#include "patrol_report.h"
+#include "program_directory.h"
+#include "report_error.h"
+#include "report_files.h"
+#include "shipped_file.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace tplus::desktop;
+
+namespace {
+
+const char* const kUsage =
+    "usage: tplus-report [--lift-and-shift] (--pdf FILE | --txt FILE)\n"
+    "Writes the patrol report of the fixed database (\"Last Patrol\", Informe.rav) or,\n"
+    "with --lift-and-shift, of the lift and shift database (Informe_it.rav), as PDF or\n"
+    "as plain text, from the program directory (TPLUS_HOME).\n";
+
+struct Arguments {
+    OperatingMode mode = OperatingMode::Fixed;
+    ReportFileFormat format = ReportFileFormat::Pdf;
+    QString output;
+};
+
+int usageError(const QString& problem) {
+    std::fprintf(stderr, "tplus-report: %s\n%s", problem.toLocal8Bit().constData(), kUsage);
+    return 2;
+}
+
+// Empty problem text when the arguments are right.
+QString parse(const QStringList& arguments, Arguments& out) {
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--lift-and-shift")) {
+            out.mode = OperatingMode::LiftAndShift;
+        } else if (argument == QLatin1String("--pdf") || argument == QLatin1String("--txt")) {
+            if (!out.output.isEmpty())
+                return QStringLiteral("give one of --pdf and --txt, once");
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+                return argument + QStringLiteral(" needs a file name");
+            out.format =
+                argument == QLatin1String("--pdf") ? ReportFileFormat::Pdf : ReportFileFormat::Text;
+            out.output = arguments.at(++i);
+        } else {
+            return QStringLiteral("unknown argument \"%1\"").arg(argument);
+        }
+    }
+    if (out.output.isEmpty())
+        return QStringLiteral("give --pdf FILE or --txt FILE");
+    return QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Never a window: fonts and the PDF writer need no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("tplus-report"));
+
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    Arguments parsed;
+    const QString problem = parse(arguments, parsed);
+    if (!problem.isEmpty())
+        return usageError(problem);
+
+    std::map<QString, std::unique_ptr<tplus::db::Connection>> connections;
+    const ReportConnections open = [&connections](const QString& alias) -> tplus::db::Connection& {
+        std::unique_ptr<tplus::db::Connection>& connection = connections[alias];
+        if (!connection)
+            connection = tplus::db::Connection::open(alias);
+        return *connection;
+    };
+    try {
+        const QString programDir = tplus::programDirectory();
+        const ReportProject project = selectReportProject(
+            reportProjectName(parsed.mode), programDir, tplus::shippedFilesDirectory());
+        const ReportContent content = prepareReport(project, patrolReportParameters(programDir),
+                                                    open, QDateTime::currentDateTime());
+        writeReportFile(content, parsed.format, parsed.output);
+    } catch (const ReportError& error) {
+        std::fprintf(stderr, "tplus-report: %s\n", error.text().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
