@@ -1,13 +1,20 @@
 // tarvolin: the desktop manager of the logger database.
 //   tarvolin [i [open]]
 #include "about_box.h"
+#include "browser_setup.h"
 #include "component_wiring.h"
 #include "database_session.h"
 #include "error_application.h"
 #include "main_controller.h"
 #include "main_window.h"
+#include "map_windows.h"
 #include "message_box_dialogs.h"
+#include "page_installer.h"
+#include "page_settings.h"
+#include "program_directory.h"
 #include "start_parameters.h"
+
+#include <cstdio>
 
 #include <exception>
 #include <memory>
@@ -15,8 +22,15 @@
 using namespace tplus::desktop;
 
 int main(int argc, char** argv) {
+    prepareBrowserEngine();
     tplus::ErrorApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvolin"));
+    prepareBrowserProfile();
+    // The pages live in the program directory; a missing one comes back.
+    for (const QString& problem :
+         installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
+             .problems)
+        std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
     const StartParameters parameters = StartParameters::fromArguments(app.arguments().mid(1));
 
     MessageBoxDialogs dialogs;
@@ -36,6 +50,9 @@ int main(int argc, char** argv) {
     dialogs.setParent(mainWindow.get());
 
     // The windows after the main one, in their order; each lives for the run.
+    MapWindows maps(
+        *controller, dialogs,
+        loadPageSettings(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))));
     std::unique_ptr<QWidget> editor = createLoggerEditor(*mainWindow, *session);
     TAboutBox aboutBox(mainWindow.get());
     mainWindow->setAboutBox(&aboutBox);
