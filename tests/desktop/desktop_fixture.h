@@ -23,6 +23,10 @@ struct LoggerRow {
     int repeater = 0; // nserierep: 0 for patrol loggers
     std::optional<int> estado = std::nullopt;
     std::optional<QDate> fecha = std::nullopt;
+    QString coordy = QStringLiteral("0"); // latitude
+    QString coordx = QStringLiteral("0"); // longitude
+    int nivel = 1;
+    int dispersion = 1;
 };
 
 // One stored reading.
