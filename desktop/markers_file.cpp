@@ -6,16 +6,15 @@ namespace tplus::desktop {
 
 namespace {
 
-// The exact comparison of the reference goes through the index on its lower
-// case form: the same rows, found without reading the whole table.
+// The rows are found through the index on the reference's lower case form;
+// the exact comparison of the reference is made on what comes back (written
+// in the statement, it makes the engine read the whole table).
 const char* const kWithoutPosition =
     "SELECT coordy,coordx,referencia_gis,estado,fecha,nivel,dispersion FROM Tarvolin where "
-    "(coordy = '0') and (coordx = '0') and (lower(referencia_gis) = lower(?)) and "
-    "(referencia_gis = ?) LIMIT 1";
+    "(coordy = '0') and (coordx = '0') and (lower(referencia_gis) = lower(?)) order by n";
 const char* const kWithPosition =
     "SELECT coordy,coordx,referencia_gis,estado,fecha,nivel,dispersion FROM Tarvolin where "
-    "(coordy <> '0') and (coordx <> '0') and (lower(referencia_gis) = lower(?)) and "
-    "(referencia_gis = ?) LIMIT 1";
+    "(coordy <> '0') and (coordx <> '0') and (lower(referencia_gis) = lower(?)) order by n";
 
 QString markerLine(const db::Query& row, bool withPosition) {
     const QString lat = withPosition ? xmlAttributeText(row.asText(0)) : QStringLiteral("0");
@@ -31,7 +30,9 @@ void addMarkers(db::Connection& connection, const QStringList& references, const
                 bool withPosition, QStringList& lines) {
     const QString statement = QString::fromLatin1(sql);
     for (const QString& reference : references) {
-        const db::Query row = connection.query(statement, {reference, reference});
+        db::Query row = connection.query(statement, {reference});
+        while (!row.eof() && row.asText(2) != reference)
+            row.next();
         if (!row.eof())
             lines.append(markerLine(row, withPosition));
     }

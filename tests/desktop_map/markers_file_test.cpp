@@ -24,6 +24,7 @@ protected:
         addLogger(c, {5, " L", 0, 3, day, "41.40", "2.10"});
         addLogger(c, {6, "D&<\"q'", 0, 2, day, "41.41", "2.11"});
         addLogger(c, {7, "E", 0, 0, day});
+        addLogger(c, {8, "b", 0, 0, day, "41.50", "2.50"});
     }
 
     // What the map page reads: the file parsed as XML, the labels in order.
@@ -61,6 +62,7 @@ TEST_F(MarkersFile, MarkersFollowTheOrderRuleOfTheSerialList) {
         {"a logger listed twice has two markers", {"B", "A", "B", "A"}, {"A", "A", "B", "B"}},
         {"an empty list gives the frame lines", {}, {}},
         {"an unknown reference gives nothing", {"nobody"}, {}},
+        {"a reference differing only in case is another logger", {"b", "e"}, {"b"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(writtenLabels(c.list), c.labels) << c.what;
