@@ -21,7 +21,7 @@ struct ChartMarker {
 
 // The keys of a bar chart image request, as the chart pages send them.
 struct ChartRequest {
-    QSize size{1000, 300};                 // chs
+    QSize size{320, 200};                  // chs; this without it
     double rangeMin = 0, rangeMax = 100;   // chds
     std::vector<std::vector<double>> data; // chd "t:", series by "|", NaN for a bad value
     std::vector<ChartMarker> markers;      // chm

@@ -111,7 +111,7 @@ TEST(ChartRenderer, AnEmptyPageAndBadValuesStillGiveAnImage) {
         {"chs=1000x300&chd=t|&chm&chxl=0:|", {1000, 300}},
         {"chs=50x40&chd=t:a,,3|-x&chm=o,zz,0,99.0,9.0|nonsense", {50, 40}},
         {"chs=99999x99999&chd=t:1", {kMaxChartSide, kMaxChartSide}},
-        {"", {1000, 300}},
+        {"", {320, 200}},
     };
     for (const Case& c : cases) {
         const QImage image =

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWebEngineView>
@@ -45,6 +46,19 @@ protected:
                                    10 + i, i % 9});
     }
 
+    // The browser area holds the level's blue at 50 % and a red circle.
+    bool showsLevelAndMarker() {
+        const QImage image = m_graph->browser()->grab().toImage();
+        bool level = false, red = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                level = level || (std::abs(qRed(p) - 127) < 6 && std::abs(qBlue(p) - 255) < 6);
+                red = red || (qRed(p) > 220 && qGreen(p) < 40 && qBlue(p) < 40);
+            }
+        return level && red;
+    }
+
     QString m_reference;
     std::unique_ptr<HistoryGraphWindow> m_graph;
 };
@@ -61,6 +75,8 @@ TEST_F(HistoryGraph, OpeningShowsTheLastPageWithTheChartDrawnLocally) {
     EXPECT_EQ(evaluate(page(), "document.images[0].naturalWidth").toInt(), 1000);
     EXPECT_EQ(evaluate(page(), "document.images[0].naturalHeight").toInt(), 300);
     EXPECT_EQ(m_graph->historyText()->document()->blockCount(), 32);
+    // The keys after the first line arrived too: the level bar and its red circle.
+    ASSERT_TRUE(waitUntil([&] { return showsLevelAndMarker(); }, 20000));
     keepScreenshot(*m_graph, "history-graph-page2.png");
 
     m_graph->previousButton()->click();
