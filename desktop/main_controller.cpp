@@ -257,6 +257,11 @@ void MainController::load() {
     startUp();
 }
 
+void MainController::setGoToMap(std::function<void()> goToMap) {
+    m_goToMap = std::move(goToMap);
+    emit changed();
+}
+
 void MainController::goToMap() {
     if (m_goToMap)
         m_goToMap();

@@ -86,7 +86,7 @@ public:
     void load();
 
     // Windows of other parts: empty until they exist.
-    void setGoToMap(std::function<void()> goToMap) { m_goToMap = std::move(goToMap); }
+    void setGoToMap(std::function<void()> goToMap);
     void setLiftAndShiftPdaImport(std::function<void()> command) {
         m_liftAndShiftPdaImport = std::move(command);
     }

@@ -1,15 +1,21 @@
 // tarvolin: the desktop manager of the logger database.
 //   tarvolin [i [open]]
 #include "about_box.h"
+#include "browser_setup.h"
 #include "command_line.h"
 #include "component_wiring.h"
 #include "database_session.h"
 #include "error_application.h"
 #include "main_controller.h"
 #include "main_window.h"
+#include "map_windows.h"
 #include "message_box_dialogs.h"
+#include "page_installer.h"
+#include "page_settings.h"
 #include "patrol_reports.h"
 #include "platform_noise.h"
+#include "problem_sink.h"
+#include "program_directory.h"
 #include "start_parameters.h"
 
 #include <exception>
@@ -32,10 +38,17 @@ int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
         return *code;
     tplus::hidePlatformNoise();
+    prepareBrowserEngine();
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
         return *code;
     QApplication::setApplicationName(QStringLiteral("tarvolin"));
+    prepareBrowserProfile();
+    // The pages live in the program directory; a missing one comes back.
+    for (const QString& problem :
+         installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
+             .problems)
+        tplus::reportProblem(problem);
     const StartParameters parameters = StartParameters::fromArguments(app.arguments().mid(1));
 
     MessageBoxDialogs dialogs;
@@ -56,6 +69,9 @@ int main(int argc, char** argv) {
     dialogs.setParent(mainWindow.get());
 
     // The windows after the main one, in their order; each lives for the run.
+    MapWindows maps(
+        *controller, dialogs,
+        loadPageSettings(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))));
     std::unique_ptr<QWidget> editor = createLoggerEditor(*mainWindow, *session);
     TAboutBox aboutBox(mainWindow.get());
     mainWindow->setAboutBox(&aboutBox);

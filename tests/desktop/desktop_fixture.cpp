@@ -20,9 +20,9 @@ void addLogger(db::Connection& c, const LoggerRow& row) {
         row.fecha ? QVariant(toDayNumber(*row.fecha)) : QVariant(QMetaType::fromType<int>());
     ASSERT_TRUE(c.exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, nserierep, "
                        "estado, nivel, dispersion, fecha, reportday) "
-                       "VALUES (?, ?, '0', '0', ?, ?, ?, ?, ?, 127)",
-                       {row.serial, row.reference, row.repeater, optionalInt(row.estado), row.nivel,
-                        row.dispersion, day}))
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 127)",
+                       {row.serial, row.reference, row.coordx, row.coordy, row.repeater,
+                        optionalInt(row.estado), row.nivel, row.dispersion, day}))
         << c.lastError().toStdString();
 }
 

@@ -25,6 +25,8 @@ struct LoggerRow {
     std::optional<QDate> fecha = std::nullopt;
     int nivel = 1;
     int dispersion = 1;
+    QString coordy = QStringLiteral("0"); // latitude
+    QString coordx = QStringLiteral("0"); // longitude
 };
 
 // One stored reading.

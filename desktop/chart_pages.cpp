@@ -1,0 +1,141 @@
+#include "chart_pages.h"
+
+#include "ansi_text_file.h"
+#include "day_count.h"
+#include "io_error.h"
+#include "markers_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace tplus::desktop {
+
+namespace {
+
+void dropLast(QString& text) {
+    text.chop(1);
+}
+
+QString chartPagePath(const QString& folder, int number) {
+    return QDir(folder).filePath(chartPageName(number));
+}
+
+} // namespace
+
+std::vector<ChartReading> historyReadings(db::Connection& connection, const QString& reference) {
+    db::Query q = connection.query(
+        QStringLiteral("SELECT Fecha,nivel,dispersion,estado from Recepcion_Tplus where "
+                       "lower(referencia_gis) = lower(?) order by fecha asc"),
+        {reference});
+    std::vector<ChartReading> readings;
+    readings.reserve(static_cast<size_t>(q.recordCount()));
+    for (; !q.eof(); q.next()) {
+        if (q.isNull(0))
+            throw OperationError(QStringLiteral("A reading of \"%1\" has no date").arg(reference));
+        readings.push_back({q.asDateText(0), fromDayNumber(q.asDayNumber(0)), q.asText(1),
+                            q.asText(2), q.asText(3)});
+    }
+    return readings;
+}
+
+QString chartPageName(int number) {
+    return QStringLiteral("googlechart%1.html").arg(number);
+}
+
+std::optional<int> chartPageNumber(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral("^googlechart(\\d+)\\.html$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+std::vector<std::vector<ChartReading>> chartPageReadings(const std::vector<ChartReading>& all) {
+    std::vector<std::vector<ChartReading>> pages;
+    for (size_t start = 0; start < all.size(); start += kReadingsPerChartPage) {
+        const size_t end = std::min(all.size(), start + kReadingsPerChartPage);
+        pages.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(start),
+                           all.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    if (pages.empty())
+        pages.emplace_back();
+    return pages;
+}
+
+QStringList chartPageLines(const std::vector<ChartReading>& page, const QString& chartBase) {
+    QString data = QStringLiteral("&amp;chd=t:");
+    for (const ChartReading& r : page)
+        data += xmlAttributeText(r.nivel) + QLatin1Char(',');
+    dropLast(data);
+    data += QLatin1Char('|');
+    for (const ChartReading& r : page)
+        data += QLatin1Char('-') + xmlAttributeText(r.dispersion) + QLatin1Char(',');
+    dropLast(data);
+
+    QString markers = QStringLiteral("&amp;chm=");
+    for (size_t i = 0; i < page.size(); ++i)
+        if (page[i].estado == QLatin1String("1"))
+            markers += QStringLiteral("o,FF0000,0,%1.0,9.0|").arg(i);
+    dropLast(markers);
+
+    QString labels = QStringLiteral("&amp;chxl=0:|");
+    for (const ChartReading& r : page)
+        labels += QStringLiteral("%1/%2|").arg(r.day.day()).arg(r.day.month());
+
+    return {QStringLiteral("<img src=\"") + xmlAttributeText(chartBase) + QStringLiteral("/chart?"),
+            QStringLiteral("chs=1000x300"),
+            QStringLiteral("&amp;chds=-50,80"),
+            data,
+            markers,
+            QStringLiteral("&amp;cht=bvs"),
+            QStringLiteral("&amp;chdl=Level|Spread"),
+            QStringLiteral("&amp;chxt=x"),
+            labels,
+            QStringLiteral("&amp;chxs=0,0000dd,8"),
+            QStringLiteral("&amp;chco=0000FF80,0000FF40\""),
+            QStringLiteral("alt=\"Sample chart\" />")};
+}
+
+QStringList historyTextLines(const QString& reference, const std::vector<ChartReading>& all) {
+    QStringList lines{QStringLiteral("Tarvolin History: ") + reference};
+    for (const ChartReading& r : all)
+        lines.append(QStringLiteral("Date = %1 Level = %2 Spread = %3 Status = %4")
+                         .arg(r.fecha, r.nivel, r.dispersion, r.estado));
+    return lines;
+}
+
+void deleteChartPages(const QString& folder) {
+    for (int n = 1; n <= kClearedChartPages; ++n)
+        QFile::remove(chartPagePath(folder, n));
+}
+
+QStringList writeChartPages(const QString& folder, const std::vector<ChartReading>& all,
+                            const QString& chartBase,
+                            const std::function<void(const QString&)>& written) {
+    QStringList paths;
+    const auto pages = chartPageReadings(all);
+    for (size_t k = 0; k < pages.size(); ++k) {
+        const QString path = chartPagePath(folder, static_cast<int>(k) + 1);
+        writeAnsiLines(path, chartPageLines(pages[k], chartBase));
+        paths.append(path);
+        if (written)
+            written(path);
+    }
+    return paths;
+}
+
+std::optional<QString> neighbourChartPage(const QString& folder, const QString& currentFileName,
+                                          int step) {
+    const std::optional<int> current = chartPageNumber(currentFileName);
+    if (!current)
+        return std::nullopt;
+    const QString path = chartPagePath(folder, *current + step);
+    if (!QFile::exists(path))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace tplus::desktop

@@ -1,0 +1,31 @@
+#include "page_settings.h"
+
+#include <QFile>
+
+namespace tplus::desktop {
+
+PageSettings loadPageSettings(const QString& path) {
+    PageSettings settings;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return settings;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if (key == QLatin1String("charts") && !value.isEmpty()) {
+            settings.chartBase = value;
+            // The pages add "/chart?" themselves.
+            while (settings.chartBase.endsWith(QLatin1Char('/')))
+                settings.chartBase.chop(1);
+        }
+    }
+    return settings;
+}
+
+} // namespace tplus::desktop

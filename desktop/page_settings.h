@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace tplus::desktop {
+
+// "pages.ini" in the program directory: one "key=value" a line, "#" starts a
+// comment. "tiles" (the map page's tile address, read by the page itself)
+// and "charts" (the base address of the chart pages' image requests).
+inline const char* const kPageSettingsFileName = "pages.ini";
+// Served by the desktop manager itself, so the charts need no network.
+inline const char* const kDefaultChartBase = "tpluschart://local";
+
+struct PageSettings {
+    QString chartBase = QString::fromLatin1(kDefaultChartBase);
+};
+
+// The settings of the file; the defaults for what it does not say, or
+// without the file.
+PageSettings loadPageSettings(const QString& path);
+
+} // namespace tplus::desktop

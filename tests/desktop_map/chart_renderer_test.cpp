@@ -1,0 +1,123 @@
+#include "chart_renderer.h"
+
+#include <QImage>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tplus::desktop;
+
+namespace {
+
+// The query as a chart page sends it once the browser has dropped the line
+// breaks of the address and decoded "&amp;".
+QUrlQuery pageQuery(const QString& keys) {
+    return QUrlQuery(QUrl(QStringLiteral("tpluschart://local/chart?") + keys));
+}
+
+const QString kTwoSeries = QStringLiteral(
+    "chs=300x150&chds=-50,80&chd=t:80,40,0|-50,-25,-10&chm=o,FF0000,0,1.0,9.0&cht=bvs"
+    "&chdl=Level|Spread&chxt=x&chxl=0:|1/2|2/2|3/2|&chxs=0,0000dd,8&chco=0000FF80,0000FF40");
+
+bool near(QRgb pixel, QRgb expected, int tolerance = 6) {
+    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
+}
+
+// The run of pixels of one colour in a column, starting at row y and going
+// in direction step (-1 up, +1 down).
+int runLength(const QImage& image, int x, int y, int step, QRgb colour) {
+    int n = 0;
+    for (; y >= 0 && y < image.height() && near(image.pixel(x, y), colour); y += step)
+        ++n;
+    return n;
+}
+
+// Blue at 50 % and at 25 % over white.
+const QRgb kLevel = qRgb(127, 127, 255);
+const QRgb kSpread = qRgb(191, 191, 255);
+
+TEST(ChartRenderer, TwoSeriesAndAMarkerAreDrawnWhereTheDataSays) {
+    const ChartRequest request = parseChartRequest(pageQuery(kTwoSeries));
+    const QImage image = QImage::fromData(renderChartPng(request), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(300, 150));
+
+    const ChartGeometry g = chartGeometry(request);
+    const int zero = static_cast<int>(std::lround(g.yFor(0)));
+    const double unit = g.plot.height() / 130.0; // pixels per value over -50..80
+    const int bar0 = static_cast<int>(g.barCenter(0));
+    const int bar1 = static_cast<int>(g.barCenter(1));
+    const int bar2 = static_cast<int>(g.barCenter(2));
+
+    // The level goes up from zero, the negated spread down, each at its height.
+    EXPECT_NEAR(runLength(image, bar0, zero - 1, -1, kLevel), 80 * unit, 2);
+    EXPECT_NEAR(runLength(image, bar0, zero + 1, +1, kSpread), 50 * unit, 2);
+    EXPECT_NEAR(runLength(image, bar2, zero + 1, +1, kSpread), 10 * unit, 2);
+    EXPECT_EQ(runLength(image, bar2, zero - 2, -1, kLevel), 0) << "a level of 0 has no bar";
+    // Bar 1 holds the red circle at the top of its level of 40.
+    const int top1 = static_cast<int>(std::lround(g.yFor(40)));
+    const QRgb marker = image.pixel(bar1, top1);
+    EXPECT_GT(qRed(marker), 200);
+    EXPECT_LT(qGreen(marker), 60);
+    // Beside the circle, still on the bar (23 pixels wide): the level's height.
+    EXPECT_NEAR(runLength(image, bar1 + 8, zero - 1, -1, kLevel), 40 * unit, 2);
+    EXPECT_NEAR(runLength(image, bar1 + 8, zero + 1, +1, kSpread), 25 * unit, 2);
+    // Between the bars and above the highest one: the white background.
+    const int gap = static_cast<int>((g.barCenter(0) + g.barCenter(1)) / 2);
+    EXPECT_EQ(image.pixel(gap, zero - 5), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(bar0, static_cast<int>(g.yFor(80)) - 3), qRgb(255, 255, 255));
+    // The legend shows both colours right of the plot.
+    bool levelKey = false, spreadKey = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = static_cast<int>(g.legend.left()); x < image.width(); ++x) {
+            levelKey = levelKey || near(image.pixel(x, y), kLevel, 2);
+            spreadKey = spreadKey || near(image.pixel(x, y), kSpread, 2);
+        }
+    EXPECT_TRUE(levelKey);
+    EXPECT_TRUE(spreadKey);
+}
+
+TEST(ChartRenderer, TheKeysOfAChartPageAreRead) {
+    const ChartRequest r = parseChartRequest(pageQuery(kTwoSeries));
+    EXPECT_EQ(r.size, QSize(300, 150));
+    EXPECT_EQ(r.rangeMin, -50);
+    EXPECT_EQ(r.rangeMax, 80);
+    ASSERT_EQ(r.data.size(), 2u);
+    EXPECT_EQ(r.data[0], (std::vector<double>{80, 40, 0}));
+    EXPECT_EQ(r.data[1], (std::vector<double>{-50, -25, -10}));
+    ASSERT_EQ(r.markers.size(), 1u);
+    EXPECT_EQ(r.markers[0].point, 1);
+    EXPECT_EQ(r.markers[0].color, QColor(255, 0, 0));
+    EXPECT_EQ(r.legend, (QStringList{"Level", "Spread"}));
+    EXPECT_TRUE(r.xAxis);
+    EXPECT_EQ(r.xLabels, (QStringList{"1/2", "2/2", "3/2"}));
+    EXPECT_EQ(r.axisColor, QColor(0, 0, 0xdd));
+    EXPECT_EQ(r.axisFontSize, 8);
+    ASSERT_EQ(r.colors.size(), 2u);
+    EXPECT_EQ(r.colors[1], QColor(0, 0, 255, 0x40));
+}
+
+TEST(ChartRenderer, AnEmptyPageAndBadValuesStillGiveAnImage) {
+    struct Case {
+        const char* keys;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"chs=1000x300&chd=t|&chm&chxl=0:|", {1000, 300}},
+        {"chs=50x40&chd=t:a,,3|-x&chm=o,zz,0,99.0,9.0|nonsense", {50, 40}},
+        {"chs=99999x99999&chd=t:1", {kMaxChartSide, kMaxChartSide}},
+        {"", {320, 200}},
+    };
+    for (const Case& c : cases) {
+        const QImage image =
+            QImage::fromData(renderChartPng(parseChartRequest(pageQuery(c.keys))), "PNG");
+        EXPECT_EQ(image.size(), c.size) << c.keys;
+    }
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "connection.h"
+#include "program_dir_fixture.h"
+#include "wait_until.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray content(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The real program on a program directory that starts without any page.
+TEST(MapProgram, OpenInstallsThePagesWritesTheMarkersAndTakesTheScreenshot) {
+    tplus::test::ProgramDir dir;
+    {
+        std::unique_ptr<tplus::db::Connection> c = dir.open();
+        ASSERT_TRUE(c->exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, "
+                            "nserierep, estado, nivel, dispersion, fecha) VALUES "
+                            "(1, 'R1', '2.1734', '41.3851', 0, 1, 40, 8, 40142)"));
+    }
+    dir.writeLines("error.html", {"<p>adapted</p>"});
+    ASSERT_FALSE(QFile::exists(dir.file("google2.html")));
+
+    QProcess tarvolin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TPLUS_HOME", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    tarvolin.setProcessEnvironment(env);
+    tarvolin.start(QStringLiteral(TPLUS_BIN_DIR "/tarvolin"), {"x", "open"});
+    ASSERT_TRUE(tarvolin.waitForStarted(30000));
+    const bool shot = tplus::test::waitUntil(
+        [&] { return !QImage(dir.file("UltPat.bmp"), "BMP").isNull(); }, 60000, 100);
+    const QString errors = QString::fromLocal8Bit(tarvolin.readAllStandardError());
+    tarvolin.kill();
+    tarvolin.waitForFinished(10000);
+    ASSERT_TRUE(shot) << errors.toStdString();
+
+    EXPECT_EQ(QImage(dir.file("UltPat.bmp"), "BMP").size(), QSize(953, 745));
+    for (const char* shipped : {"google2.html", "marcarxy.html", "leaflet/leaflet.js"})
+        EXPECT_EQ(content(dir.file(shipped)), content(QStringLiteral(TPLUS_BIN_DIR "/") + shipped))
+            << shipped;
+    EXPECT_EQ(content(dir.file("error.html")), "<p>adapted</p>\r\n") << "never overwritten";
+    EXPECT_EQ(content(dir.file("example.xml")),
+              "<markers>\r\n"
+              " <marker lat=\"41.3851\" lng=\"2.1734\" label=\"R1\" icontype=\"1\" html=\"Date: "
+              "25/11/2009&lt;br&gt;Level = 40&lt;br&gt;Spread = 8\" />\r\n"
+              "</markers>\r\n");
+}
+
+} // namespace

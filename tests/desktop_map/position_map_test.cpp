@@ -1,0 +1,204 @@
+#include "browser_test_support.h"
+#include "main_window.h"
+#include "short_date.h"
+#include "wait_until.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QUrl>
+#include <QWebEngineView>
+
+using namespace tplus;
+using namespace tplus::desktop;
+using namespace tplus::desktop::test;
+using tplus::test::waitUntil;
+
+namespace {
+
+const QString kScript = QStringLiteral("<img src=x onerror=\"document.title='ran'\">");
+
+class PositionMap : public MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        const QDate day(2009, 11, 25);
+        addLogger(fixedDb(), {1, "R1", 0, 0, day, 40, 8, "41.3851", "2.1734"});
+        addLogger(fixedDb(), {2, "R2", 0, 1, day, 70, 20, "41.3900", "2.1800"});
+        addLogger(fixedDb(), {3, kScript, 0, 2, day, 1, 1, "41.3800", "2.1650"});
+        addLogger(fixedDb(), {4, "NOPOS", 0, 0, day});
+        m_controller->chooseAllTarvolin();
+    }
+
+    QWebEnginePage* page() { return m_maps->positionMap().browser()->page(); }
+    QString screenshot() const { return m_dir->file("UltPat.bmp"); }
+
+    bool markersShown(int count) {
+        return waitUntil(
+            [&] {
+                return evaluate(page(),
+                                "document.body && document.body.getAttribute('data-markers')")
+                           .toString() == QString::number(count);
+            },
+            20000, 50);
+    }
+};
+
+// Pixels of more than a few colours: a page was drawn, not a blank area.
+int colourCount(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+bool hasLeakRed(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 190 && qGreen(p) < 70 && qBlue(p) < 70)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(PositionMap, GoToMapShowsTheMarkersAndSavesTheScreenshotAfterEachOpening) {
+    PositionMapWindow& window = m_maps->positionMap();
+    EXPECT_FALSE(window.isVisible());
+    m_controller->goToMap();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), "Tarvolin Position Map");
+    EXPECT_EQ(window.dateLabel()->text(), shortDateText(QDate::currentDate()));
+    ASSERT_TRUE(markersShown(4));
+    EXPECT_EQ(window.browser()->url().fileName(), "google2.html");
+
+    // The reference is on the map as text: nothing of it ran as markup.
+    EXPECT_EQ(evaluate(page(), "document.title").toString(), "Tarvolin Position Map");
+    EXPECT_EQ(evaluate(page(), "Array.prototype.map.call(document.querySelectorAll("
+                               "'.tplus-label'), function(e){return e.textContent;}).join('|')")
+                  .toString(),
+              "NOPOS|" + kScript + "|R1|R2");
+    EXPECT_EQ(evaluate(page(), "document.querySelectorAll('.leaflet-pane img:not(.leaflet-tile)')"
+                               ".length")
+                  .toInt(),
+              0);
+
+    // A click on a marker picks its logger: "t" holds it, the poll reads it.
+    evaluate(page(), "(function(){var m=window.tplusMap;"
+                     "var p=m.latLngToContainerPoint([41.39,2.18]);"
+                     "var r=m.getContainer().getBoundingClientRect();"
+                     "var o={bubbles:true,clientX:r.left+p.x,clientY:r.top+p.y};"
+                     "var c=m.getContainer().querySelector('canvas');"
+                     "['mousedown','mouseup','click'].forEach(function(t){"
+                     "c.dispatchEvent(new MouseEvent(t,o));});})()");
+    EXPECT_EQ(evaluate(page(), "document.getElementsByName('t')[0].value").toString(), "R2");
+    ASSERT_TRUE(waitUntil([&] { return window.pickedLoggerLabel()->text() == "R2"; }, 10000));
+    EXPECT_EQ(
+        evaluate(page(), "document.querySelector('.leaflet-popup-content').innerText").toString(),
+        "R2\nDate: 25/11/2009\nLevel = 70\nSpread = 20");
+
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(screenshot()); }, 20000));
+    EXPECT_FALSE(window.screenshotTimer().isActive()) << "stopped once the screenshot is made";
+    QImage first(screenshot(), "BMP");
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(953, 745));
+    EXPECT_GT(colourCount(first), 20);
+    EXPECT_TRUE(hasLeakRed(first)) << "the leak logger's marker is on it";
+    keepScreenshot(window, "map-window.png");
+
+    // A second opening writes it again over whatever is there.
+    QFile junk(screenshot());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write("not a picture");
+    junk.close();
+    m_controller->goToMap();
+    ASSERT_TRUE(waitUntil([&] { return !QImage(screenshot(), "BMP").isNull(); }, 20000));
+    EXPECT_EQ(QImage(screenshot(), "BMP").size(), QSize(953, 745));
+}
+
+TEST_F(PositionMap, TheWindowHasTheLayoutOfItsPanel) {
+    PositionMapWindow& window = m_maps->positionMap();
+    window.show();
+    EXPECT_EQ(window.size(), QSize(954, 698));
+    EXPECT_EQ(window.browser()->geometry(), QRect(0, 0, 953, 745));
+    QWidget* panel = window.historyButton()->parentWidget();
+    EXPECT_EQ(panel->geometry(), QRect(0, 698 - 71, 954, 71));
+    EXPECT_EQ(window.historyButton()->geometry(), QRect(592, 24, 209, 25));
+    EXPECT_EQ(window.historyButton()->text(), "Tarvolin History");
+    EXPECT_EQ(window.dateLabel()->pos(), QPoint(48, 32));
+    EXPECT_EQ(window.pickedLoggerLabel()->pos(), QPoint(408, 32));
+    bool caption = false;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        caption = caption ||
+                  (label->text() == "Tarvolin serial number:" && label->pos() == QPoint(208, 32));
+    EXPECT_TRUE(caption);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(PositionMap, AnEmptyListStillOpensTheMap) {
+    m_controller->serialList().clear();
+    m_controller->goToMap();
+    QFile file(m_dir->file("example.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "<markers>\r\n</markers>\r\n");
+    EXPECT_TRUE(m_maps->positionMap().isVisible());
+    EXPECT_TRUE(markersShown(0));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PositionMap, GoToMapOfTheMainWindowWorksInBothModes) {
+    addLogger(liftAndShiftDb(), {9, "L9", 0, 1, QDate(2009, 12, 2), 1, 1, "40.1", "-3.2"});
+    TForm1 mainWindow(*m_controller);
+    QPushButton* goToMap = nullptr;
+    for (QPushButton* button : mainWindow.findChildren<QPushButton*>())
+        if (button->text() == "Go to Map")
+            goToMap = button;
+    ASSERT_NE(goToMap, nullptr);
+    EXPECT_TRUE(goToMap->isEnabled());
+
+    goToMap->click();
+    QFile fixed(m_dir->file("example.xml"));
+    ASSERT_TRUE(fixed.open(QIODevice::ReadOnly));
+    const QByteArray fixedMarkers = fixed.readAll();
+    EXPECT_TRUE(fixedMarkers.contains("label=\"R2\"")) << fixedMarkers.toStdString();
+    EXPECT_FALSE(fixedMarkers.contains("label=\"L9\""));
+    EXPECT_TRUE(m_maps->positionMap().isVisible());
+
+    m_controller->switchMode();
+    goToMap->click();
+    QFile liftAndShift(m_dir->file("example.xml"));
+    ASSERT_TRUE(liftAndShift.open(QIODevice::ReadOnly));
+    EXPECT_EQ(liftAndShift.readAll(),
+              "<markers>\r\n <marker lat=\"40.1\" lng=\"-3.2\" label=\"L9\" icontype=\"1\" "
+              "html=\"Date: 02/12/2009&lt;br&gt;Level = 1&lt;br&gt;Spread = 1\" />\r\n"
+              "</markers>\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PositionMap, TheTileAddressComesFromThePageSettings) {
+    const QString tiles = QUrl::fromLocalFile(m_dir->file("tiles")).toString();
+    m_dir->writeLines("pages.ini", {"# our own map", "tiles=" + tiles + "/{z}/{x}/{y}.png"});
+    m_controller->goToMap();
+    ASSERT_TRUE(markersShown(4));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return evaluate(page(), "document.querySelectorAll('img.leaflet-tile').length")
+                       .toInt() > 0;
+        },
+        20000));
+    const QString src =
+        evaluate(page(), "document.querySelector('img.leaflet-tile').src").toString();
+    EXPECT_TRUE(src.startsWith(tiles + "/") && src.endsWith(".png")) << src.toStdString();
+}
+
+} // namespace
