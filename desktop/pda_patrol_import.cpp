@@ -137,3 +137,18 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
 }
 
 } // namespace tplus::desktop
+
+namespace tplus::desktop {
+
+std::unique_ptr<PdaPatrolImport> makePdaPatrolImport(MainController& controller, Dialogs& dialogs,
+                                                     DeviceLink& link) {
+    PdaImportHooks hooks;
+    hooks.refillList = [&controller] { controller.refillAllTarvolin(); };
+    auto import =
+        std::make_unique<PdaPatrolImport>(controller.session(), dialogs, link, std::move(hooks));
+    PdaPatrolImport* command = import.get();
+    controller.setLiftAndShiftPdaImport([command] { command->importReplacingDatabase(); });
+    return import;
+}
+
+} // namespace tplus::desktop

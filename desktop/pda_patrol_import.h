@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace tplus::desktop {
 
@@ -82,5 +83,17 @@ private:
     QString m_targetAlias;
     bool m_emptyBeforeImport = false;
 };
+
+} // namespace tplus::desktop
+
+namespace tplus::desktop {
+
+class MainController;
+
+// The commands as the main window runs them: on its session, with its
+// "All Tarvolin" refill, and as the lift and shift import of the start with
+// the parameter "i".
+std::unique_ptr<PdaPatrolImport> makePdaPatrolImport(MainController& controller, Dialogs& dialogs,
+                                                     DeviceLink& link);
 
 } // namespace tplus::desktop
