@@ -10,6 +10,7 @@
 #include "message_box_dialogs.h"
 #include "patrol_reports.h"
 #include "platform_noise.h"
+#include "pda_wiring.h"
 #include "start_parameters.h"
 
 #include <exception>
@@ -41,11 +42,13 @@ int main(int argc, char** argv) {
     MessageBoxDialogs dialogs;
     std::unique_ptr<DatabaseSession> session;
     std::unique_ptr<MainController> controller;
+    std::unique_ptr<PdaComponents> pda;
     std::unique_ptr<TForm1> mainWindow;
     try {
         // Without "t+" and its ftp table there is no main window.
         session = std::make_unique<DatabaseSession>();
         controller = std::make_unique<MainController>(*session, dialogs, parameters);
+        pda = createPdaImport(*controller, dialogs);
         // The start-up steps run before any window exists.
         controller->startUp();
         mainWindow = std::make_unique<TForm1>(*controller);
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
     dialogs.setParent(mainWindow.get());
 
     // The windows after the main one, in their order; each lives for the run.
+    attachPdaWindows(*pda, *mainWindow);
     std::unique_ptr<QWidget> editor = createLoggerEditor(*mainWindow, *session);
     TAboutBox aboutBox(mainWindow.get());
     mainWindow->setAboutBox(&aboutBox);
