@@ -2,6 +2,7 @@
 
 #include "alias.h"
 #include "belquist_launch.h"
+#include "clock.h"
 #include "database_session.h"
 #include "device_path.h"
 #include "main_controller.h"
@@ -14,7 +15,7 @@
 namespace tplus::desktop {
 
 PdaPatrolImport::PdaPatrolImport(DatabaseSession& session, Dialogs& dialogs, DeviceLink& link,
-                                 PdaImportHooks hooks, QObject* parent)
+                                 ImportCommandHooks hooks, QObject* parent)
     : QObject(parent), m_session(session), m_dialogs(dialogs), m_link(link),
       m_hooks(std::move(hooks)) {}
 
@@ -119,8 +120,7 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
         const QStringList lines = readPatrolFile(localPath);
         if (std::exchange(m_emptyBeforeImport, false))
             emptyLoggerTables(database);
-        report = importPatrolLines(
-            database, lines, m_hooks.today ? m_hooks.today() : QDate::currentDate(), localPath);
+        report = importPatrolLines(database, lines, Clock::currentDate(), localPath);
     } catch (...) {
         refill();
         throw;
@@ -142,7 +142,7 @@ namespace tplus::desktop {
 
 std::unique_ptr<PdaPatrolImport> makePdaPatrolImport(MainController& controller, Dialogs& dialogs,
                                                      DeviceLink& link) {
-    PdaImportHooks hooks;
+    ImportCommandHooks hooks;
     hooks.refillList = [&controller] { controller.refillAllTarvolin(); };
     auto import =
         std::make_unique<PdaPatrolImport>(controller.session(), dialogs, link, std::move(hooks));

@@ -2,8 +2,8 @@
 
 #include "device_link.h"
 #include "dialogs.h"
+#include "patrol_import_commands.h"
 
-#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,26 +26,18 @@ inline const char* const kPatrolFolder = "Patrullas";
 inline constexpr int kPdaSearchTimeOutMs = 500;
 inline constexpr int kPdaCopyTimeOutMs = 5000;
 
-// What the main window does around a PDA import: the "All Tarvolin" refill,
-// the belquist launch (launchBelquist() when unset) and the storage day of
-// the readings (today when unset).
-struct PdaImportHooks {
-    std::function<void()> refillList;
-    std::function<void(const QString& alias)> launchBelquist;
-    std::function<QDate()> today;
-};
-
 // The two "Import from PDA" commands and the PDA file panel ("Select File",
 // the list of the handheld's patrol files, "OK", "Cancel") without widgets.
 // The import goes into the database of the mode current when the command
-// was given. The lift and shift command empties that database only once a
-// file has been chosen and copied: a handheld that is not there, or a
-// "Cancel", leaves the data as it was.
+// was given; the window's part (refillList, launchBelquist) comes in the
+// hooks, whose confirmed is not used. The lift and shift command empties
+// that database only once a file has been chosen and copied: a handheld that
+// is not there, or a "Cancel", leaves the data as it was.
 class PdaPatrolImport : public QObject {
     Q_OBJECT
 public:
     PdaPatrolImport(DatabaseSession& session, Dialogs& dialogs, DeviceLink& link,
-                    PdaImportHooks hooks = {}, QObject* parent = nullptr);
+                    ImportCommandHooks hooks = {}, QObject* parent = nullptr);
 
     // "Fixed DataBase" > "Patrol Data" > "Import from PDA".
     void importAddingToDatabase();
@@ -75,7 +67,7 @@ private:
     DatabaseSession& m_session;
     Dialogs& m_dialogs;
     DeviceLink& m_link;
-    PdaImportHooks m_hooks;
+    ImportCommandHooks m_hooks;
 
     QStringList m_fileNames;
     QString m_chosen;

@@ -1,4 +1,5 @@
 #include "desktop_fixture.h"
+#include "mock_clock.h"
 #include "pda_patrol_import.h"
 #include "pda_test_support.h"
 
@@ -66,6 +67,7 @@ protected:
 };
 
 TEST_F(PdaImportTest, FixedImportListsTheFilesThenCopiesAndAddsTheChosenOne) {
+    tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 1), QTime(9, 30)));
     start();
     m_starts.clear();
     m_dialogs.confirmAnswers = {true};
@@ -82,6 +84,7 @@ TEST_F(PdaImportTest, FixedImportListsTheFilesThenCopiesAndAddsTheChosenOne) {
     EXPECT_FALSE(m_import->panelVisible());
     EXPECT_EQ(readBytes(m_dir->file("Patrullas/ruta2.CSV")), readBytes(exportDir + "/ruta2.CSV"));
     EXPECT_EQ(references(fixedDb()), (QStringList{"Kept fixed", "Two"}));
+    EXPECT_EQ(fixedDb().query("SELECT DT, fecha FROM Recepcion_Tplus").asDateText(0), "01/12/2009");
     EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 1);
     EXPECT_EQ(serialList(), (QStringList{"Kept fixed", "Two"}));
     EXPECT_EQ(m_starts, QStringList{"belquist.exe t+"});
