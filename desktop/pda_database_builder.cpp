@@ -4,7 +4,6 @@
 #include "ansi_text_file.h"
 #include "device_path.h"
 #include "file_filter.h"
-#include "io_error.h"
 
 #include <QFileInfo>
 
