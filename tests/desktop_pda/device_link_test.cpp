@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace tplus;
 using namespace tplus::desktop;
@@ -140,17 +141,23 @@ TEST_F(DeviceLinkTest, ListsAFolderByFilterAndAttributes) {
 
 TEST_F(DeviceLinkTest, AHandheldThatIsNotThereIsNotConnected) {
     writeBytes(dir.file("plain-file"), "x");
-    const struct {
+    QDir().mkpath(dir.file("locked"));
+    QFile::setPermissions(dir.file("locked"), QFileDevice::Permissions());
+    struct Case {
         const char* name;
         QStringList settings; // empty: no pda.ini
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"no settings file", {}},
         {"an empty first line", {""}},
         {"a missing root", {dir.file("unplugged")}},
         {"a root below a file", {dir.file("plain-file") + "/root"}},
         {"a root that is a file", {dir.file("plain-file")}},
     };
-    for (const auto& c : cases) {
+    // Root reads every folder whatever its permissions.
+    if (::geteuid() != 0)
+        cases.push_back({"an unreadable root", {dir.file("locked")}});
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(dir.file("pda.ini"));
         if (!c.settings.isEmpty())
