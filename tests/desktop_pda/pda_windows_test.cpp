@@ -226,6 +226,7 @@ protected:
     TForm1& open(const QStringList& arguments = {}) {
         MainController& controller = makeController(arguments);
         pda = createPdaImport(controller, m_dialogs);
+        controller.startUp();
         window = std::make_unique<TForm1>(controller);
         attachPdaWindows(*pda, *window);
         window->show();
