@@ -36,11 +36,13 @@ PdaDatabaseBuilder::PdaDatabaseBuilder(db::Connection& fixedDb, Dialogs& dialogs
     : QObject(parent), m_db(fixedDb), m_dialogs(dialogs), m_link(link) {}
 
 void PdaDatabaseBuilder::create() {
-    m_workList.clear();
+    // The header first: a store that cannot be read still leaves a work
+    // list the handheld takes.
+    m_workList = workListHeader();
     m_stored.clear();
+    emit changed();
     for (const QString& serial : almacenSerials(m_db))
         m_stored.append(serial.size() == kSerialLength - 1 ? QLatin1Char('0') + serial : serial);
-    m_workList = workListHeader();
     emit changed();
 }
 

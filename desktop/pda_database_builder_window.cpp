@@ -1,5 +1,7 @@
 #include "pda_database_builder_window.h"
 
+#include "error.h"
+#include "error_application.h"
 #include "program_directory.h"
 
 #include <QCheckBox>
@@ -81,7 +83,13 @@ PdaDatabaseBuilderWindow::PdaDatabaseBuilderWindow(db::Connection& fixedDb, Dial
             &PdaDatabaseBuilderWindow::CoordinateTimerTimer);
 
     connect(&m_builder, &PdaDatabaseBuilder::changed, this, &PdaDatabaseBuilderWindow::refresh);
-    m_builder.create();
+    // Made at start-up, outside any command: a store that cannot be read is
+    // shown and the window still opens.
+    try {
+        m_builder.create();
+    } catch (const Error& error) {
+        ErrorApplication::showError(error.text());
+    }
 }
 
 void PdaDatabaseBuilderWindow::buildLists() {

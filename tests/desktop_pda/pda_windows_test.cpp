@@ -1,5 +1,6 @@
 #include "copy_progress_window.h"
 #include "desktop_fixture.h"
+#include "expected_problems.h"
 #include "main_window.h"
 #include "pda_database_builder_window.h"
 #include "pda_file_panel.h"
@@ -181,6 +182,17 @@ TEST_F(BuilderWindowTest, WithoutThePickerPageTheErrorPageShows) {
     ASSERT_TRUE(tplus::test::waitUntil([&] { return form->coordinateTimer().isActive(); }, 20000));
     EXPECT_TRUE(form->browser()->url().toLocalFile().endsWith("/error.html"));
     EXPECT_EQ(runScript("document.body.innerText"), "No map");
+}
+
+TEST_F(BuilderWindowTest, AStoreThatCannotBeReadIsShownAndTheWindowStillOpens) {
+    ASSERT_TRUE(fixed->exec("DROP TABLE Almacen"));
+    tplus::test::ExpectedProblems problems;
+    TForm4 window(*fixed, dialogs, link);
+    ASSERT_FALSE(problems.texts().isEmpty());
+    for (const QString& text : problems.texts())
+        EXPECT_TRUE(text.contains("no such table: Almacen")) << text.toStdString();
+    EXPECT_EQ(window.builder().workList(), workListHeader());
+    EXPECT_TRUE(window.builder().storedSerials().isEmpty());
 }
 
 TEST(CopyProgressWindowTest, ShowsTheBarAndTheSourceAndTheCloseBoxGivesUp) {
