@@ -74,9 +74,9 @@ void TForm1::buildMenus() {
     m_fixedMenu = database->addMenu(QStringLiteral("Fixed DataBase"));
     QMenu* fixedPatrol = m_fixedMenu->addMenu(QStringLiteral("Patrol Data"));
     m_fixedImportFile = fixedPatrol->addAction(QStringLiteral("Import from file"));
-    unavailable(fixedPatrol, QStringLiteral("Import from PDA"));
+    QAction* fixedImportPda = fixedPatrol->addAction(QStringLiteral("Import from PDA"));
     unavailable(fixedPatrol, QStringLiteral("Import from FTP"));
-    unavailable(m_fixedMenu, QStringLiteral("Create PDA DataBase"));
+    QAction* fixedBuilder = m_fixedMenu->addAction(QStringLiteral("Create PDA DataBase"));
     QMenu* modify = m_fixedMenu->addMenu(QStringLiteral("Modify DataBase"));
     QAction* empty = modify->addAction(QStringLiteral("New empty DataBase"));
     m_edit = modify->addAction(QStringLiteral("Edit"));
@@ -87,9 +87,10 @@ void TForm1::buildMenus() {
     m_liftAndShiftMenu = database->addMenu(QStringLiteral("Lift and Shift DataBase"));
     QMenu* liftPatrol = m_liftAndShiftMenu->addMenu(QStringLiteral("Patrol Data"));
     m_liftAndShiftImportFile = liftPatrol->addAction(QStringLiteral("Import from file"));
-    unavailable(liftPatrol, QStringLiteral("Import from PDA"));
+    QAction* liftImportPda = liftPatrol->addAction(QStringLiteral("Import from PDA"));
     unavailable(liftPatrol, QStringLiteral("Import from FTP"));
-    unavailable(m_liftAndShiftMenu, QStringLiteral("Create PDA DataBase"));
+    QAction* liftBuilder = m_liftAndShiftMenu->addAction(QStringLiteral("Create PDA DataBase"));
+    m_pdaActions = {fixedImportPda, fixedBuilder, liftImportPda, liftBuilder};
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
     unavailable(settings, QStringLiteral("FTP Settings"));
@@ -121,6 +122,15 @@ void TForm1::buildMenus() {
             m_runReport(OperatingMode::LiftAndShift);
     });
     connect(about, &QAction::triggered, this, &TForm1::showAbout);
+    const auto run = [](const std::function<void()>& command) {
+        if (command)
+            command();
+    };
+    connect(fixedImportPda, &QAction::triggered, this, [this, run] { run(m_fixedPdaImport); });
+    connect(liftImportPda, &QAction::triggered, this,
+            [this, run] { run(m_liftAndShiftPdaImport); });
+    for (QAction* builder : {fixedBuilder, liftBuilder})
+        connect(builder, &QAction::triggered, this, [this, run] { run(m_openPdaBuilder); });
 }
 
 void TForm1::buildBody(QWidget* body) {
@@ -247,6 +257,15 @@ void TForm1::setReportCommand(std::function<void(OperatingMode)> run) {
     refresh();
 }
 
+void TForm1::setPdaCommands(std::function<void()> fixedImport,
+                            std::function<void()> liftAndShiftImport,
+                            std::function<void()> openBuilder) {
+    m_fixedPdaImport = std::move(fixedImport);
+    m_liftAndShiftPdaImport = std::move(liftAndShiftImport);
+    m_openPdaBuilder = std::move(openBuilder);
+    refresh();
+}
+
 void TForm1::setAboutBox(QWidget* aboutBox) {
     m_aboutBox = aboutBox;
 }
@@ -279,6 +298,9 @@ void TForm1::refresh() {
     const bool reportReady = static_cast<bool>(m_runReport);
     m_lastPatrol->setEnabled(menus.lastPatrol && reportReady);
     m_liftAndShiftReport->setEnabled(menus.liftAndShiftReport && reportReady);
+    const bool pdaReady = m_fixedPdaImport && m_liftAndShiftPdaImport && m_openPdaBuilder;
+    for (QAction* action : m_pdaActions)
+        action->setEnabled(pdaReady);
     m_goToMap->setEnabled(m_controller.mapAvailable());
 
     {

@@ -39,6 +39,9 @@ public:
     // DataBase Report" with lift and shift.
     void setReportCommand(std::function<void(OperatingMode)> run);
     void setAboutBox(QWidget* aboutBox);
+    // The two "Import from PDA" entries and "Create PDA DataBase".
+    void setPdaCommands(std::function<void()> fixedImport, std::function<void()> liftAndShiftImport,
+                        std::function<void()> openBuilder);
 
     MainController& controller() { return m_controller; }
 
@@ -65,6 +68,9 @@ private:
     MainController& m_controller;
     std::function<void()> m_openEditor;
     std::function<void(OperatingMode)> m_runReport;
+    std::function<void()> m_fixedPdaImport;
+    std::function<void()> m_liftAndShiftPdaImport;
+    std::function<void()> m_openPdaBuilder;
     QWidget* m_aboutBox = nullptr;
 
     QPushButton* m_modeButton = nullptr;
@@ -85,6 +91,7 @@ private:
     QAction* m_fixedImportFile = nullptr;
     QAction* m_liftAndShiftImportFile = nullptr;
     QAction* m_edit = nullptr;
+    QList<QAction*> m_pdaActions;
     QAction* m_lastPatrol = nullptr;
     QAction* m_liftAndShiftReport = nullptr;
 };

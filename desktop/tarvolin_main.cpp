@@ -13,6 +13,7 @@
 #include "page_installer.h"
 #include "page_settings.h"
 #include "patrol_reports.h"
+#include "pda_wiring.h"
 #include "platform_noise.h"
 #include "problem_sink.h"
 #include "program_directory.h"
@@ -54,11 +55,13 @@ int main(int argc, char** argv) {
     MessageBoxDialogs dialogs;
     std::unique_ptr<DatabaseSession> session;
     std::unique_ptr<MainController> controller;
+    std::unique_ptr<PdaComponents> pda;
     std::unique_ptr<TForm1> mainWindow;
     try {
         // Without "t+" and its ftp table there is no main window.
         session = std::make_unique<DatabaseSession>();
         controller = std::make_unique<MainController>(*session, dialogs, parameters);
+        pda = createPdaImport(*controller, dialogs);
         // The start-up steps run before any window exists.
         controller->startUp();
         mainWindow = std::make_unique<TForm1>(*controller);
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     MapWindows maps(
         *controller, dialogs,
         loadPageSettings(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))));
+    attachPdaWindows(*pda, *mainWindow);
     std::unique_ptr<QWidget> editor = createLoggerEditor(*mainWindow, *session);
     TAboutBox aboutBox(mainWindow.get());
     mainWindow->setAboutBox(&aboutBox);

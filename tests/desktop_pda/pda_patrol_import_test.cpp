@@ -1,0 +1,209 @@
+#include "desktop_fixture.h"
+#include "mock_clock.h"
+#include "pda_patrol_import.h"
+#include "pda_test_support.h"
+
+#include "ansi_text_file.h"
+#include "main_controller.h"
+#include "patrol_import_commands.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace tplus;
+using namespace tplus::desktop;
+using namespace tplus::desktop::test;
+
+namespace {
+
+const QString kHeader = QStringLiteral(R"("Riduzuzaror Brenholt V5.2.0")");
+
+QString patrolLine(const char* serial, const char* reference) {
+    return QStringLiteral(
+               R"(%1,"AA ____ ____","%2","41,386/2,175","","","25/11/2009","L",45,12,"")")
+        .arg(QLatin1String(serial), QLatin1String(reference));
+}
+
+QStringList references(db::Connection& c) {
+    QStringList out;
+    for (db::Query q = c.query("SELECT referencia_gis FROM Tarvolin ORDER BY referencia_gis");
+         !q.eof(); q.next())
+        out << q.asText(0);
+    return out;
+}
+
+// Both databases hold one logger; the handheld's export folder holds three
+// patrol files and a note.
+class PdaImportTest : public DesktopFixture {
+protected:
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        root = makeHandheld(*m_dir);
+        exportDir = root + "/My Documents/Dazavivuz Export";
+        writeAnsiLines(exportDir + "/ruta3.csv", {kHeader, patrolLine("33333333", "Three")});
+        writeAnsiLines(exportDir + "/Ruta1.csv", {kHeader, patrolLine("11111111", "One")});
+        writeAnsiLines(exportDir + "/ruta2.CSV", {kHeader, patrolLine("22222222", "Two")});
+        writeAnsiLines(exportDir + "/notes.txt", {"not a patrol"});
+        addLogger(fixedDb(), {99, "Kept fixed"});
+        addLogger(liftAndShiftDb(), {98, "Kept lift"});
+    }
+    void TearDown() override {
+        m_import.reset();
+        DesktopFixture::TearDown();
+    }
+    MainController& start(const QStringList& arguments = {}) {
+        MainController& controller = makeController(arguments);
+        m_import = makePdaPatrolImport(controller, m_dialogs, m_link);
+        controller.startUp();
+        return controller;
+    }
+    QStringList serialList() { return m_controller->serialList().items(); }
+
+    QString root;
+    QString exportDir;
+    DeviceLink m_link;
+    std::unique_ptr<PdaPatrolImport> m_import;
+};
+
+TEST_F(PdaImportTest, FixedImportListsTheFilesThenCopiesAndAddsTheChosenOne) {
+    tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 1), QTime(9, 30)));
+    start();
+    m_starts.clear();
+    m_dialogs.confirmAnswers = {true};
+    m_import->importAddingToDatabase();
+    EXPECT_EQ(m_dialogs.asked, QStringList{kAddToDatabaseQuestion});
+    ASSERT_TRUE(m_import->panelVisible());
+    EXPECT_EQ(m_import->fileNames(), (QStringList{"Ruta1.csv", "ruta2.CSV", "ruta3.csv"}));
+    EXPECT_EQ(m_import->chosenName(), "Ruta1.csv");
+    EXPECT_FALSE(QDir(m_dir->file("Patrullas")).exists());
+
+    m_import->choose("ruta2.CSV");
+    m_import->acceptPanel();
+    EXPECT_EQ(m_dialogs.notices, QStringList{"Transfer Successful"});
+    EXPECT_FALSE(m_import->panelVisible());
+    EXPECT_EQ(readBytes(m_dir->file("Patrullas/ruta2.CSV")), readBytes(exportDir + "/ruta2.CSV"));
+    EXPECT_EQ(references(fixedDb()), (QStringList{"Kept fixed", "Two"}));
+    EXPECT_EQ(fixedDb().query("SELECT DT, fecha FROM Recepcion_Tplus").asDateText(0), "01/12/2009");
+    EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 1);
+    EXPECT_EQ(serialList(), (QStringList{"Kept fixed", "Two"}));
+    EXPECT_EQ(m_starts, QStringList{"belquist.exe t+"});
+    EXPECT_EQ(QDir::currentPath(), QDir(m_dir->path()).canonicalPath());
+}
+
+TEST_F(PdaImportTest, LiftAndShiftImportReplacesTheDataWithTheCopiedFile) {
+    MainController& controller = start();
+    controller.switchMode();
+    m_starts.clear();
+    m_dialogs.confirmAnswers = {true, true};
+    m_import->importReplacingDatabase();
+    EXPECT_EQ(m_dialogs.asked, (QStringList{kLoseAllDataQuestion, kEmptyDatabaseQuestion}));
+    ASSERT_TRUE(m_import->panelVisible());
+    EXPECT_EQ(references(liftAndShiftDb()), QStringList{"Kept lift"}) << "emptied before the copy";
+
+    m_import->acceptPanel();
+    EXPECT_EQ(references(liftAndShiftDb()), QStringList{"One"});
+    EXPECT_EQ(references(fixedDb()), QStringList{"Kept fixed"});
+    EXPECT_EQ(serialList(), QStringList{"One"});
+    EXPECT_EQ(m_starts, QStringList{"belquist.exe t+"});
+}
+
+TEST_F(PdaImportTest, NoToNewEmptyDatabaseAddsTheFileToTheDataThere) {
+    start().switchMode();
+    m_dialogs.confirmAnswers = {true, false};
+    m_import->importReplacingDatabase();
+    ASSERT_TRUE(m_import->panelVisible());
+    m_import->acceptPanel();
+    EXPECT_EQ(references(liftAndShiftDb()), (QStringList{"Kept lift", "One"}));
+}
+
+TEST_F(PdaImportTest, CancelHidesThePanelAndKeepsTheData) {
+    start().switchMode();
+    m_starts.clear();
+    m_dialogs.confirmAnswers = {true, true};
+    m_import->importReplacingDatabase();
+    m_import->cancelPanel();
+    EXPECT_FALSE(m_import->panelVisible());
+    EXPECT_EQ(references(liftAndShiftDb()), QStringList{"Kept lift"});
+    EXPECT_TRUE(m_starts.isEmpty());
+    EXPECT_TRUE(m_dialogs.notices.isEmpty());
+}
+
+TEST_F(PdaImportTest, AHandheldThatIsNotThereChangesNothing) {
+    const struct {
+        const char* name;
+        std::function<void()> unplug;
+        QStringList notices;
+    } cases[] = {
+        // Each case unplugs a little more.
+        {"no patrol file", [this] { QDir(exportDir).removeRecursively(); }, {}},
+        {"root missing", [this] { QDir(root).removeRecursively(); }, {kPdaNotConnectedNotice}},
+        {"no pda.ini", [this] { QFile::remove(m_dir->file("pda.ini")); }, {kPdaNotConnectedNotice}},
+    };
+    start().switchMode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.unplug();
+        m_dialogs.asked.clear();
+        m_dialogs.notices.clear();
+        m_dialogs.confirmAnswers = {true};
+        m_import->importReplacingDatabase();
+        EXPECT_EQ(m_dialogs.asked, QStringList{kLoseAllDataQuestion});
+        EXPECT_EQ(m_dialogs.notices, c.notices);
+        EXPECT_FALSE(m_import->panelVisible());
+        EXPECT_EQ(references(liftAndShiftDb()), QStringList{"Kept lift"});
+
+        m_dialogs.confirmAnswers = {true};
+        m_dialogs.notices.clear();
+        m_import->importAddingToDatabase();
+        EXPECT_EQ(m_dialogs.notices, c.notices);
+        EXPECT_FALSE(m_import->panelVisible());
+    }
+}
+
+TEST_F(PdaImportTest, AFailedCopyKeepsThePanelAndImportsNothing) {
+    start();
+    m_starts.clear();
+    m_dialogs.confirmAnswers = {true};
+    m_import->importAddingToDatabase();
+    QFile::remove(exportDir + "/Ruta1.csv");
+    m_import->acceptPanel();
+    EXPECT_EQ(m_dialogs.notices, QStringList{kTransferErrorNotice});
+    EXPECT_TRUE(m_import->panelVisible());
+    EXPECT_EQ(references(fixedDb()), QStringList{"Kept fixed"});
+    EXPECT_TRUE(m_starts.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_dir->file("Patrullas/Ruta1.csv")));
+}
+
+TEST_F(PdaImportTest, AFileNameThatIsNotPlainIsNotCopied) {
+    QDir(exportDir).removeRecursively();
+    QDir().mkpath(exportDir);
+    writeAnsiLines(exportDir + "/bad\tname.csv", {kHeader, patrolLine("44444444", "Four")});
+    start();
+    m_dialogs.confirmAnswers = {true};
+    m_import->importAddingToDatabase();
+    ASSERT_EQ(m_import->fileNames(), QStringList{"bad\tname.csv"});
+    m_import->acceptPanel();
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    EXPECT_TRUE(m_dialogs.notices[0].contains("not a plain file name"));
+    EXPECT_EQ(references(fixedDb()), QStringList{"Kept fixed"});
+    EXPECT_TRUE(QDir(m_dir->file("Patrullas")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PdaImportTest, TheStartWithIRunsTheLiftAndShiftImport) {
+    m_dialogs.confirmAnswers = {true, true};
+    MainController& controller = start({"i"});
+    EXPECT_EQ(controller.mode(), OperatingMode::LiftAndShift);
+    EXPECT_EQ(controller.statusText(), " Lift and Shift Mode");
+    EXPECT_EQ(m_dialogs.asked, (QStringList{kLoseAllDataQuestion, kEmptyDatabaseQuestion}));
+    ASSERT_TRUE(m_import->panelVisible());
+    EXPECT_EQ(m_starts, QStringList{"belquist.exe t+"});
+
+    m_import->acceptPanel();
+    EXPECT_EQ(references(liftAndShiftDb()), QStringList{"One"});
+    EXPECT_EQ(references(fixedDb()), QStringList{"Kept fixed"});
+    EXPECT_EQ(serialList(), QStringList{"One"});
+    EXPECT_EQ(m_starts, (QStringList{"belquist.exe t+", "belquist.exe t+"}));
+}
+
+} // namespace
