@@ -1,7 +1,11 @@
 #include "main_window.h"
 
+#include "ftp_file_panel.h"
+#include "ftp_import.h"
+#include "ftp_settings_panel.h"
 #include "logo_picture.h"
 #include "regional_settings.h"
+#include "transfer_progress_dialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -75,7 +79,7 @@ void TForm1::buildMenus() {
     QMenu* fixedPatrol = m_fixedMenu->addMenu(QStringLiteral("Patrol Data"));
     m_fixedImportFile = fixedPatrol->addAction(QStringLiteral("Import from file"));
     unavailable(fixedPatrol, QStringLiteral("Import from PDA"));
-    unavailable(fixedPatrol, QStringLiteral("Import from FTP"));
+    m_fixedImportFtp = fixedPatrol->addAction(QStringLiteral("Import from FTP"));
     unavailable(m_fixedMenu, QStringLiteral("Create PDA DataBase"));
     QMenu* modify = m_fixedMenu->addMenu(QStringLiteral("Modify DataBase"));
     QAction* empty = modify->addAction(QStringLiteral("New empty DataBase"));
@@ -88,11 +92,11 @@ void TForm1::buildMenus() {
     QMenu* liftPatrol = m_liftAndShiftMenu->addMenu(QStringLiteral("Patrol Data"));
     m_liftAndShiftImportFile = liftPatrol->addAction(QStringLiteral("Import from file"));
     unavailable(liftPatrol, QStringLiteral("Import from PDA"));
-    unavailable(liftPatrol, QStringLiteral("Import from FTP"));
+    m_liftAndShiftImportFtp = liftPatrol->addAction(QStringLiteral("Import from FTP"));
     unavailable(m_liftAndShiftMenu, QStringLiteral("Create PDA DataBase"));
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
-    unavailable(settings, QStringLiteral("FTP Settings"));
+    m_ftpSettings = settings->addAction(QStringLiteral("FTP Settings"));
 
     QMenu* reports = menuBar()->addMenu(QStringLiteral("Reports"));
     m_lastPatrol = reports->addAction(QStringLiteral("Last Patrol"));
@@ -105,6 +109,15 @@ void TForm1::buildMenus() {
             [this] { m_controller.importFromFile(); });
     connect(m_liftAndShiftImportFile, &QAction::triggered, this,
             [this] { m_controller.importFromFile(); });
+    for (QAction* importFtp : {m_fixedImportFtp, m_liftAndShiftImportFtp})
+        connect(importFtp, &QAction::triggered, this, [this] {
+            if (m_ftpImport)
+                m_ftpImport->importFromFtp();
+        });
+    connect(m_ftpSettings, &QAction::triggered, this, [this] {
+        if (m_ftpSettingsPanel)
+            m_ftpSettingsPanel->open();
+    });
     connect(empty, &QAction::triggered, this, [this] { m_controller.newEmptyDatabase(); });
     connect(m_edit, &QAction::triggered, this, [this] {
         if (m_openEditor)
@@ -247,6 +260,23 @@ void TForm1::setReportCommand(std::function<void(OperatingMode)> run) {
     refresh();
 }
 
+TForm1::~TForm1() {
+    if (m_ftpImport)
+        m_ftpImport->setTransferDisplay(nullptr);
+}
+
+void TForm1::setFtp(FtpSettingsQuery& settings, FtpImport& import) {
+    m_ftpImport = &import;
+    QWidget* body = centralWidget();
+    m_ftpSettingsPanel = new FtpSettingsPanel(settings, body);
+    m_ftpSettingsPanel->setGeometry(133, 150, 300, 210);
+    m_ftpFilePanel = new FtpFilePanel(import, body);
+    m_ftpFilePanel->setGeometry(133, 180, 300, 130);
+    m_transferProgress = std::make_unique<TransferProgressDialog>(this);
+    import.setTransferDisplay(m_transferProgress.get());
+    refresh();
+}
+
 void TForm1::setAboutBox(QWidget* aboutBox) {
     m_aboutBox = aboutBox;
 }
@@ -275,6 +305,9 @@ void TForm1::refresh() {
     m_liftAndShiftMenu->menuAction()->setEnabled(menus.liftAndShiftDatabase);
     m_fixedImportFile->setEnabled(c.mode() == OperatingMode::Fixed);
     m_liftAndShiftImportFile->setEnabled(c.mode() == OperatingMode::LiftAndShift);
+    m_fixedImportFtp->setEnabled(c.mode() == OperatingMode::Fixed && m_ftpImport);
+    m_liftAndShiftImportFtp->setEnabled(c.mode() == OperatingMode::LiftAndShift && m_ftpImport);
+    m_ftpSettings->setEnabled(m_ftpSettingsPanel != nullptr);
     m_edit->setEnabled(static_cast<bool>(m_openEditor));
     const bool reportReady = static_cast<bool>(m_runReport);
     m_lastPatrol->setEnabled(menus.lastPatrol && reportReady);

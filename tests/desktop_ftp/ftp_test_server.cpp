@@ -1,0 +1,99 @@
+#include "ftp_test_server.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace tplus::test {
+
+namespace {
+
+int unusedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+} // namespace
+
+FtpTestServer::FtpTestServer() {
+    QDir().mkpath(folder());
+    m_port = unusedPort();
+}
+
+FtpTestServer::~FtpTestServer() {
+    kill();
+}
+
+bool FtpTestServer::start() {
+    kill();
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // Debian's interpreter, whatever else is first on PATH.
+    m_process->start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-D"),
+                      QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                      QString::number(m_port), QStringLiteral("-u"), user(), QStringLiteral("-P"),
+                      password(), QStringLiteral("-d"), folder()});
+    if (!m_process->waitForStarted(5000)) {
+        m_error = QStringLiteral("cannot start pyftpdlib: ") + m_process->errorString();
+        m_process.reset();
+        return false;
+    }
+    m_pid = m_process->processId();
+    // Up when it greets.
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() != QProcess::Running) {
+            m_error = QStringLiteral("pyftpdlib ended: ") + log();
+            m_process.reset();
+            return false;
+        }
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
+        if (socket.waitForConnected(500) && socket.waitForReadyRead(2000) &&
+            socket.readAll().startsWith("220"))
+            return true;
+        QThread::msleep(100);
+    }
+    m_error = QStringLiteral("pyftpdlib did not answer on port %1: %2").arg(m_port).arg(log());
+    return false;
+}
+
+void FtpTestServer::kill() {
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    m_log += m_process->readAll();
+    m_process.reset();
+}
+
+void FtpTestServer::crash() {
+    if (m_pid > 0)
+        ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+}
+
+void FtpTestServer::addFile(const QString& name, const QByteArray& content) {
+    const QString path = QDir(folder()).filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+QString FtpTestServer::log() {
+    if (m_process)
+        m_log += m_process->readAll();
+    return QString::fromLocal8Bit(m_log);
+}
+
+} // namespace tplus::test

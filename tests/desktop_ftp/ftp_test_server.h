@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tplus::test {
+
+// Debian's pyftpdlib as an FTP server on 127.0.0.1 for one test: one user,
+// a folder the test fills, every command written to its log.
+class FtpTestServer {
+public:
+    FtpTestServer();
+    ~FtpTestServer();
+    FtpTestServer(const FtpTestServer&) = delete;
+    FtpTestServer& operator=(const FtpTestServer&) = delete;
+
+    // False (with errorString()) when the server did not come up.
+    bool start();
+    // Ends the server at once, as a crash or a pulled cable would.
+    void kill();
+    // The same from any thread (a transfer's progress callback): SIGKILL.
+    void crash();
+    QString errorString() const { return m_error; }
+
+    int port() const { return m_port; }
+    QString user() const { return QStringLiteral("patrol"); }
+    QString password() const { return QStringLiteral("Kq7-vesper-2210"); }
+
+    // A file in the served folder (sub-folders are made as needed).
+    void addFile(const QString& name, const QByteArray& content);
+    QString folder() const { return m_dir.filePath(QStringLiteral("served")); }
+    // What the server wrote so far: its commands and replies.
+    QString log();
+
+private:
+    QTemporaryDir m_dir;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+    qint64 m_pid = 0;
+    QByteArray m_log;
+    QString m_error;
+};
+
+} // namespace tplus::test
