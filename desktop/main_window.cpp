@@ -269,9 +269,9 @@ void TForm1::setFtp(FtpSettingsQuery& settings, FtpImport& import) {
     m_ftpImport = &import;
     QWidget* body = centralWidget();
     m_ftpSettingsPanel = new FtpSettingsPanel(settings, body);
-    m_ftpSettingsPanel->setGeometry(133, 150, 300, 210);
+    m_ftpSettingsPanel->setGeometry(133, 150, 300, 190);
     m_ftpFilePanel = new FtpFilePanel(import, body);
-    m_ftpFilePanel->setGeometry(133, 180, 300, 130);
+    m_ftpFilePanel->setGeometry(133, 180, 300, 105);
     m_transferProgress = std::make_unique<TransferProgressDialog>(this);
     import.setTransferDisplay(m_transferProgress.get());
     refresh();

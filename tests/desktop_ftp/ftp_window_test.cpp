@@ -4,12 +4,14 @@
 #include "ftp_import_fixture.h"
 #include "ftp_settings_panel.h"
 #include "main_window.h"
+#include "transfer_progress_dialog.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -112,4 +114,26 @@ TEST_F(FtpWindowTest, FilePanelCancelHidesItAndClosesTheConnection) {
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(m_fake.isOpen());
     EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1"}));
+}
+
+TEST_F(FtpWindowTest, TransferDialogShowsTheBytesAndItsCancelStopsTheTransfer) {
+    TransferProgressDialog* display = m_window->transferProgress();
+    ASSERT_NE(display, nullptr);
+    bool cancelled = false;
+    display->begin("Downloading big.csv", [&] { cancelled = true; });
+    display->progress(1024, 3500000);
+    QProgressDialog* dialog = display->dialog();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->labelText(), QStringLiteral("Downloading big.csv\n1,024 of 3,500,000 bytes"));
+    const QImage image = dialog->grab().toImage();
+    const QString folder = qEnvironmentVariable("TPLUS_SCREENSHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QStringLiteral("/ftp-transfer.png"));
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(cancelled);
+    display->end();
+    EXPECT_FALSE(dialog->isVisible());
 }
