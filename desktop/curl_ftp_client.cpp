@@ -98,7 +98,9 @@ void CurlFtpClient::open(const FtpSettings& settings, const TransferControl& con
     const QByteArray pass = settings.pass.toUtf8();
     curl_easy_setopt(m_curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, pass.constData());
+    // AUTH TLS when the server offers it; a server without TLS is used as it is.
     curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     if (!m_caFile.isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
     // Passive: the client opens the data connection. Active: the server

@@ -24,7 +24,7 @@ int unusedPort() {
 
 } // namespace
 
-FtpTestServer::FtpTestServer() {
+FtpTestServer::FtpTestServer(bool tls) : m_tls(tls) {
     QDir().mkpath(folder());
     m_port = unusedPort();
 }
@@ -33,16 +33,66 @@ FtpTestServer::~FtpTestServer() {
     kill();
 }
 
+bool FtpTestServer::makeCertificate() {
+    if (QFile::exists(certificatePath()))
+        return true;
+    const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   key, QStringLiteral("-out"), certificatePath(), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        m_error = QStringLiteral("openssl: ") + QString::fromLocal8Bit(openssl.readAll());
+        return false;
+    }
+    // The server reads its certificate and key from one file.
+    QFile keyFile(key);
+    QFile both(m_dir.filePath(QStringLiteral("server.pem")));
+    QFile cert(certificatePath());
+    if (!keyFile.open(QIODevice::ReadOnly) || !cert.open(QIODevice::ReadOnly) ||
+        !both.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write server.pem");
+        return false;
+    }
+    both.write(cert.readAll() + keyFile.readAll());
+    return true;
+}
+
+QStringList FtpTestServer::arguments() const {
+    if (m_tls)
+        return {QStringLiteral(TPLUS_FTP_TLS_SERVER),
+                QString::number(m_port),
+                user(),
+                password(),
+                folder(),
+                m_dir.filePath(QStringLiteral("server.pem"))};
+    return {QStringLiteral("-m"),
+            QStringLiteral("pyftpdlib"),
+            QStringLiteral("-D"),
+            QStringLiteral("-i"),
+            QStringLiteral("127.0.0.1"),
+            QStringLiteral("-p"),
+            QString::number(m_port),
+            QStringLiteral("-u"),
+            user(),
+            QStringLiteral("-P"),
+            password(),
+            QStringLiteral("-d"),
+            folder()};
+}
+
 bool FtpTestServer::start() {
     kill();
+    if (m_tls && !makeCertificate())
+        return false;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // Debian's interpreter, whatever else is first on PATH.
-    m_process->start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-D"),
-                      QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                      QString::number(m_port), QStringLiteral("-u"), user(), QStringLiteral("-P"),
-                      password(), QStringLiteral("-d"), folder()});
+    m_process->start(QStringLiteral("/usr/bin/python3"), arguments());
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("cannot start pyftpdlib: ") + m_process->errorString();
         m_process.reset();

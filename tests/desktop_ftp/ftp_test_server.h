@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -10,10 +11,11 @@
 namespace tplus::test {
 
 // Debian's pyftpdlib as an FTP server on 127.0.0.1 for one test: one user,
-// a folder the test fills, every command written to its log.
+// a folder the test fills, every command written to its log. With tls, it
+// requires explicit TLS with a self-signed certificate of its own.
 class FtpTestServer {
 public:
-    FtpTestServer();
+    explicit FtpTestServer(bool tls = false);
     ~FtpTestServer();
     FtpTestServer(const FtpTestServer&) = delete;
     FtpTestServer& operator=(const FtpTestServer&) = delete;
@@ -33,10 +35,16 @@ public:
     // A file in the served folder (sub-folders are made as needed).
     void addFile(const QString& name, const QByteArray& content);
     QString folder() const { return m_dir.filePath(QStringLiteral("served")); }
+    // The server's certificate (with tls).
+    QString certificatePath() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
     // What the server wrote so far: its commands and replies.
     QString log();
 
 private:
+    bool makeCertificate();
+    QStringList arguments() const;
+
+    bool m_tls;
     QTemporaryDir m_dir;
     int m_port = 0;
     std::unique_ptr<QProcess> m_process;
