@@ -146,11 +146,20 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
         endWithout(error.text());
         return;
     }
-    db::Connection& database = m_controller.session().connection(properties.alias);
-    if (m_commandMode == OperatingMode::LiftAndShift)
-        emptyLoggerTables(database);
-    const PatrolImportReport report =
-        importPatrolLines(database, lines, m_today ? m_today() : QDate::currentDate(), name);
+    PatrolImportReport report;
+    try {
+        db::Connection& database = m_controller.session().connection(properties.alias);
+        if (m_commandMode == OperatingMode::LiftAndShift)
+            emptyLoggerTables(database);
+        report =
+            importPatrolLines(database, lines, m_today ? m_today() : QDate::currentDate(), name);
+    } catch (const std::exception& error) {
+        // The lines before the failure stay imported, as in every patrol import.
+        QFile::remove(path);
+        endWithout(QStringLiteral("The import of \"%1\" stopped: %2")
+                       .arg(name, QString::fromLocal8Bit(error.what())));
+        return;
+    }
     closePanel();
     if (!QFile::remove(path))
         qCWarning(lcFtp).noquote()
