@@ -2,22 +2,25 @@
 
 #include "alias.h"
 #include "belquist_launch.h"
+#include "clock.h"
 #include "io_error.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
 #include "plain_file_name.h"
+#include "problem_sink.h"
 #include "program_directory.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 namespace tplus::desktop {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcFtp, "desktop.ftp", QtWarningMsg)
+void writeDown(const QString& text) {
+    reportProblem(QStringLiteral("Import from FTP: ") + text);
+}
 
 } // namespace
 
@@ -42,7 +45,7 @@ void FtpImport::importFromFtp() {
         endWithout(QString());
     } catch (const std::exception& error) {
         // The operator sees the one message; the reason goes to standard error.
-        qCWarning(lcFtp).noquote() << "Import from FTP:" << QString::fromLocal8Bit(error.what());
+        writeDown(QString::fromLocal8Bit(error.what()));
         endWithout(QString::fromLatin1(kFtpMisconfigured));
     }
 }
@@ -62,7 +65,7 @@ void FtpImport::listServer() {
     for (const QString& name : names)
         (isPlainFileName(name) ? plain : refused) << name;
     for (const QString& name : refused)
-        qCWarning(lcFtp).noquote() << "Import from FTP:" << notPlainFileNameText(name);
+        writeDown(notPlainFileNameText(name));
     if (plain.isEmpty())
         throw FtpError(QStringLiteral("FTP server %1 lists no %2 file")
                            .arg(settings.server, QString::fromLatin1(kPatrolFileWildcard)));
@@ -151,8 +154,7 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
         db::Connection& database = m_controller.session().connection(properties.alias);
         if (m_commandMode == OperatingMode::LiftAndShift)
             emptyLoggerTables(database);
-        report =
-            importPatrolLines(database, lines, m_today ? m_today() : QDate::currentDate(), name);
+        report = importPatrolLines(database, lines, Clock::currentDate(), name);
     } catch (const std::exception& error) {
         // The lines before the failure stay imported, as in every patrol import.
         QFile::remove(path);
@@ -162,8 +164,7 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
     }
     closePanel();
     if (!QFile::remove(path))
-        qCWarning(lcFtp).noquote()
-            << "Import from FTP: the downloaded copy" << path << "could not be deleted";
+        writeDown(QStringLiteral("the downloaded copy \"%1\" could not be deleted").arg(path));
     m_controller.endFtpImport();
     launchBelquist(QString::fromLatin1(db::kFixedAlias));
     const QString notice = patrolRefusalNotice(report);

@@ -5,12 +5,9 @@
 #include "ftp_client.h"
 #include "main_controller.h"
 
-#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 namespace tplus::desktop {
 
@@ -44,8 +41,6 @@ public:
 
     // Where the listing and the download show their progress; none by default.
     void setTransferDisplay(TransferDisplay* display) { m_display = display; }
-    // The storage day of the readings (today when unset).
-    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     // "Import from FTP" of the current mode's menu.
     void importFromFtp();
@@ -70,7 +65,6 @@ private:
     Dialogs& m_dialogs;
     FtpClient& m_client;
     TransferDisplay* m_display = nullptr;
-    std::function<QDate()> m_today;
     FtpFilePanelState m_panel;
     OperatingMode m_commandMode = OperatingMode::Fixed;
 };

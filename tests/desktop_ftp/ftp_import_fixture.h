@@ -1,8 +1,10 @@
 #pragma once
 
 #include "desktop_fixture.h"
+#include "expected_problems.h"
 #include "ftp_import.h"
 #include "ftp_settings.h"
+#include "mock_clock.h"
 
 #include <QDir>
 #include <QList>
@@ -20,6 +22,11 @@ inline QByteArray patrolLine(int serial) {
                "\"L\",45,12,\"\"\r\n")
         .arg(serial, 8, 10, QLatin1Char('0'))
         .toLatin1();
+}
+
+// The reasons the import writes down when it ends without importing.
+inline QRegularExpression ftpImportReasons() {
+    return QRegularExpression(QStringLiteral("^Import from FTP: "));
 }
 
 // Records what a transfer showed; can press "Cancel" once bytes have come.
@@ -70,7 +77,6 @@ protected:
     void makeImport(FtpClient& client) {
         m_import = std::make_unique<FtpImport>(*m_controller, m_dialogs, client);
         m_import->setTransferDisplay(&m_display);
-        m_import->setToday([] { return QDate(2009, 12, 1); });
     }
     void storeSettings(const FtpSettings& s) { m_settings->save(s); }
     void toLiftAndShift() {
@@ -88,6 +94,8 @@ protected:
             .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // The storage day of the readings.
+    tplus::test::MockClock m_clock{QDateTime(QDate(2009, 12, 1), QTime(10, 0))};
     std::unique_ptr<FtpSettingsQuery> m_settings;
     std::unique_ptr<FtpImport> m_import;
     RecordingDisplay m_display;

@@ -74,7 +74,9 @@ TEST_P(FtpImportListingFault, EndsWithTheMessageAndKeepsTheData) {
             m_fake.files.insert(name, patrolLine(4080073));
     }
     toLiftAndShift();
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
     runImport();
+    EXPECT_FALSE(reasons.texts().isEmpty());
     EXPECT_EQ(m_dialogs.notices.constLast(), QString::fromLatin1(kFtpMisconfigured));
     expectLiftAndShiftDataKept();
     for (const QString& notice : m_dialogs.notices)
@@ -93,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FtpImportCommand, ServerNamesThatAreNotPlainAreLeftOutOfTheList) {
     m_fake.files.insert("..\\up.csv", "x");
     m_fake.files.insert("line\nbreak.csv", "x");
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
     runImport();
+    EXPECT_EQ(reasons.texts().size(), 2);
     EXPECT_EQ(m_import->panel().names, QStringList({"patrol.csv"}));
     ASSERT_EQ(m_dialogs.notices.size(), 1);
     const QString notice = m_dialogs.notices.constFirst();

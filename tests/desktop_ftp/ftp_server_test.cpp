@@ -6,8 +6,6 @@
 #include "patrol_rows.h"
 #include "plain_file_name.h"
 
-#include <QMutex>
-#include <QtGlobal>
 
 #include <algorithm>
 
@@ -17,14 +15,6 @@ using tplus::test::FtpTestServer;
 
 namespace {
 
-// Everything the program writes through Qt's message handler.
-QMutex g_logMutex;
-QString g_log;
-void recordMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
-    QMutexLocker lock(&g_logMutex);
-    g_log += text + QLatin1Char('\n');
-}
-
 class FtpServerImport : public FtpImportFixture {
 protected:
     void SetUp() override {
@@ -33,12 +23,6 @@ protected:
         storeSettings({QStringLiteral("127.0.0.1"), m_server.user(), m_server.password(),
                        m_server.port(), true});
         makeImport(m_client);
-        g_log.clear();
-        m_previousHandler = qInstallMessageHandler(recordMessage);
-    }
-    void TearDown() override {
-        qInstallMessageHandler(m_previousHandler);
-        FtpImportFixture::TearDown();
     }
 
     void expectLiftAndShiftDataKept() {
@@ -53,7 +37,6 @@ protected:
 
     FtpTestServer m_server;
     CurlFtpClient m_client;
-    QtMessageHandler m_previousHandler = nullptr;
 };
 
 QStringList sorted(QStringList names) {
@@ -166,15 +149,16 @@ TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
         m_server.kill();
     toLiftAndShift();
 
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
     runImport();
     EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
     expectLiftAndShiftDataKept();
     EXPECT_EQ(m_controller->statusText(), QStringLiteral(" Lift and Shift Mode"));
     // The reason is written down, the password nowhere.
-    QMutexLocker lock(&g_logMutex);
-    EXPECT_TRUE(g_log.contains(QLatin1String("Import from FTP"))) << g_log.toStdString();
-    EXPECT_FALSE(g_log.contains(secret)) << g_log.toStdString();
-    EXPECT_FALSE(g_log.contains(m_server.password())) << g_log.toStdString();
+    const QString written = reasons.texts().join('\n');
+    EXPECT_TRUE(written.contains(QStringLiteral("127.0.0.1"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(secret)) << written.toStdString();
+    EXPECT_FALSE(written.contains(m_server.password())) << written.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerRefusal,

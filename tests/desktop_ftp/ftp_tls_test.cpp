@@ -37,7 +37,11 @@ TEST_F(FtpTlsImport, ImportsOverTlsWhenTheCertificateIsTrusted) {
 }
 
 TEST_F(FtpTlsImport, AServerWhoseCertificateTheSystemDoesNotTrustIsNotLoggedInto) {
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
     runImport();
+    ASSERT_EQ(reasons.texts().size(), 1);
+    EXPECT_TRUE(reasons.texts().constFirst().contains(QLatin1String("certificate")))
+        << reasons.texts().constFirst().toStdString();
     EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
     EXPECT_FALSE(m_import->panel().visible);
     const QString log = m_server.log();
