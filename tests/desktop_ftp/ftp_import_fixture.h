@@ -5,6 +5,7 @@
 #include "ftp_import.h"
 #include "ftp_settings.h"
 #include "mock_clock.h"
+#include "patrol_rows.h"
 
 #include <QDir>
 #include <QList>
@@ -88,6 +89,19 @@ protected:
         m_dialogs.confirmAnswers = {true};
         m_import->importFromFtp();
     }
+    // A failed or cancelled import: nothing of the lift and shift data is
+    // lost, the panel is closed with the connection, nothing is left behind.
+    void expectLiftAndShiftDataKept(const FtpClient& client) {
+        EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Tarvolin"), 1);
+        EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Recepcion_Tplus"), 1);
+        EXPECT_EQ(m_controller->serialList().items(), QStringList({"L1"}));
+        EXPECT_FALSE(m_import->panel().visible);
+        EXPECT_EQ(m_import->panel().caption, QString::fromLatin1(kSelectFileCaption));
+        EXPECT_FALSE(client.isOpen());
+        EXPECT_TRUE(m_starts.isEmpty());
+        EXPECT_TRUE(downloadFolder().isEmpty()) << downloadFolder().join(' ').toStdString();
+    }
+
     // What is left in the download folder.
     QStringList downloadFolder() const {
         return QDir(m_dir->file(QString::fromLatin1(kFtpDownloadFolder)))

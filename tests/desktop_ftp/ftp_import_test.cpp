@@ -20,17 +20,6 @@ protected:
         makeImport(m_fake);
     }
 
-    void expectLiftAndShiftDataKept() {
-        EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Tarvolin"), 1);
-        EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Recepcion_Tplus"), 1);
-        EXPECT_EQ(m_controller->serialList().items(), QStringList({"L1"}));
-        EXPECT_FALSE(m_import->panel().visible);
-        EXPECT_EQ(m_import->panel().caption, QString::fromLatin1(kSelectFileCaption));
-        EXPECT_FALSE(m_fake.isOpen());
-        EXPECT_TRUE(m_starts.isEmpty());
-        EXPECT_TRUE(downloadFolder().isEmpty()) << downloadFolder().join(' ').toStdString();
-    }
-
     FakeFtpClient m_fake;
 };
 
@@ -78,7 +67,7 @@ TEST_P(FtpImportListingFault, EndsWithTheMessageAndKeepsTheData) {
     runImport();
     EXPECT_FALSE(reasons.texts().isEmpty());
     EXPECT_EQ(m_dialogs.notices.constLast(), QString::fromLatin1(kFtpMisconfigured));
-    expectLiftAndShiftDataKept();
+    expectLiftAndShiftDataKept(m_fake);
     for (const QString& notice : m_dialogs.notices)
         EXPECT_FALSE(notice.contains(QLatin1String("secret-pw")));
 }
@@ -132,7 +121,7 @@ TEST_P(FtpImportDownloadFault, LeavesNoFileAndKeepsTheData) {
         EXPECT_EQ(m_dialogs.notices, QStringList());
     }
     EXPECT_EQ(m_fake.calls.constLast(), QStringLiteral("close"));
-    expectLiftAndShiftDataKept();
+    expectLiftAndShiftDataKept(m_fake);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,5 +185,5 @@ TEST_F(FtpImportCommand, CancelClosesTheConnectionAndRestoresTheList) {
     EXPECT_TRUE(m_controller->serialList().items().isEmpty());
     m_import->cancel();
     EXPECT_TRUE(m_dialogs.notices.isEmpty());
-    expectLiftAndShiftDataKept();
+    expectLiftAndShiftDataKept(m_fake);
 }

@@ -1,11 +1,7 @@
 // The FTP import against a real FTP server (pyftpdlib) on loopback.
-#include "curl_ftp_client.h"
-#include "ftp_import_fixture.h"
-#include "ftp_test_server.h"
+#include "ftp_server_fixture.h"
 #include "patrol_import_commands.h"
-#include "patrol_rows.h"
 #include "plain_file_name.h"
-
 
 #include <algorithm>
 
@@ -15,29 +11,7 @@ using tplus::test::FtpTestServer;
 
 namespace {
 
-class FtpServerImport : public FtpImportFixture {
-protected:
-    void SetUp() override {
-        FtpImportFixture::SetUp();
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
-        storeSettings({QStringLiteral("127.0.0.1"), m_server.user(), m_server.password(),
-                       m_server.port(), true});
-        makeImport(m_client);
-    }
-
-    void expectLiftAndShiftDataKept() {
-        EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Tarvolin"), 1);
-        EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Recepcion_Tplus"), 1);
-        EXPECT_EQ(m_controller->serialList().items(), QStringList({"L1"}));
-        EXPECT_TRUE(downloadFolder().isEmpty()) << downloadFolder().join(' ').toStdString();
-        EXPECT_FALSE(m_import->panel().visible);
-        EXPECT_FALSE(m_client.isOpen());
-        EXPECT_TRUE(m_starts.isEmpty());
-    }
-
-    FtpTestServer m_server;
-    CurlFtpClient m_client;
-};
+using FtpServerImport = FtpServerFixture;
 
 QStringList sorted(QStringList names) {
     names.sort();
@@ -152,7 +126,7 @@ TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
     tplus::test::ExpectedProblems reasons(ftpImportReasons());
     runImport();
     EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
-    expectLiftAndShiftDataKept();
+    expectLiftAndShiftDataKept(m_client);
     EXPECT_EQ(m_controller->statusText(), QStringLiteral(" Lift and Shift Mode"));
     // The reason is written down, the password nowhere.
     const QString written = reasons.texts().join('\n');
@@ -253,5 +227,5 @@ TEST_F(FtpServerImport, AServerStoppedDuringTheDownloadLeavesNoFileAndKeepsTheDa
     EXPECT_TRUE(m_dialogs.notices.constFirst().startsWith(
         QLatin1String("Cannot download \"big.csv\" from the FTP server")))
         << m_dialogs.notices.constFirst().toStdString();
-    expectLiftAndShiftDataKept();
+    expectLiftAndShiftDataKept(m_client);
 }

@@ -1,27 +1,18 @@
 // Explicit TLS: against a server that takes nothing before AUTH TLS.
-#include "curl_ftp_client.h"
-#include "ftp_import_fixture.h"
-#include "ftp_test_server.h"
+#include "ftp_server_fixture.h"
 
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
-using tplus::test::FtpTestServer;
 
 namespace {
 
-class FtpTlsImport : public FtpImportFixture {
+class FtpTlsImport : public FtpServerFixture {
 protected:
+    FtpTlsImport() : FtpServerFixture(true) {}
     void SetUp() override {
-        FtpImportFixture::SetUp();
-        ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        FtpServerFixture::SetUp();
         m_server.addFile("patrol.csv", patrolLine(4080073));
-        storeSettings({QStringLiteral("127.0.0.1"), m_server.user(), m_server.password(),
-                       m_server.port(), true});
-        makeImport(m_client);
     }
-
-    FtpTestServer m_server{true};
-    CurlFtpClient m_client;
 };
 
 } // namespace
