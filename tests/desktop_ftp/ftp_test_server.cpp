@@ -1,32 +1,19 @@
 #include "ftp_test_server.h"
 
-#include <QDeadlineTimer>
+#include "loopback_server.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <csignal>
 #include <stdexcept>
 
 namespace tplus::test {
 
-namespace {
-
-int unusedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-} // namespace
-
 FtpTestServer::FtpTestServer(bool tls) : m_tls(tls) {
     QDir().mkpath(folder());
-    m_port = unusedPort();
+    m_port = unusedLoopbackPort();
 }
 
 FtpTestServer::~FtpTestServer() {
@@ -100,19 +87,15 @@ bool FtpTestServer::start() {
     }
     m_pid = m_process->processId();
     // Up when it greets.
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running) {
-            m_error = QStringLiteral("pyftpdlib ended: ") + log();
-            m_process.reset();
-            return false;
-        }
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-        if (socket.waitForConnected(500) && socket.waitForReadyRead(2000) &&
-            socket.readAll().startsWith("220"))
-            return true;
-        QThread::msleep(100);
+    switch (waitForGreeting(*m_process, m_port, "220")) {
+    case ServerGreeting::Answered:
+        return true;
+    case ServerGreeting::Ended:
+        m_error = QStringLiteral("pyftpdlib ended: ") + log();
+        m_process.reset();
+        return false;
+    case ServerGreeting::Silent:
+        break;
     }
     m_error = QStringLiteral("pyftpdlib did not answer on port %1: %2").arg(m_port).arg(log());
     return false;
