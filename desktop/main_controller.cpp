@@ -221,6 +221,26 @@ void MainController::importFromFile() {
         importFromFileLiftAndShift(m_dialogs, database, hooks);
 }
 
+void MainController::beginFtpImport() {
+    ChangedOnExit notify(*this);
+    const ModeProperties properties = modeProperties(mode());
+    m_session.retarget(properties.alias);
+    if (mode() == OperatingMode::LiftAndShift) {
+        m_statusText = properties.statusText;
+        m_serials.clear();
+        setTotal();
+    }
+}
+
+void MainController::endFtpImport() {
+    ChangedOnExit notify(*this);
+    fillAllTarvolin();
+    m_checked = FilterOption::AllTarvolin;
+    const ModeProperties properties = modeProperties(mode());
+    m_menus.liftAndShiftDatabase = properties.liftAndShiftDatabaseMenu;
+    m_menus.fixedDatabase = properties.fixedDatabaseMenu;
+}
+
 void MainController::newEmptyDatabase() {
     ChangedOnExit notify(*this);
     if (!m_dialogs.confirm(QString::fromLatin1(kEmptyDatabaseQuestion)))

@@ -80,6 +80,13 @@ public:
     // "Import from file" of the current mode's menu.
     void importFromFile();
 
+    // Around "Import from FTP": its start points the working queries at the
+    // mode's database (in lift and shift mode also the status text and an
+    // empty list); after an import the list shows "All Tarvolin" and the
+    // menus are the current mode's.
+    void beginFtpImport();
+    void endFtpImport();
+
     // "Modify DataBase" and "File".
     void newEmptyDatabase();
     void saveAs();

@@ -1,7 +1,11 @@
 #include "main_window.h"
 
+#include "ftp_file_panel.h"
+#include "ftp_import.h"
+#include "ftp_settings_panel.h"
 #include "logo_picture.h"
 #include "regional_settings.h"
+#include "transfer_progress_dialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,13 +36,6 @@ const FilterOption kOptionOrder[] = {FilterOption::AllTarvolin, FilterOption::By
 const char* const kOptionCaptions[] = {"All Tarvolin", "By Kelvaron SMS", "Leak", "Missed",
                                        "By Date"};
 
-// An entry whose window is not part of this program yet: shown, never usable.
-QAction* unavailable(QMenu* menu, const QString& caption) {
-    QAction* action = menu->addAction(caption);
-    action->setEnabled(false);
-    action->setToolTip(QStringLiteral("Not available in this version"));
-    return action;
-}
 
 } // namespace
 
@@ -75,7 +72,7 @@ void TForm1::buildMenus() {
     QMenu* fixedPatrol = m_fixedMenu->addMenu(QStringLiteral("Patrol Data"));
     m_fixedImportFile = fixedPatrol->addAction(QStringLiteral("Import from file"));
     QAction* fixedImportPda = fixedPatrol->addAction(QStringLiteral("Import from PDA"));
-    unavailable(fixedPatrol, QStringLiteral("Import from FTP"));
+    m_fixedImportFtp = fixedPatrol->addAction(QStringLiteral("Import from FTP"));
     QAction* fixedBuilder = m_fixedMenu->addAction(QStringLiteral("Create PDA DataBase"));
     QMenu* modify = m_fixedMenu->addMenu(QStringLiteral("Modify DataBase"));
     QAction* empty = modify->addAction(QStringLiteral("New empty DataBase"));
@@ -88,12 +85,12 @@ void TForm1::buildMenus() {
     QMenu* liftPatrol = m_liftAndShiftMenu->addMenu(QStringLiteral("Patrol Data"));
     m_liftAndShiftImportFile = liftPatrol->addAction(QStringLiteral("Import from file"));
     QAction* liftImportPda = liftPatrol->addAction(QStringLiteral("Import from PDA"));
-    unavailable(liftPatrol, QStringLiteral("Import from FTP"));
+    m_liftAndShiftImportFtp = liftPatrol->addAction(QStringLiteral("Import from FTP"));
     QAction* liftBuilder = m_liftAndShiftMenu->addAction(QStringLiteral("Create PDA DataBase"));
     m_pdaActions = {fixedImportPda, fixedBuilder, liftImportPda, liftBuilder};
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
-    unavailable(settings, QStringLiteral("FTP Settings"));
+    m_ftpSettings = settings->addAction(QStringLiteral("FTP Settings"));
 
     QMenu* reports = menuBar()->addMenu(QStringLiteral("Reports"));
     m_lastPatrol = reports->addAction(QStringLiteral("Last Patrol"));
@@ -106,6 +103,15 @@ void TForm1::buildMenus() {
             [this] { m_controller.importFromFile(); });
     connect(m_liftAndShiftImportFile, &QAction::triggered, this,
             [this] { m_controller.importFromFile(); });
+    for (QAction* importFtp : {m_fixedImportFtp, m_liftAndShiftImportFtp})
+        connect(importFtp, &QAction::triggered, this, [this] {
+            if (m_ftpImport)
+                m_ftpImport->importFromFtp();
+        });
+    connect(m_ftpSettings, &QAction::triggered, this, [this] {
+        if (m_ftpSettingsPanel)
+            m_ftpSettingsPanel->open();
+    });
     connect(empty, &QAction::triggered, this, [this] { m_controller.newEmptyDatabase(); });
     connect(m_edit, &QAction::triggered, this, [this] {
         if (m_openEditor)
@@ -266,6 +272,23 @@ void TForm1::setPdaCommands(std::function<void()> fixedImport,
     refresh();
 }
 
+TForm1::~TForm1() {
+    if (m_ftpImport)
+        m_ftpImport->setTransferDisplay(nullptr);
+}
+
+void TForm1::setFtp(FtpSettingsQuery& settings, FtpImport& import) {
+    m_ftpImport = &import;
+    QWidget* body = centralWidget();
+    m_ftpSettingsPanel = new FtpSettingsPanel(settings, body);
+    m_ftpSettingsPanel->setGeometry(133, 150, 300, 190);
+    m_ftpFilePanel = new FtpFilePanel(import, body);
+    m_ftpFilePanel->setGeometry(133, 180, 300, 105);
+    m_transferProgress = std::make_unique<TransferProgressDialog>(this);
+    import.setTransferDisplay(m_transferProgress.get());
+    refresh();
+}
+
 void TForm1::setAboutBox(QWidget* aboutBox) {
     m_aboutBox = aboutBox;
 }
@@ -294,6 +317,9 @@ void TForm1::refresh() {
     m_liftAndShiftMenu->menuAction()->setEnabled(menus.liftAndShiftDatabase);
     m_fixedImportFile->setEnabled(c.mode() == OperatingMode::Fixed);
     m_liftAndShiftImportFile->setEnabled(c.mode() == OperatingMode::LiftAndShift);
+    m_fixedImportFtp->setEnabled(c.mode() == OperatingMode::Fixed && m_ftpImport);
+    m_liftAndShiftImportFtp->setEnabled(c.mode() == OperatingMode::LiftAndShift && m_ftpImport);
+    m_ftpSettings->setEnabled(m_ftpSettingsPanel != nullptr);
     m_edit->setEnabled(static_cast<bool>(m_openEditor));
     const bool reportReady = static_cast<bool>(m_runReport);
     m_lastPatrol->setEnabled(menus.lastPatrol && reportReady);

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -20,6 +21,12 @@ class QWidget;
 
 namespace tplus::desktop {
 
+class FtpFilePanel;
+class FtpImport;
+class FtpSettingsPanel;
+class FtpSettingsQuery;
+class TransferProgressDialog;
+
 // The main window "Kelvaron": the mode button, the filter options, the
 // serial list, the date panel, the history grid, the status bar and the
 // menu of every command. It shows the controller's state and forwards the
@@ -32,6 +39,7 @@ public:
     static constexpr int kClientHeight = 546;
 
     explicit TForm1(MainController& controller, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Windows made after this one.
     void setEditorOpener(std::function<void()> open);
@@ -42,6 +50,8 @@ public:
     // The two "Import from PDA" entries and "Create PDA DataBase".
     void setPdaCommands(std::function<void()> fixedImport, std::function<void()> liftAndShiftImport,
                         std::function<void()> openBuilder);
+    // The FTP settings panel, the FTP file panel and their menu entries.
+    void setFtp(FtpSettingsQuery& settings, FtpImport& import);
 
     MainController& controller() { return m_controller; }
 
@@ -55,6 +65,9 @@ public:
     QCheckBox* rangeBox() const { return m_rangeBox; }
     QDateTimeEdit* toPicker() const { return m_toPicker; }
     QRadioButton* option(FilterOption option) const;
+    FtpSettingsPanel* ftpSettingsPanel() const { return m_ftpSettingsPanel; }
+    FtpFilePanel* ftpFilePanel() const { return m_ftpFilePanel; }
+    TransferProgressDialog* transferProgress() const { return m_transferProgress.get(); }
     // A menu entry by its path of captions, e.g. {"DataBase", "Fixed DataBase"}.
     QAction* menuAction(const QStringList& path) const;
 
@@ -85,6 +98,10 @@ private:
     QDateTimeEdit* m_toPicker = nullptr;
     QTableView* m_historyGrid = nullptr;
     QLabel* m_statusLabel = nullptr;
+    FtpImport* m_ftpImport = nullptr;
+    FtpSettingsPanel* m_ftpSettingsPanel = nullptr;
+    FtpFilePanel* m_ftpFilePanel = nullptr;
+    std::unique_ptr<TransferProgressDialog> m_transferProgress;
 
     QMenu* m_fixedMenu = nullptr;
     QMenu* m_liftAndShiftMenu = nullptr;
@@ -92,6 +109,9 @@ private:
     QAction* m_liftAndShiftImportFile = nullptr;
     QAction* m_edit = nullptr;
     QList<QAction*> m_pdaActions;
+    QAction* m_fixedImportFtp = nullptr;
+    QAction* m_liftAndShiftImportFtp = nullptr;
+    QAction* m_ftpSettings = nullptr;
     QAction* m_lastPatrol = nullptr;
     QAction* m_liftAndShiftReport = nullptr;
 };

@@ -4,8 +4,11 @@
 #include "browser_setup.h"
 #include "command_line.h"
 #include "component_wiring.h"
+#include "curl_ftp_client.h"
 #include "database_session.h"
 #include "error_application.h"
+#include "ftp_import.h"
+#include "ftp_settings.h"
 #include "main_controller.h"
 #include "main_window.h"
 #include "map_windows.h"
@@ -56,6 +59,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<DatabaseSession> session;
     std::unique_ptr<MainController> controller;
     std::unique_ptr<PdaComponents> pda;
+    CurlFtpClient ftpClient;
+    std::unique_ptr<FtpSettingsQuery> ftpSettings;
+    std::unique_ptr<FtpImport> ftpImport;
     std::unique_ptr<TForm1> mainWindow;
     try {
         // Without "t+" and its ftp table there is no main window.
@@ -64,7 +70,10 @@ int main(int argc, char** argv) {
         pda = createPdaImport(*controller, dialogs);
         // The start-up steps run before any window exists.
         controller->startUp();
+        ftpSettings = std::make_unique<FtpSettingsQuery>(session->fixed());
+        ftpImport = std::make_unique<FtpImport>(*controller, dialogs, ftpClient);
         mainWindow = std::make_unique<TForm1>(*controller);
+        mainWindow->setFtp(*ftpSettings, *ftpImport);
     } catch (const std::exception& error) {
         tplus::ErrorApplication::showError(QString::fromLocal8Bit(error.what()));
         return 1;

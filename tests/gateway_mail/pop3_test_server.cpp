@@ -1,5 +1,7 @@
 #include "pop3_test_server.h"
 
+#include "loopback_server.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -81,9 +83,7 @@ QString Pop3TestServer::certificatePath() const {
 }
 
 int Pop3TestServer::unusedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
+    return unusedLoopbackPort();
 }
 
 bool Pop3TestServer::writeConfig() {
@@ -151,20 +151,16 @@ bool Pop3TestServer::start() {
         return false;
     }
     // Up when it greets.
-    const QDeadlineTimer deadline(15000);
-    while (!deadline.hasExpired()) {
-        if (m_process->state() != QProcess::Running) {
-            m_error = QStringLiteral("dovecot ended: ") +
-                      QString::fromLocal8Bit(m_process->readAll()) + log();
-            m_process.reset();
-            return false;
-        }
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-        if (socket.waitForConnected(500) && socket.waitForReadyRead(2000) &&
-            socket.readAll().startsWith("+OK"))
-            return true;
-        QThread::msleep(100);
+    switch (waitForGreeting(*m_process, m_port, "+OK")) {
+    case ServerGreeting::Answered:
+        return true;
+    case ServerGreeting::Ended:
+        m_error = QStringLiteral("dovecot ended: ") + QString::fromLocal8Bit(m_process->readAll()) +
+                  log();
+        m_process.reset();
+        return false;
+    case ServerGreeting::Silent:
+        break;
     }
     m_error = QStringLiteral("dovecot did not answer on port %1: %2").arg(m_port).arg(log());
     return false;

@@ -1,0 +1,194 @@
+#include "curl_ftp_client.h"
+
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace tplus::desktop {
+
+namespace {
+
+constexpr long kConnectTimeoutS = 20;
+constexpr long kResponseTimeoutS = 60;
+// A transfer that gets no byte for this long has stalled.
+constexpr long kStallTimeoutS = 60;
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString nameFromServer(const QByteArray& raw) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(raw);
+    return utf8.hasError() ? QString::fromLatin1(raw) : text;
+}
+
+} // namespace
+
+struct CurlFtpClient::Transfer {
+    const TransferControl* control = nullptr;
+    QByteArray* text = nullptr; // a listing
+    QIODevice* sink = nullptr;  // a download
+    QString sinkError;
+
+    static size_t write(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const qint64 bytes = static_cast<qint64>(size * count);
+        if (t->text) {
+            t->text->append(data, bytes);
+            return size * count;
+        }
+        if (t->sink && t->sink->write(data, bytes) == bytes)
+            return size * count;
+        if (t->sink)
+            t->sinkError = t->sink->errorString();
+        return 0;
+    }
+
+    static int progress(void* self, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(self);
+        if (t->control && t->control->progress)
+            t->control->progress(done, total);
+        return t->control && t->control->cancelled && t->control->cancelled() ? 1 : 0;
+    }
+};
+
+CurlFtpClient::CurlFtpClient() {
+    initialiseCurlOnce();
+}
+
+CurlFtpClient::~CurlFtpClient() {
+    close();
+}
+
+QByteArray CurlFtpClient::folderUrl() const {
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setHost(m_settings.server.trimmed(), QUrl::StrictMode);
+    url.setPort(m_settings.port);
+    url.setPath(QStringLiteral("/"));
+    return url.toEncoded();
+}
+
+QByteArray CurlFtpClient::remoteBytes(const QString& name) const {
+    const auto it = m_listedNames.constFind(name);
+    return it != m_listedNames.constEnd() ? *it : name.toUtf8();
+}
+
+void CurlFtpClient::open(const FtpSettings& settings, const TransferControl& control) {
+    close();
+    m_settings = settings;
+    m_server = QStringLiteral("%1:%2").arg(settings.server.trimmed()).arg(settings.port);
+    QUrl check;
+    check.setHost(settings.server.trimmed(), QUrl::StrictMode);
+    if (settings.server.trimmed().isEmpty() || !check.isValid() || check.host().isEmpty())
+        throw FtpError(QStringLiteral("FTP server address \"%1\" is not a host name or address")
+                           .arg(settings.server));
+    if (settings.port < 1 || settings.port > 65535)
+        throw FtpError(QStringLiteral("FTP port %1 is not a port number").arg(settings.port));
+
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw FtpError(QStringLiteral("The FTP client could not be started"));
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray pass = settings.pass.toUtf8();
+    curl_easy_setopt(m_curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(m_curl, CURLOPT_PASSWORD, pass.constData());
+    // AUTH TLS when the server offers it; a server without TLS is used as it is.
+    curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
+    // Passive: the client opens the data connection. Active: the server
+    // connects back to the address of the control connection.
+    curl_easy_setopt(m_curl, CURLOPT_FTPPORT, settings.passive ? nullptr : "-");
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kStallTimeoutS);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "ftp");
+
+    // Connect and log in without a transfer; the connection stays for the listing.
+    Transfer login;
+    login.control = &control;
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    perform(folderUrl(), login, QStringLiteral("log in"));
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+}
+
+QStringList CurlFtpClient::listNames(const QString& wildcard, const TransferControl& control) {
+    if (!m_curl)
+        throw FtpError(QStringLiteral("Not connected to an FTP server"));
+    QByteArray listing;
+    Transfer transfer;
+    transfer.control = &control;
+    transfer.text = &listing;
+    curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 1L);
+    perform(folderUrl(), transfer, QStringLiteral("list the folder"));
+    curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
+
+    m_listedNames.clear();
+    QStringList names;
+    for (QByteArray line : listing.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QString name = nameFromServer(line);
+        m_listedNames.insert(name, line);
+        names << name;
+    }
+    return namesMatching(names, wildcard);
+}
+
+void CurlFtpClient::download(const QString& remoteName, QIODevice& sink,
+                             const TransferControl& control) {
+    if (!m_curl)
+        throw FtpError(QStringLiteral("Not connected to an FTP server"));
+    Transfer transfer;
+    transfer.control = &control;
+    transfer.sink = &sink;
+    curl_easy_setopt(m_curl, CURLOPT_TRANSFERTEXT, 0L);
+    perform(folderUrl() + remoteBytes(remoteName).toPercentEncoding(), transfer,
+            QStringLiteral("download \"%1\"").arg(remoteName));
+    if (!transfer.sinkError.isEmpty())
+        throw FtpError(QStringLiteral("Cannot write the download of \"%1\": %2")
+                           .arg(remoteName, transfer.sinkError));
+}
+
+void CurlFtpClient::perform(const QByteArray& url, Transfer& transfer, const QString& step) {
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &transfer);
+    const CURLcode code = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (code == CURLE_OK)
+        return;
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        throw FtpCancelled(QStringLiteral("Cancelled by the operator"));
+    if (code == CURLE_WRITE_ERROR && !transfer.sinkError.isEmpty())
+        return; // told by the caller with the file's reason
+    const QString reason = errorText[0] ? QString::fromLocal8Bit(errorText)
+                                        : QString::fromUtf8(curl_easy_strerror(code));
+    throw FtpError(QStringLiteral("FTP server %1: cannot %2: %3").arg(m_server, step, reason));
+}
+
+void CurlFtpClient::close() {
+    if (!m_curl)
+        return;
+    curl_easy_cleanup(m_curl); // sends QUIT on the open connection
+    m_curl = nullptr;
+    m_listedNames.clear();
+}
+
+} // namespace tplus::desktop

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ftp_client.h"
+
+#include <QByteArray>
+#include <QHash>
+
+typedef void CURL;
+
+namespace tplus::desktop {
+
+// The FTP client on libcurl: passive or active mode, binary transfers, and
+// explicit TLS (AUTH TLS) whenever the server offers it, with the server's
+// certificate checked against the system trust store. A server without TLS
+// is used in plain FTP.
+class CurlFtpClient : public FtpClient {
+public:
+    CurlFtpClient();
+    ~CurlFtpClient() override;
+    CurlFtpClient(const CurlFtpClient&) = delete;
+    CurlFtpClient& operator=(const CurlFtpClient&) = delete;
+
+    // Certificates trusted instead of the system store (a private server).
+    void setTrustedCertificates(const QString& caFile) { m_caFile = caFile; }
+
+    void open(const FtpSettings& settings, const TransferControl& control) override;
+    QStringList listNames(const QString& wildcard, const TransferControl& control) override;
+    void download(const QString& remoteName, QIODevice& sink,
+                  const TransferControl& control) override;
+    void close() override;
+    bool isOpen() const override { return m_curl != nullptr; }
+
+private:
+    struct Transfer;
+    void perform(const QByteArray& url, Transfer& transfer, const QString& step);
+    QByteArray folderUrl() const;
+    QByteArray remoteBytes(const QString& name) const;
+
+    CURL* m_curl = nullptr;
+    FtpSettings m_settings;
+    QString m_caFile;
+    QString m_server; // "host:port" for messages
+    // The names of the last listing as the server sent them.
+    QHash<QString, QByteArray> m_listedNames;
+};
+
+} // namespace tplus::desktop

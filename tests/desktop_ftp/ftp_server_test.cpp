@@ -1,0 +1,231 @@
+// The FTP import against a real FTP server (pyftpdlib) on loopback.
+#include "ftp_server_fixture.h"
+#include "patrol_import_commands.h"
+#include "plain_file_name.h"
+
+#include <algorithm>
+
+using namespace tplus::desktop;
+using namespace tplus::desktop::test;
+using tplus::test::FtpTestServer;
+
+namespace {
+
+using FtpServerImport = FtpServerFixture;
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST_F(FtpServerImport, FixedImportListsTheCsvFilesAndAddsTheChosenOne) {
+    m_server.addFile("patrol.csv", patrolLine(4080073));
+    m_server.addFile("Other.CSV", patrolLine(4080074));
+    m_server.addFile("notes.txt", "not a patrol file\r\n");
+    m_server.addFile("sub/inner.csv", patrolLine(4080075));
+
+    runImport();
+    EXPECT_EQ(m_dialogs.asked, QStringList({kAddToDatabaseQuestion}));
+    ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
+    EXPECT_EQ(sorted(m_import->panel().names), QStringList({"Other.CSV", "patrol.csv"}));
+    EXPECT_EQ(m_import->panel().fileName, m_import->panel().names.constFirst());
+    EXPECT_EQ(m_import->panel().caption, QString::fromLatin1(kSelectFileCaption));
+    EXPECT_TRUE(m_client.isOpen());
+
+    m_import->fetchAndImport("patrol.csv");
+    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(tplus::test::loggerRows(fixedDb()).last(),
+              "4080073|2.175|41.386|REF-04080073|127|1|45|12|25/11/2009");
+    EXPECT_EQ(tplus::test::readingRows(fixedDb()),
+              QStringList({"01/12/2009|4080073|REF-04080073|1|45|12|25/11/2009"}));
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
+    EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Tarvolin"), 1);
+    EXPECT_TRUE(downloadFolder().isEmpty()) << downloadFolder().join(' ').toStdString();
+    EXPECT_FALSE(m_import->panel().visible);
+    EXPECT_EQ(m_import->panel().caption, QString::fromLatin1(kSelectFileCaption));
+    EXPECT_FALSE(m_client.isOpen());
+    EXPECT_EQ(m_starts, QStringList({"belquist.exe t+"}));
+    EXPECT_EQ(m_controller->statusText(), QStringLiteral(" Fixed Mode"));
+}
+
+TEST_F(FtpServerImport, LiftAndShiftImportReplacesItsDataOnlyOnceTheFileIsThere) {
+    m_server.addFile("patrol.csv", patrolLine(4080073) + patrolLine(4080074));
+    toLiftAndShift();
+
+    runImport();
+    EXPECT_EQ(m_dialogs.asked, QStringList({kFtpReplaceQuestion}));
+    ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
+    EXPECT_EQ(m_controller->statusText(), QStringLiteral(" Lift and Shift Mode"));
+    // Nothing is emptied while the operator still chooses.
+    EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Tarvolin"), 1);
+
+    m_import->fetchAndImport("patrol.csv");
+    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"REF-04080073", "REF-04080074"}));
+    EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Recepcion_Tplus"), 2);
+    EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Tarvolin"), 1);
+    EXPECT_EQ(m_controller->session().workingAlias(), QStringLiteral("t+it"));
+    // The menus stay those of the mode the window is in.
+    EXPECT_TRUE(m_controller->menus().liftAndShiftDatabase);
+    EXPECT_FALSE(m_controller->menus().fixedDatabase);
+    EXPECT_EQ(m_starts, QStringList({"belquist.exe t+"}));
+    EXPECT_TRUE(downloadFolder().isEmpty());
+}
+
+struct TransferModeCase {
+    bool passive;
+    const char* dataCommand; // what the server's log shows for the data connection
+};
+
+class FtpServerTransferMode : public FtpServerImport,
+                              public ::testing::WithParamInterface<TransferModeCase> {};
+
+TEST_P(FtpServerTransferMode, ImportsInEitherMode) {
+    m_server.addFile("patrol.csv", patrolLine(4080073));
+    storeSettings({QStringLiteral("127.0.0.1"), m_server.user(), m_server.password(),
+                   m_server.port(), GetParam().passive});
+    runImport();
+    ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
+    m_import->fetchAndImport("patrol.csv");
+    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
+    const QString log = m_server.log();
+    EXPECT_TRUE(log.contains(QLatin1String(GetParam().dataCommand))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String(GetParam().passive ? "EPRT" : "EPSV")))
+        << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FtpServerTransferMode,
+                         ::testing::Values(TransferModeCase{true, "EPSV"},
+                                           TransferModeCase{false, "EPRT"}),
+                         [](const auto& info) {
+                             return std::string(info.param.passive ? "Passive" : "Active");
+                         });
+
+struct RefusedServerCase {
+    const char* name;
+    bool wrongPassword;
+    bool serverDown;
+};
+
+class FtpServerRefusal : public FtpServerImport,
+                         public ::testing::WithParamInterface<RefusedServerCase> {};
+
+TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
+    m_server.addFile("notes.txt", "no patrol file here\r\n");
+    const QString secret = QStringLiteral("Wrong-pw-9931");
+    if (GetParam().wrongPassword)
+        storeSettings(
+            {QStringLiteral("127.0.0.1"), m_server.user(), secret, m_server.port(), true});
+    if (GetParam().serverDown)
+        m_server.kill();
+    toLiftAndShift();
+
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
+    runImport();
+    EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
+    expectLiftAndShiftDataKept(m_client);
+    EXPECT_EQ(m_controller->statusText(), QStringLiteral(" Lift and Shift Mode"));
+    // The reason is written down, the password nowhere.
+    const QString written = reasons.texts().join('\n');
+    EXPECT_TRUE(written.contains(QStringLiteral("127.0.0.1"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(secret)) << written.toStdString();
+    EXPECT_FALSE(written.contains(m_server.password())) << written.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpServerRefusal,
+                         ::testing::Values(RefusedServerCase{"EmptyListing", false, false},
+                                           RefusedServerCase{"WrongPassword", true, false},
+                                           RefusedServerCase{"ServerDown", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FtpServerImport, ARemoteNameWithAPathIsRefusedAndThePanelStays) {
+    m_server.addFile("patrol.csv", patrolLine(4080073));
+    m_server.addFile("sub/inner.csv", patrolLine(4080075));
+    runImport();
+    ASSERT_TRUE(m_import->panel().visible);
+
+    m_import->fetchAndImport("sub/inner.csv");
+    EXPECT_EQ(m_dialogs.notices, QStringList({tplus::notPlainFileNameText("sub/inner.csv")}));
+    EXPECT_FALSE(m_server.log().contains(QLatin1String("RETR"))) << m_server.log().toStdString();
+    EXPECT_TRUE(m_import->panel().visible);
+    EXPECT_EQ(m_import->panel().caption, QString::fromLatin1(kSelectFileCaption));
+    EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Tarvolin"), 1);
+
+    // The connection is still there for a plain name.
+    m_import->fetchAndImport("patrol.csv");
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
+}
+
+TEST_F(FtpServerImport, AFileOfFiftyThousandLinesShowsItsProgress) {
+    QByteArray content;
+    for (int i = 0; i < 50000; ++i)
+        content += patrolLine(10000000 + i);
+    m_server.addFile("big.csv", content);
+    runImport();
+    ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
+    m_display.shown.clear();
+    m_import->fetchAndImport("big.csv");
+
+    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Tarvolin"), 50001);
+    EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Recepcion_Tplus"), 50000);
+    EXPECT_EQ(m_display.begun.last(), QStringLiteral("Downloading big.csv"));
+    ASSERT_FALSE(m_display.shown.isEmpty());
+    EXPECT_EQ(m_display.shown.last(), qMakePair(qint64(content.size()), qint64(content.size())));
+    EXPECT_TRUE(std::is_sorted(m_display.shown.begin(), m_display.shown.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    EXPECT_TRUE(downloadFolder().isEmpty());
+}
+
+namespace {
+
+// The real client whose server dies as soon as the download's first bytes arrive.
+class ServerDiesDuringDownload : public FtpClient {
+public:
+    ServerDiesDuringDownload(FtpClient& real, FtpTestServer& server)
+        : m_real(real), m_server(server) {}
+    void open(const FtpSettings& s, const TransferControl& c) override { m_real.open(s, c); }
+    QStringList listNames(const QString& w, const TransferControl& c) override {
+        return m_real.listNames(w, c);
+    }
+    void download(const QString& name, QIODevice& sink, const TransferControl& c) override {
+        TransferControl dying = c;
+        dying.progress = [this, c](qint64 done, qint64 total) {
+            if (done > 0)
+                m_server.crash();
+            c.progress(done, total);
+        };
+        m_real.download(name, sink, dying);
+    }
+    void close() override { m_real.close(); }
+    bool isOpen() const override { return m_real.isOpen(); }
+
+private:
+    FtpClient& m_real;
+    FtpTestServer& m_server;
+};
+
+} // namespace
+
+TEST_F(FtpServerImport, AServerStoppedDuringTheDownloadLeavesNoFileAndKeepsTheData) {
+    // Larger than what the loopback buffers hold, so that part of it is lost.
+    QByteArray content;
+    while (content.size() < 32 * 1024 * 1024)
+        content += patrolLine(10000000 + content.size() % 9000000);
+    m_server.addFile("big.csv", content);
+    ServerDiesDuringDownload client(m_client, m_server);
+    makeImport(client);
+    toLiftAndShift();
+    runImport();
+    ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
+
+    m_import->fetchAndImport("big.csv");
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    EXPECT_TRUE(m_dialogs.notices.constFirst().startsWith(
+        QLatin1String("Cannot download \"big.csv\" from the FTP server")))
+        << m_dialogs.notices.constFirst().toStdString();
+    expectLiftAndShiftDataKept(m_client);
+}

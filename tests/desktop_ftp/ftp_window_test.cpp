@@ -1,0 +1,139 @@
+// The FTP entries of the main window and what the operator sees of them.
+#include "fake_ftp_client.h"
+#include "ftp_file_panel.h"
+#include "ftp_import_fixture.h"
+#include "ftp_settings_panel.h"
+#include "main_window.h"
+#include "transfer_progress_dialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tplus::desktop;
+using namespace tplus::desktop::test;
+
+namespace {
+
+const QStringList kFixedFtp = {"DataBase", "Fixed DataBase", "Patrol Data", "Import from FTP"};
+const QStringList kLiftAndShiftFtp = {"DataBase", "Lift and Shift DataBase", "Patrol Data",
+                                      "Import from FTP"};
+const QStringList kFtpSettings = {"Settings", "FTP Settings"};
+
+class FtpWindowTest : public FtpImportFixture {
+protected:
+    void SetUp() override {
+        FtpImportFixture::SetUp();
+        storeSettings({"ftp.example", "patrol", "secret-pw", 21, true});
+        m_fake.files = {{"patrol.csv", patrolLine(4080073)}, {"second.csv", patrolLine(4080074)}};
+        makeImport(m_fake);
+        m_window = std::make_unique<TForm1>(*m_controller);
+        m_window->setFtp(*m_settings, *m_import);
+        m_import->setTransferDisplay(&m_display);
+        m_window->show();
+    }
+    void TearDown() override {
+        m_window.reset();
+        FtpImportFixture::TearDown();
+    }
+
+    // Saved where TPLUS_SCREENSHOTS points, for a person to look at.
+    void screenshot(const QString& name) {
+        const QImage image = m_window->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        const QString folder = qEnvironmentVariable("TPLUS_SCREENSHOTS");
+        if (!folder.isEmpty())
+            image.save(folder + QLatin1Char('/') + name);
+    }
+
+    FakeFtpClient m_fake;
+    std::unique_ptr<TForm1> m_window;
+};
+
+} // namespace
+
+TEST_F(FtpWindowTest, TheFtpEntriesFollowTheMode) {
+    EXPECT_TRUE(m_window->menuAction(kFtpSettings)->isEnabled());
+    EXPECT_TRUE(m_window->menuAction(kFixedFtp)->isEnabled());
+    EXPECT_FALSE(m_window->menuAction(kLiftAndShiftFtp)->isEnabled());
+    m_controller->switchMode();
+    EXPECT_TRUE(m_window->menuAction(kFtpSettings)->isEnabled());
+    EXPECT_FALSE(m_window->menuAction(kFixedFtp)->isEnabled());
+    EXPECT_TRUE(m_window->menuAction(kLiftAndShiftFtp)->isEnabled());
+}
+
+TEST_F(FtpWindowTest, SettingsPanelFromTheMenu) {
+    FtpSettingsPanel* panel = m_window->ftpSettingsPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    m_window->menuAction(kFtpSettings)->trigger();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->serverEdit()->text(), QStringLiteral("ftp.example"));
+    EXPECT_EQ(panel->passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(m_window->rect().contains(panel->geometry()));
+    screenshot("ftp-settings-panel.png");
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(FtpWindowTest, FilePanelFromTheMenuImportsTheChosenName) {
+    m_controller->switchMode();
+    m_starts.clear();
+    m_dialogs.confirmAnswers = {true};
+    m_window->menuAction(kLiftAndShiftFtp)->trigger();
+    FtpFilePanel* panel = m_window->ftpFilePanel();
+    ASSERT_TRUE(panel->isVisible()) << m_dialogs.notices.join('\n').toStdString();
+    EXPECT_EQ(panel->caption()->text(), QStringLiteral("Select File"));
+    EXPECT_TRUE(panel->fileList()->isEditable());
+    EXPECT_EQ(panel->fileList()->count(), 2);
+    EXPECT_EQ(panel->fileList()->currentText(), QStringLiteral("patrol.csv"));
+    screenshot("ftp-file-panel.png");
+
+    panel->fileList()->setEditText("second.csv");
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"REF-04080074"}));
+    EXPECT_EQ(m_starts, QStringList({"belquist.exe t+"}));
+    // The window stays in lift and shift mode, its menus with it.
+    EXPECT_EQ(m_window->modeButton()->text(), QStringLiteral("Change to Fixed"));
+    EXPECT_FALSE(m_window->menuAction({"DataBase", "Fixed DataBase"})->isEnabled());
+    EXPECT_TRUE(m_window->menuAction({"DataBase", "Lift and Shift DataBase"})->isEnabled());
+}
+
+TEST_F(FtpWindowTest, FilePanelCancelHidesItAndClosesTheConnection) {
+    m_dialogs.confirmAnswers = {true};
+    m_window->menuAction(kFixedFtp)->trigger();
+    FtpFilePanel* panel = m_window->ftpFilePanel();
+    ASSERT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(m_fake.isOpen());
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1"}));
+}
+
+TEST_F(FtpWindowTest, TransferDialogShowsTheBytesAndItsCancelStopsTheTransfer) {
+    TransferProgressDialog* display = m_window->transferProgress();
+    ASSERT_NE(display, nullptr);
+    bool cancelled = false;
+    display->begin("Downloading big.csv", [&] { cancelled = true; });
+    display->progress(1024, 3500000);
+    QProgressDialog* dialog = display->dialog();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->labelText(), QStringLiteral("Downloading big.csv\n1,024 of 3,500,000 bytes"));
+    const QImage image = dialog->grab().toImage();
+    const QString folder = qEnvironmentVariable("TPLUS_SCREENSHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QStringLiteral("/ftp-transfer.png"));
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(cancelled);
+    display->end();
+    EXPECT_FALSE(dialog->isVisible());
+}
