@@ -22,7 +22,19 @@ std::optional<int> hexPair(const QString& text, int position) {
     return static_cast<int>(*value);
 }
 
+// A text cut short names the field it lacks and where the text ended, not
+// characters that are not there.
+QString missing(const QString& field, const QString& text, int position, int width) {
+    return QStringLiteral("%1 (characters %2 to %3) is missing: the text has only %4 characters")
+        .arg(field)
+        .arg(position)
+        .arg(position + width - 1)
+        .arg(text.size());
+}
+
 QString notHex(const QString& field, const QString& text, int position, int width) {
+    if (text.size() < position + width - 1)
+        return missing(field, text, position, width);
     return QStringLiteral("%1 \"%2\" (characters %3 to %4) is not a hexadecimal number")
         .arg(field, chars(text, position, width))
         .arg(position)
@@ -53,6 +65,14 @@ LoggerRecord decodeLoggerRecord(const QString& text, int offset, QStringList& me
     const QString low = chars(text, r + 15, 4);
     const std::optional<quint64> serial =
         (high.size() == 2 && low.size() == 4) ? parseHex(high + low) : std::nullopt;
+    if (high.size() != 2) {
+        record.failure = missing(QStringLiteral("serial, high part"), text, r + 25, 2);
+        return record;
+    }
+    if (low.size() != 4) {
+        record.failure = missing(QStringLiteral("serial, low part"), text, r + 15, 4);
+        return record;
+    }
     if (!serial) {
         record.failure = QStringLiteral("serial \"%1%2\" (characters %3-%4 and %5-%6) is not a "
                                         "hexadecimal number")
@@ -131,6 +151,11 @@ LoggerRecord decodeLoggerRecord(const QString& text, int offset, QStringList& me
 LoggerReportHeader decodeLoggerReportHeader(const QString& text, QStringList& memo) {
     LoggerReportHeader report;
     const QString serialText = chars(text, 5, 4);
+    if (serialText.size() != 4)
+        throw OperationError(QStringLiteral("The repeater serial (characters 5 to 8 of the "
+                                            "logger report) is missing: the text has only %1 "
+                                            "characters")
+                                 .arg(text.size()));
     const std::optional<qint64> serial = parseDecimal(serialText);
     if (!serial || serialText.size() != 4)
         throw OperationError(QStringLiteral("The repeater serial \"%1\" (characters 5 to 8 of the "
@@ -141,6 +166,10 @@ LoggerReportHeader decodeLoggerReportHeader(const QString& text, QStringList& me
                 .arg(report.repeaterSerial)
                 .arg(serialText);
 
+    if (text.size() < 11)
+        throw OperationError(QStringLiteral("The count (characters 10 and 11 of the logger "
+                                            "report) is missing: the text has only %1 characters")
+                                 .arg(text.size()));
     const std::optional<int> count = hexPair(text, 10);
     if (!count)
         throw OperationError(QStringLiteral("The count \"%1\" (characters 10 and 11 of the "

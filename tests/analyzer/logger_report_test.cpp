@@ -102,6 +102,7 @@ TEST(AnalyzerLoggerReport, DecodingStopsAtTheFirstFieldThatIsNoNumber) {
         QString text;
         int memoLines; // lines added by the record
         const char* failure;
+        const char* says; // what the failure names
     };
     RecordFields badLevel;
     badLevel.level = "G4";
@@ -112,11 +113,14 @@ TEST(AnalyzerLoggerReport, DecodingStopsAtTheFirstFieldThatIsNoNumber) {
     const QString header = QStringLiteral("vesk0012,01");
     const Case cases[] = {
         {"21 characters: the serial runs to character 26",
-         (header + RecordFields{}.text()).left(21), 0, "serial"},
-        {"text ends inside the minute", (header + RecordFields{}.text()).left(37), 7, "minute"},
-        {"level G4", reportText("0012", "01", {badLevel}), 5, "level"},
-        {"minute 0x", reportText("0012", "01", {badMinute}), 7, "minute"},
-        {"serial with a blank", reportText("0012", "01", {badSerial}), 0, "serial"},
+         (header + RecordFields{}.text()).left(21), 0, "serial",
+         "high part (characters 25 to 26) is missing: the text has only 21 characters"},
+        {"text ends inside the minute", (header + RecordFields{}.text()).left(37), 7, "minute",
+         "(characters 37 to 38) is missing: the text has only 37 characters"},
+        {"level G4", reportText("0012", "01", {badLevel}), 5, "level",
+         "\"G4\" (characters 21 to 22) is not a hexadecimal number"},
+        {"minute 0x", reportText("0012", "01", {badMinute}), 7, "minute", "\"0x\""},
+        {"serial with a blank", reportText("0012", "01", {badSerial}), 0, "serial", "\" 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +128,7 @@ TEST(AnalyzerLoggerReport, DecodingStopsAtTheFirstFieldThatIsNoNumber) {
         const LoggerRecord r = decodeLoggerRecord(c.text, 0, memo);
         EXPECT_FALSE(r.complete);
         EXPECT_TRUE(r.failure.startsWith(QLatin1String(c.failure))) << r.failure.toStdString();
+        EXPECT_TRUE(r.failure.contains(QLatin1String(c.says))) << r.failure.toStdString();
         EXPECT_EQ(memo.size(), c.memoLines);
     }
 }
@@ -157,8 +162,10 @@ TEST(AnalyzerLoggerReport, HeaderThatIsNoNumberIsAnError) {
     const Case cases[] = {{"vesk00A2" + rest, "00A2"},
                           {"vesk 012" + rest, " 012"},
                           {"vesk0012,G1" + RecordFields{}.text(), "G1"},
-                          {"vesk", "characters 5 to 8"},
-                          {"vesk0012,1", "characters 10 and 11"}};
+                          {"vesk", "characters 5 to 8 of the logger report) is missing: the "
+                                   "text has only 4 characters"},
+                          {"vesk0012,1", "characters 10 and 11 of the logger report) is "
+                                         "missing: the text has only 10 characters"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         QStringList memo;
