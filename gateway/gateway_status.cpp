@@ -1,0 +1,199 @@
+#include "gateway_status.h"
+
+#include "ansi_text_file.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace tplus::gateway {
+
+namespace {
+
+// The counts in the file's order, one table for writing, reading and showing.
+struct CountField {
+    const char* key;
+    int CycleCounts::*member;
+};
+constexpr CountField kCountFields[] = {
+    {"listed", &CycleCounts::listed},         {"messageFiles", &CycleCounts::messageFiles},
+    {"alarmFiles", &CycleCounts::alarmFiles}, {"deleted", &CycleCounts::deleted},
+    {"mailsRead", &CycleCounts::mailsRead},   {"mailsLeft", &CycleCounts::mailsLeft},
+    {"smsSent", &CycleCounts::smsSent},       {"smsWaiting", &CycleCounts::smsWaiting},
+    {"smsFailed", &CycleCounts::smsFailed}};
+
+QJsonObject countsObject(const CycleCounts& counts) {
+    QJsonObject object;
+    for (const CountField& field : kCountFields)
+        object.insert(QLatin1String(field.key), counts.*field.member);
+    return object;
+}
+
+CycleCounts countsFrom(const QJsonObject& object) {
+    CycleCounts counts;
+    for (const CountField& field : kCountFields)
+        counts.*field.member = object.value(QLatin1String(field.key)).toInt();
+    return counts;
+}
+
+QString timeText(const QDateTime& time) {
+    return time.isValid() ? time.toString(Qt::ISODate) : QString();
+}
+
+QDateTime timeFrom(const QJsonValue& value) {
+    return QDateTime::fromString(value.toString(), Qt::ISODate);
+}
+
+QString shown(const QDateTime& time) {
+    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          : QStringLiteral("never");
+}
+
+QString plural(int n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+} // namespace
+
+void CycleCounts::add(const CycleCounts& other) {
+    for (const CountField& field : kCountFields)
+        this->*field.member += other.*field.member;
+    // What waits is a state, not a sum.
+    smsWaiting = other.smsWaiting;
+}
+
+QByteArray statusJson(const GatewayStatus& status) {
+    QJsonObject object;
+    object.insert("started", timeText(status.started));
+    object.insert("lastCycle", timeText(status.lastCycle));
+    object.insert("lastSuccess", timeText(status.lastSuccess));
+    object.insert("checkIntervalMs", status.checkInterval);
+    object.insert("portOpened", status.portOpened);
+    object.insert("modemAnswered", status.modemAnswered);
+    object.insert("lastCycleFailed", status.lastCycleFailed);
+    object.insert("lastError", status.lastError);
+    object.insert("lastErrorTime", timeText(status.lastErrorTime));
+    object.insert("lastCycleCounts", countsObject(status.last));
+    object.insert("totalsSinceStart", countsObject(status.totals));
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+std::optional<GatewayStatus> parseStatusJson(const QByteArray& json, QString* error) {
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject()) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError
+                         ? QStringLiteral("not JSON: %1 at byte %2")
+                               .arg(parseError.errorString())
+                               .arg(parseError.offset)
+                         : QStringLiteral("not a JSON object");
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    if (!object.contains("lastCycle") || !object.contains("lastCycleCounts")) {
+        if (error)
+            *error = QStringLiteral("not a gateway status (no lastCycle or lastCycleCounts)");
+        return std::nullopt;
+    }
+    GatewayStatus status;
+    status.started = timeFrom(object.value("started"));
+    status.lastCycle = timeFrom(object.value("lastCycle"));
+    status.lastSuccess = timeFrom(object.value("lastSuccess"));
+    status.checkInterval = object.value("checkIntervalMs").toInt();
+    status.portOpened = object.value("portOpened").toBool();
+    status.modemAnswered = object.value("modemAnswered").toBool();
+    status.lastCycleFailed = object.value("lastCycleFailed").toBool();
+    status.lastError = object.value("lastError").toString();
+    status.lastErrorTime = timeFrom(object.value("lastErrorTime"));
+    status.last = countsFrom(object.value("lastCycleCounts").toObject());
+    status.totals = countsFrom(object.value("totalsSinceStart").toObject());
+    return status;
+}
+
+QString cycleSummary(const CycleCounts& c) {
+    return QStringLiteral("%1 listed, %2, %3, %4 deleted, %5 sent, %6 failed")
+        .arg(c.listed)
+        .arg(plural(c.messageFiles, "message file", "message files"))
+        .arg(plural(c.alarmFiles, "alarm", "alarms"))
+        .arg(c.deleted)
+        .arg(plural(c.smsSent, "SMS", "SMS"))
+        .arg(c.smsFailed);
+}
+
+bool statusIsUnhealthy(const GatewayStatus& status, const QDateTime& now) {
+    if (!status.lastCycle.isValid() || status.lastCycleFailed)
+        return true;
+    if (status.checkInterval <= 0)
+        return false;
+    return status.lastCycle.msecsTo(now) > qint64(kStaleIntervals) * status.checkInterval;
+}
+
+QString statusReport(const GatewayStatus& s, const QDateTime& now) {
+    QString verdict = QStringLiteral("ok");
+    if (!s.lastCycle.isValid())
+        verdict = QStringLiteral("no cycle yet");
+    else if (s.lastCycleFailed)
+        verdict = QStringLiteral("last cycle failed");
+    else if (statusIsUnhealthy(s, now))
+        verdict = QStringLiteral("stale: no cycle for more than %1 intervals").arg(kStaleIntervals);
+    QStringList lines;
+    lines << QStringLiteral("Gateway: %1").arg(verdict)
+          << QStringLiteral("Running since:      %1").arg(shown(s.started))
+          << QStringLiteral("Last cycle:         %1").arg(shown(s.lastCycle))
+          << QStringLiteral("Last good cycle:    %1").arg(shown(s.lastSuccess))
+          << QStringLiteral("Check interval:     %1")
+                 .arg(s.checkInterval > 0 ? QStringLiteral("%1 s").arg(s.checkInterval / 1000.0)
+                                          : QStringLiteral("no periodic check"))
+          << QStringLiteral("Modem port:         %1")
+                 .arg(s.portOpened ? QStringLiteral("opened") : QStringLiteral("not opened"))
+          << QStringLiteral("Modem answered:     %1")
+                 .arg(s.modemAnswered ? QStringLiteral("yes") : QStringLiteral("no"))
+          << QStringLiteral("Last cycle:         %1").arg(cycleSummary(s.last))
+          << QStringLiteral("Mail:               %1 read, %2 left on the server")
+                 .arg(s.last.mailsRead)
+                 .arg(s.last.mailsLeft)
+          << QStringLiteral("Outbox:             %1 waiting").arg(s.last.smsWaiting)
+          << QStringLiteral("Since start:        %1, %2 mails read")
+                 .arg(cycleSummary(s.totals))
+                 .arg(s.totals.mailsRead)
+          << QStringLiteral("Last error:         %1")
+                 .arg(s.lastError.isEmpty()
+                          ? QStringLiteral("none")
+                          : QStringLiteral("%1 (%2)").arg(s.lastError, shown(s.lastErrorTime)));
+    return lines.join('\n') + '\n';
+}
+
+QString statusTooltip(const GatewayStatus& s) {
+    QString text = QStringLiteral("Last check %1: %2")
+                       .arg(s.lastCycle.isValid() ? s.lastCycle.toString(QStringLiteral("HH:mm:ss"))
+                                                  : QStringLiteral("none yet"),
+                            cycleSummary(s.last));
+    if (!s.lastError.isEmpty())
+        text += QStringLiteral("\nLast error: %1").arg(s.lastError);
+    return text;
+}
+
+void writeStatusFile(const QString& path, const GatewayStatus& status) {
+    writeRawLines(path, {statusJson(status).trimmed()});
+}
+
+int statusCommand(const QString& path, const QDateTime& now, QString* text) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *text = QStringLiteral("Gateway: no status: cannot read %1 (%2); has the gateway run a "
+                               "check cycle in this program directory?\n")
+                    .arg(path, file.errorString());
+        return 1;
+    }
+    QString error;
+    const std::optional<GatewayStatus> status = parseStatusJson(file.readAll(), &error);
+    if (!status) {
+        *text = QStringLiteral("Gateway: unreadable status %1: %2\n").arg(path, error);
+        return 1;
+    }
+    *text = statusReport(*status, now);
+    return statusIsUnhealthy(*status, now) ? 1 : 0;
+}
+
+} // namespace tplus::gateway

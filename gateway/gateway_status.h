@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace tplus::gateway {
+
+// What one check cycle moved, and the sums since the start.
+struct CycleCounts {
+    int listed = 0;       // SIM entries the listing showed
+    int messageFiles = 0; // message files written
+    int alarmFiles = 0;   // alarm files written
+    int deleted = 0;      // SIM positions deleted
+    int mailsRead = 0;    // data e-mails sorted
+    int mailsLeft = 0;    // e-mails left on the server
+    int smsSent = 0;      // outbox lines the modem confirmed
+    int smsWaiting = 0;   // outbox lines still to send after the cycle
+    int smsFailed = 0;    // outbox lines moved to failed/
+
+    void add(const CycleCounts& other);
+};
+
+// The gateway's health as pellinor-status.json holds it.
+struct GatewayStatus {
+    QDateTime started;     // of this run
+    QDateTime lastCycle;   // end of the last cycle
+    QDateTime lastSuccess; // end of the last cycle without an error
+    int checkInterval = 0; // milliseconds; 0 = no periodic check
+    bool portOpened = false;
+    bool modemAnswered = false;
+    bool lastCycleFailed = false;
+    QString lastError;
+    QDateTime lastErrorTime;
+    CycleCounts last;
+    CycleCounts totals;
+};
+
+inline constexpr const char* kStatusFileName = "pellinor-status.json";
+
+QByteArray statusJson(const GatewayStatus& status);
+// Empty with the reason in *error when the text is not a status.
+std::optional<GatewayStatus> parseStatusJson(const QByteArray& json, QString* error);
+
+// "4 listed, 3 message files, 1 alarm, 4 deleted, 2 SMS sent, 0 failed"
+QString cycleSummary(const CycleCounts& counts);
+// The readable form that pellinor --status prints.
+QString statusReport(const GatewayStatus& status, const QDateTime& now);
+// The tray icon's tooltip: last cycle, its counts, the last error.
+QString statusTooltip(const GatewayStatus& status);
+// A cycle older than this many intervals counts as stale.
+inline constexpr int kStaleIntervals = 3;
+// Whether a monitoring system should raise an alarm: the last cycle failed,
+// none ran yet, or it is older than three intervals.
+bool statusIsUnhealthy(const GatewayStatus& status, const QDateTime& now);
+
+// Writes the status file whole (a temporary file and a rename); throws
+// IoError naming the file when it cannot.
+void writeStatusFile(const QString& path, const GatewayStatus& status);
+// pellinor --status: the report of the file, or why it cannot be read, into
+// *text; 0 when healthy, 1 otherwise (a missing or unreadable file included).
+int statusCommand(const QString& path, const QDateTime& now, QString* text);
+
+} // namespace tplus::gateway
