@@ -36,7 +36,6 @@ const FilterOption kOptionOrder[] = {FilterOption::AllTarvolin, FilterOption::By
 const char* const kOptionCaptions[] = {"All Tarvolin", "By Kelvaron SMS", "Leak", "Missed",
                                        "By Date"};
 
-
 } // namespace
 
 TForm1::TForm1(MainController& controller, QWidget* parent)
