@@ -202,3 +202,18 @@ TEST_F(PositionMap, TheTileAddressComesFromThePageSettings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PositionMap, AReferenceOutsideAsciiShowsAsWritten) {
+    const QString reference = QString::fromUtf8("Peñíscola €1");
+    addLogger(fixedDb(), {5, reference, 0, 1, QDate(2009, 11, 25), 1, 1, "40.35", "0.40"});
+    m_controller->serialList().clear();
+    m_controller->serialList().add(reference);
+    m_controller->goToMap();
+    ASSERT_TRUE(markersShown(1));
+    EXPECT_EQ(evaluate(page(), "document.querySelector('.tplus-label').textContent").toString(),
+              reference);
+}
+
+} // namespace
