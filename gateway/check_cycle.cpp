@@ -9,6 +9,8 @@
 #include "short_date.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcCycle, "gateway.cycle", QtWarningMsg)
@@ -89,6 +91,8 @@ void CheckCycle::loadSettingsFrom(const QString& modemIniPath, const QString& no
     loadAlarmDirectory(settings, norquadiPath);
     try {
         loadModemSettings(settings, modemIniPath);
+        loadModemWaits(settings.waits,
+                       QFileInfo(modemIniPath).dir().filePath(QStringLiteral("modem_waits.ini")));
     } catch (...) {
         applySettings(settings); // the values read before the failing line count
         throw;
