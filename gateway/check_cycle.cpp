@@ -9,6 +9,8 @@
 #include "short_date.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcCycle, "gateway.cycle", QtWarningMsg)
@@ -48,6 +50,8 @@ CheckCycle::CheckCycle(ModemLine& line, Timings timings, QObject* parent)
     initTimer(m_processTimer, "Timer4", m_timings.processDelay, &CheckCycle::Timer4Timer);
     initTimer(m_deletionTimer, "Timer5", m_timings.deletePace, &CheckCycle::Timer5Timer);
     initTimer(m_deletionEndTimer, "Timer6", m_timings.deletionEndDelay, &CheckCycle::Timer6Timer);
+    initTimer(m_listingEndTimer, "listingEndWait", 0, &CheckCycle::endListingWait);
+    m_listingEndTimer.setSingleShot(true);
     connect(m_line, &ModemLine::received, this, &CheckCycle::ComPort1RxChar);
     m_checkTimer.start();
 }
@@ -89,6 +93,8 @@ void CheckCycle::loadSettingsFrom(const QString& modemIniPath, const QString& no
     loadAlarmDirectory(settings, norquadiPath);
     try {
         loadModemSettings(settings, modemIniPath);
+        loadModemWaits(settings.waits,
+                       QFileInfo(modemIniPath).dir().filePath(QStringLiteral("modem_waits.ini")));
     } catch (...) {
         applySettings(settings); // the values read before the failing line count
         throw;
@@ -177,6 +183,30 @@ void CheckCycle::appendReceived(const QByteArray& bytes) {
     m_listing.appendReceived(bytes);
     emit receivedBytes();
     emit listingChanged();
+    if (m_listingEndTimer.isActive() && listingAnswered())
+        endListingWait();
+}
+
+bool CheckCycle::listingAnswered() const {
+    if (m_listingMark < 0)
+        return false;
+    // Whole lines after the listing command; a final result right after an
+    // entry's header is that entry's text.
+    const QByteArray text = m_listing.text().mid(m_listingMark);
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast(); // unended, or empty after a final LF
+    bool afterHeader = false;
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        const bool finalResult = line == "OK" || line == "ERROR" || line.startsWith("+CMS ERROR") ||
+                                 line.startsWith("+CME ERROR");
+        if (finalResult && !afterHeader)
+            return true;
+        afterHeader = line.startsWith("+CMGL:");
+    }
+    return false;
 }
 
 void CheckCycle::startListing() {
@@ -188,6 +218,7 @@ void CheckCycle::startListing() {
     m_commandTimer.start();
     m_commandStep = 0;
     m_deletionPosition = 1;
+    m_listingMark = -1;
 }
 
 void CheckCycle::forceCheck() {
@@ -232,7 +263,9 @@ void CheckCycle::sendNextCommand() {
     if (m_commandStep == kListingCommandStep)
         m_commandTimer.setInterval(m_timings.collectWait);
     if (m_commandStep >= 1 && m_commandStep <= kCommandCount) {
-        writeLine(kCommands[m_commandStep - 1]);
+        const qsizetype mark = m_listing.text().size();
+        if (writeLine(kCommands[m_commandStep - 1]) && m_commandStep == kListingCommandStep)
+            m_listingMark = mark;
     } else if (m_commandStep == kLastCommandStep) {
         m_commandTimer.stop();
         m_commandTimer.setInterval(m_timings.commandPace);
@@ -243,6 +276,29 @@ void CheckCycle::sendNextCommand() {
 }
 
 void CheckCycle::processListing() {
+    m_processTimer.stop();
+    // A long listing is still coming in: the port stays open for its final
+    // result, a bounded time, so that no entry is cut off.
+    if (!m_settings.noModem() && m_listingMark >= 0 && m_line->isOpen() && !listingAnswered() &&
+        m_settings.waits.listingEndMs > 0) {
+        m_listingEndTimer.start(m_settings.waits.listingEndMs);
+        return;
+    }
+    processAnsweredListing();
+}
+
+void CheckCycle::endListingWait() {
+    if (m_listingEndTimer.isActive())
+        m_listingEndTimer.stop();
+    else
+        qCWarning(lcCycle) << "the listing had no final result after"
+                           << m_settings.waits.listingEndMs
+                           << "ms more; the port is closed all the same";
+    processAnsweredListing();
+}
+
+void CheckCycle::processAnsweredListing() {
+    m_listingMark = -1;
     closePortAfterListing();
     readMailIntoListing();
     if (!sortAndSettleMail()) {
@@ -257,7 +313,6 @@ void CheckCycle::processListing() {
 void CheckCycle::closePortAfterListing() {
     if (!m_settings.noModem())
         toggleFor(Holder::Cycle);
-    m_processTimer.stop();
     m_listing.appendLine(QByteArray());
     emit listingChanged();
     // Only what the modem itself listed is deleted later.

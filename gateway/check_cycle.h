@@ -119,6 +119,8 @@ private:
     void beginListing();
     void sendNextCommand();
     void processListing();
+    void endListingWait();
+    void processAnsweredListing();
     void closePortAfterListing();
     void readMailIntoListing();
     bool sortAndSettleMail();
@@ -129,6 +131,8 @@ private:
     void finishCycle();
 
     void appendReceived(const QByteArray& bytes);
+    // The modem gave the final result of the listing command.
+    bool listingAnswered() const;
     // The port toggle, done for the line's holder.
     void toggleFor(ModemLine::Holder holder);
     bool writeLine(const QByteArray& command);
@@ -148,6 +152,7 @@ private:
     bool m_running = false;
     int m_commandStep = 0;
     int m_deletionPosition = 1;
+    qsizetype m_listingMark = -1; // listing text before the listing command, once it went
     QList<int> m_positionsToDelete;
     int m_deletionsDone = 0;
     QString m_nextCheckCaption = QStringLiteral(" ");
@@ -160,6 +165,7 @@ private:
     QTimer m_processTimer{this};     // Timer4
     QTimer m_deletionTimer{this};    // Timer5
     QTimer m_deletionEndTimer{this}; // Timer6
+    QTimer m_listingEndTimer{this};  // the bounded wait for the listing's final result
 };
 
 } // namespace tplus::gateway

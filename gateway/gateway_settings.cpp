@@ -3,6 +3,7 @@
 #include "io_error.h"
 #include "line_settings.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace tplus::gateway {
@@ -95,6 +96,29 @@ void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath) {
     settings.mailbox.host = file.line(18);
     settings.mailbox.user = file.line(20);
     settings.mailbox.password = file.line(22);
+}
+
+void loadModemWaits(ModemWaits& waits, const QString& path) {
+    if (!QFileInfo::exists(path))
+        return;
+    const LineSettings file = LineSettings::load(path);
+    constexpr qint64 kLongest = 3600000;
+    auto apply = [&](int lineNumber, int& value) {
+        const QString text = file.line(lineNumber).trimmed();
+        if (text.isEmpty())
+            return;
+        qint64 number = 0;
+        if (!parseWholeNumber(text, number) || number < 0 || number > kLongest)
+            throw OperationError(
+                QStringLiteral("%1 line %2: '%3' is not a number of milliseconds from 0 to %4")
+                    .arg(path)
+                    .arg(lineNumber)
+                    .arg(file.line(lineNumber))
+                    .arg(kLongest));
+        value = static_cast<int>(number);
+    };
+    apply(2, waits.confirmationMs);
+    apply(4, waits.listingEndMs);
 }
 
 } // namespace tplus::gateway

@@ -7,6 +7,15 @@
 
 namespace tplus::gateway {
 
+// How long the gateway waits for the modem beyond its fixed schedule, in
+// milliseconds. From the optional "modem_waits.ini" of the program
+// directory: labels on odd lines, line 2 and line 4 the values; a missing
+// file or an empty line keeps the default.
+struct ModemWaits {
+    int confirmationMs = 120000; // "+CMGS:" after an outgoing text, as modem manuals give
+    int listingEndMs = 60000;    // the listing's final result, past the cycle's schedule
+};
+
 // The gateway's settings with the values they hold before any load.
 struct GatewaySettings {
     SerialSettings serial;
@@ -15,6 +24,7 @@ struct GatewaySettings {
     bool stayOpen = false;
     MailStep::Mailbox mailbox;
     QString alarmDirectory; // a plain prefix of every alarm file name
+    ModemWaits waits;
 
     bool noModem() const { return serial.portName == QLatin1String("COM0"); }
 };
@@ -28,5 +38,10 @@ void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath);
 // OperationError "Invalid numeric input" (baud code) or "'x' is not a valid
 // integer value" (check interval); the values read before stay applied.
 void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath);
+
+// Reads modem_waits.ini when it is there. Throws OperationError naming the
+// file, the line and the value when a value is not a whole number of
+// milliseconds from 0 to 3600000; the values before it stay applied.
+void loadModemWaits(ModemWaits& waits, const QString& path);
 
 } // namespace tplus::gateway

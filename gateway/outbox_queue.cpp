@@ -55,6 +55,46 @@ QStringList OutboxQueue::listFiles() const {
     return names;
 }
 
+namespace {
+const QString kClaimPrefix = QStringLiteral(".sending.");
+} // namespace
+
+bool OutboxQueue::isClaimed(const QString& fileName) {
+    return fileName.startsWith(kClaimPrefix) && fileName.size() > kClaimPrefix.size();
+}
+
+QString OutboxQueue::originalName(const QString& fileName) {
+    return isClaimed(fileName) ? fileName.mid(kClaimPrefix.size()) : fileName;
+}
+
+QString OutboxQueue::claim(const QString& fileName) const {
+    const QDir dir(folder());
+    const QString claimed = kClaimPrefix + fileName;
+    // A rename that never replaces: an earlier claim's lines are not lost.
+    if (QFile::exists(dir.filePath(claimed)))
+        return {};
+    QFile file(dir.filePath(fileName));
+    if (QFileInfo(file).isDir())
+        throw IoError(
+            QStringLiteral("Cannot send \"%1\": it is a folder, not a file").arg(file.fileName()));
+    if (!file.rename(dir.filePath(claimed)))
+        throw IoError(QStringLiteral("Cannot rename file \"%1\" to \"%2\". %3")
+                          .arg(file.fileName(), claimed, file.errorString()));
+    return claimed;
+}
+
+QStringList OutboxQueue::claimedFiles() const {
+    const QDir dir(folder());
+    if (!dir.exists())
+        return {};
+    QStringList names;
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+        if (isClaimed(name))
+            names.append(name);
+    return names;
+}
+
 QList<QByteArray> OutboxQueue::readLines(const QString& fileName) const {
     QFile file(QDir(folder()).filePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
@@ -89,17 +129,17 @@ void OutboxQueue::keepLines(const QString& fileName, const QList<QByteArray>& li
 }
 
 QString OutboxQueue::moveToFailed(const QString& fileName, const QByteArray& line,
-                                  const QList<QByteArray>& answer) const {
+                                  const QList<QByteArray>& reason) const {
     const QString failed = failedFolder();
     if (!QDir().mkpath(failed))
         throw IoError(cannotCreateFileText(failed, QStringLiteral("Cannot create the folder")));
-    const QString stem = QDir(failed).filePath(fileName + QLatin1Char('-') +
+    const QString stem = QDir(failed).filePath(originalName(fileName) + QLatin1Char('-') +
                                                timestampName(Clock::currentDateTime()));
     QString path = stem;
     for (int n = 2; QFile::exists(path); ++n)
         path = stem + QLatin1Char('-') + QString::number(n);
     QList<QByteArray> lines{line};
-    lines += answer;
+    lines += reason;
     writeRawLines(path, lines);
     return path;
 }

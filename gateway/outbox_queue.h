@@ -36,15 +36,28 @@ public:
     QStringList listFiles() const;
     static bool isComplete(const QString& fileName);
 
+    // A file is sent from a private name of its own (".sending." and its
+    // name), so that a producer's new file of the same name is a new file.
+    // Returns the claimed name, or an empty name while an earlier claim of
+    // that name still has lines. Throws IoError when it cannot rename.
+    QString claim(const QString& fileName) const;
+    // Claimed files left with lines by an earlier send (stopped, or ended
+    // by a crash), in name order: they go first.
+    QStringList claimedFiles() const;
+    static bool isClaimed(const QString& fileName);
+    // The name the producer gave a claimed file.
+    static QString originalName(const QString& fileName);
+
     // The lines of a file; CR LF or a lone LF ends a line. Throws IoError.
     QList<QByteArray> readLines(const QString& fileName) const;
     // Rewrites the file with these lines, or deletes it when none are left.
     // Throws IoError.
     void keepLines(const QString& fileName, const QList<QByteArray>& lines) const;
-    // Writes a line the modem keeps refusing, with its answer, to a new file
-    // of the failed folder; returns its path. Throws IoError.
+    // Writes a line that is not sent, with why (the reason, the modem's
+    // answer), to a new file of the failed folder named after the file it
+    // came from; returns its path. Throws IoError.
     QString moveToFailed(const QString& fileName, const QByteArray& line,
-                         const QList<QByteArray>& answer) const;
+                         const QList<QByteArray>& reason) const;
 
 private:
     QString m_folder;

@@ -1,6 +1,7 @@
 #include "outbox_sender.h"
 
 #include "error_hub.h"
+#include "gsm_alphabet.h"
 #include "io_error.h"
 #include "pause.h"
 
@@ -36,7 +37,7 @@ bool isErrorLine(const QByteArray& line) {
 
 } // namespace
 
-OutboxSender::OutboxSender(ModemLine& line, std::function<SerialSettings()> settings,
+OutboxSender::OutboxSender(ModemLine& line, std::function<GatewaySettings()> settings,
                            QObject* parent)
     : QObject(parent), m_line(line), m_settings(std::move(settings)) {}
 
@@ -56,7 +57,8 @@ void OutboxSender::notifyList() {
 void OutboxSender::refreshOutbox() {
     if (m_sending)
         return;
-    m_list = m_queue.listFiles();
+    // Files a stopped send left claimed still wait, and go first.
+    m_list = m_queue.claimedFiles() + m_queue.listFiles();
     notifyList();
 }
 
@@ -120,28 +122,16 @@ bool OutboxSender::writeOrFail(const QByteArray& bytes, Result& result) {
         return true;
     result.outcome = Outcome::PortFailed;
     result.error = m_line.errorString().isEmpty()
-                       ? QStringLiteral("Cannot write to port %1").arg(m_settings().portName)
+                       ? QStringLiteral("Cannot write to port %1").arg(m_settings().serial.portName)
                        : m_line.errorString();
     return false;
 }
 
-OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
+OutboxSender::Result OutboxSender::sendLine(const QByteArray& number, const QByteArray& text) {
     using Holder = ModemLine::Holder;
     Result result;
-    const SerialSettings settings = m_settings();
-    const OutboxLine message = OutboxLine::split(line);
-    if (!m_line.claim(Holder::Sender, [this](const QByteArray& bytes) { received(bytes); })) {
-        result.outcome = Outcome::PortFailed;
-        result.error = m_line.errorString();
-        return result;
-    }
-    if (settings.portName == QLatin1String("COM0")) {
-        result.outcome = Outcome::PortFailed;
-        result.error =
-            QStringLiteral("Cannot open port %1: no modem is attached").arg(settings.portName);
-        return result;
-    }
-    if (!m_line.open(Holder::Sender, settings)) {
+    const GatewaySettings settings = m_settings();
+    if (!m_line.open(Holder::Sender, settings.serial)) {
         result.outcome = Outcome::PortFailed;
         result.error = m_line.errorString();
         return result;
@@ -165,7 +155,7 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
     // The answers of the set-up commands are in before the destination goes.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const qsizetype commandMark = m_answer.size();
-    if (!writeOrFail("at+cmgs=\"" + message.number + "\"\r\n", result))
+    if (!writeOrFail("at+cmgs=\"" + number + "\"\r\n", result))
         return finish(Outcome::PortFailed, commandMark);
     pause(1000);
     const bool prompted = waitFor(
@@ -181,16 +171,26 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& line) {
         return finish(Outcome::Unanswered, commandMark);
     }
     const qsizetype textMark = prompt + 2;
-    if (!writeOrFail(message.text + kCtrlZ, result))
+    if (!writeOrFail(text + kCtrlZ, result))
         return finish(Outcome::PortFailed, commandMark);
     pause(3000);
+    // Modems take up to two minutes to confirm; a text they took is never
+    // sent again, so the wait is long.
     waitFor([&] { return isConfirmed(textMark) || hasFinalError(textMark); },
-            m_timing.acceptanceWaitMs);
+            settings.waits.confirmationMs);
     if (isConfirmed(textMark))
         return finish(Outcome::Accepted, commandMark);
     if (hasFinalError(textMark))
         return finish(Outcome::Refused, commandMark);
     return finish(Outcome::Unconfirmed, commandMark);
+}
+
+QStringList OutboxSender::filesToSend() const {
+    QStringList files = m_queue.claimedFiles();
+    for (const QString& name : m_list)
+        if (!files.contains(name))
+            files.append(name);
+    return files;
 }
 
 void OutboxSender::sendOutbox() {
@@ -204,23 +204,33 @@ void OutboxSender::sendOutbox() {
             sender.m_line.release(ModemLine::Holder::Sender);
         }
     } done{*this};
+    const QStringList files = filesToSend();
+    if (!files.isEmpty() && !takeLine())
+        return; // nothing claimed, nothing sent: all of it waits
     bool stopped = false;
-    const QStringList files = m_list;
-    for (const QString& name : files) {
+    for (const QString& listed : files) {
+        QString name;
         QList<QByteArray> lines;
         try {
+            name = OutboxQueue::isClaimed(listed) ? listed : m_queue.claim(listed);
+            if (name.isEmpty()) {
+                qCInfo(lcOutbox).noquote()
+                    << listed << "waits until the earlier file of its name has gone";
+                continue;
+            }
             lines = m_queue.readLines(name);
         } catch (const OperationError& error) {
             // A file gone meanwhile was sent by an earlier send; one that is
             // there but cannot be read stays, and the operator is told.
-            if (QFileInfo::exists(QDir(m_queue.folder()).filePath(name)))
+            if (QFileInfo::exists(QDir(m_queue.folder()).filePath(name.isEmpty() ? listed : name)))
                 reportError(error.text());
             else
                 qCWarning(lcOutbox).noquote() << error.text();
             continue;
         }
-        // The file always holds what is still to send, written as soon as a
-        // line is done, so that an interrupted send never repeats a line.
+        // The claimed file always holds what is still to send, written as
+        // soon as a line is done, so that an interrupted send never repeats
+        // a line.
         auto keep = [&](const QList<QByteArray>& kept) {
             try {
                 m_queue.keepLines(name, kept);
@@ -235,7 +245,7 @@ void OutboxSender::sendOutbox() {
         QList<QByteArray> remaining;
         for (qsizetype i = 0; i < lines.size() && !stopped; ++i) {
             const QByteArray& line = lines.at(i);
-            const LineFate fate = sendOutboxLine(name, line);
+            const LineFate fate = sendOutboxLine(OutboxQueue::originalName(name), line);
             stopped = fate == LineFate::Stop || fate == LineFate::FailedThenStop;
             if (fate == LineFate::Kept || fate == LineFate::Stop) {
                 remaining.append(line);
@@ -254,6 +264,21 @@ void OutboxSender::sendOutbox() {
     }
 }
 
+bool OutboxSender::takeLine() {
+    const GatewaySettings settings = m_settings();
+    if (settings.noModem()) {
+        reportError(QStringLiteral("Cannot open port %1: no modem is attached")
+                        .arg(settings.serial.portName));
+        return false;
+    }
+    if (!m_line.claim(ModemLine::Holder::Sender,
+                      [this](const QByteArray& bytes) { received(bytes); })) {
+        reportError(m_line.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool OutboxSender::moveToFailed(const QString& fileName, const QByteArray& line,
                                 const QList<QByteArray>& reason) {
     try {
@@ -268,20 +293,43 @@ bool OutboxSender::moveToFailed(const QString& fileName, const QByteArray& line,
 
 OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
                                                     const QByteArray& line) {
-    const QString unsafe = OutboxLine::split(line).unsafeReason();
-    if (!unsafe.isEmpty()) {
-        qCWarning(lcOutbox).noquote() << "not sent:" << unsafe << "in a line of" << fileName;
-        return moveToFailed(fileName, line, {unsafe.toLatin1()}) ? LineFate::MovedToFailed
-                                                                 : LineFate::Kept;
+    const QByteArray key = fileName.toUtf8() + '\0' + line;
+    if (m_mayHaveBeenSent.contains(key)) {
+        // Its move to the failed folder did not go through before: it is
+        // not sent again.
+        if (!moveToFailed(fileName, line, {kNotConfirmed}))
+            return LineFate::Kept;
+        m_mayHaveBeenSent.remove(key);
+        return LineFate::MovedToFailed;
     }
-    const Result result = sendLine(line);
+    const OutboxLine message = OutboxLine::split(line);
+    QString unsendable = message.unsafeReason();
+    const GsmText text = toGsmText(message.text);
+    if (unsendable.isEmpty())
+        unsendable = text.error;
+    if (!unsendable.isEmpty()) {
+        qCWarning(lcOutbox).noquote() << "not sent:" << unsendable << "in a line of" << fileName;
+        return moveToFailed(fileName, line, {unsendable.toLatin1()}) ? LineFate::MovedToFailed
+                                                                     : LineFate::Kept;
+    }
+    const Result result = sendLine(message.number, text.septets);
     switch (result.outcome) {
     case Outcome::Accepted:
-        m_refusals.remove(fileName.toUtf8() + '\0' + line);
+        m_refusals.remove(key);
         return LineFate::Sent;
     case Outcome::Refused:
+        return refused(fileName, line, result);
     case Outcome::Unconfirmed:
-        return refusedOrUnconfirmed(fileName, line, result);
+        // The modem took the text: it may be on its way, so it is never
+        // sent again; the operator decides. A modem still busy with it gets
+        // no more now.
+        qCWarning(lcOutbox).noquote() << "the modem did not confirm" << line << "from" << fileName
+                                      << ":" << result.answer.join(" | ");
+        m_refusals.remove(key);
+        if (moveToFailed(fileName, line, QList<QByteArray>{kNotConfirmed} + result.answer))
+            return LineFate::FailedThenStop;
+        m_mayHaveBeenSent.insert(key);
+        return LineFate::Stop;
     case Outcome::Unanswered:
         qCWarning(lcOutbox).noquote() << "the modem gave no prompt for" << line << "from"
                                       << fileName << "; the outbox is sent again later";
@@ -293,24 +341,19 @@ OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
     return LineFate::Stop;
 }
 
-OutboxSender::LineFate OutboxSender::refusedOrUnconfirmed(const QString& fileName,
-                                                          const QByteArray& line,
-                                                          const Result& result) {
+OutboxSender::LineFate OutboxSender::refused(const QString& fileName, const QByteArray& line,
+                                             const Result& result) {
+    // A refusal is the modem's word that nothing went: the line is tried
+    // again, and after this many refusals in a row it stops holding up the
+    // queue.
     const QByteArray key = fileName.toUtf8() + '\0' + line;
-    const bool refused = result.outcome == Outcome::Refused;
     const int refusals = ++m_refusals[key];
-    qCWarning(lcOutbox).noquote() << (refused ? "the modem refused" : "the modem did not confirm")
-                                  << line << "from" << fileName << "(" << refusals
-                                  << "in a row):" << result.answer.join(" | ");
-    // A modem still busy with an unconfirmed message gets no more now.
-    const LineFate staying = refused ? LineFate::Kept : LineFate::Stop;
-    if (refusals < kRefusalsBeforeFailed)
-        return staying;
-    // So that one number the modem never takes cannot hold up the queue.
-    if (!moveToFailed(fileName, line, result.answer))
-        return staying;
+    qCWarning(lcOutbox).noquote() << "the modem refused" << line << "from" << fileName << "("
+                                  << refusals << "in a row):" << result.answer.join(" | ");
+    if (refusals < kRefusalsBeforeFailed || !moveToFailed(fileName, line, result.answer))
+        return LineFate::Kept;
     m_refusals.remove(key);
-    return refused ? LineFate::MovedToFailed : LineFate::FailedThenStop;
+    return LineFate::MovedToFailed;
 }
 
 } // namespace tplus::gateway

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cycle_steps.h"
+#include "gateway_settings.h"
 #include "modem_line.h"
 #include "outbox_queue.h"
 #include "serial_port.h"
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -18,16 +20,19 @@ class QEventLoop;
 namespace tplus::gateway {
 
 // Sends the outbox through the modem line, one AT dialogue per line, while
-// it holds the line. A line goes only when the modem gave its "> " prompt
-// and is done only when the modem confirmed it ("+CMGS:" then "OK");
-// anything else stays in the outbox.
+// it holds the line. Each file is first claimed (renamed to a private name
+// in the outbox) and sent from there. A line goes only when the modem gave
+// its "> " prompt and is done only when the modem confirmed it ("+CMGS:"
+// then "OK"). A line the modem refused stays for the next send; one whose
+// text the modem took without confirming it is never sent again but moves
+// to the failed folder, as is one the GSM alphabet cannot carry.
 class OutboxSender : public QObject, public OutboxStep {
     Q_OBJECT
 public:
-    // Bounded waits added to the fixed pauses, for slow modems.
+    // The wait for the "> " prompt, added to the fixed pauses; the wait for
+    // the confirmation is a setting (ModemWaits).
     struct Timing {
         int promptWaitMs = 5000;
-        int acceptanceWaitMs = 30000;
     };
     // What became of one outbox line.
     enum class LineFate {
@@ -37,11 +42,12 @@ public:
         Stop,          // stays in its file, and so does every line after it
         FailedThenStop // left for the failed folder; every line after it stays
     };
-    // A line refused (or taken but never confirmed) at this many sends in a
-    // row goes to the failed folder.
+    // A line refused at this many sends in a row goes to the failed folder.
     static constexpr int kRefusalsBeforeFailed = 3;
+    // What the failed folder says of a line the modem took but never confirmed.
+    static constexpr const char* kNotConfirmed = "not confirmed, may have been sent";
 
-    OutboxSender(ModemLine& line, std::function<SerialSettings()> settings,
+    OutboxSender(ModemLine& line, std::function<GatewaySettings()> settings,
                  QObject* parent = nullptr);
     ~OutboxSender() override;
 
@@ -54,9 +60,10 @@ public:
     // The outbox list from the folder (the cycle does it before each send).
     void refreshOutbox() override;
     const QStringList& list() const { return m_list; }
-    // Sends every line of every file of the list as last refreshed; a file
-    // whose lines all went is deleted, one with lines left is rewritten
-    // with them. The list is empty afterwards unless the send stopped.
+    // Sends every line of every claimed file left by an earlier send, then
+    // of every file of the list as last refreshed; a file whose lines all
+    // went is deleted, one with lines left is rewritten with them under its
+    // claimed name. The list is empty afterwards unless the send stopped.
     void sendOutbox() override;
 
 private:
@@ -70,9 +77,13 @@ private:
         QString error;            // the serial layer's text for PortFailed
     };
 
-    Result sendLine(const QByteArray& line);
-    LineFate refusedOrUnconfirmed(const QString& fileName, const QByteArray& line,
-                                  const Result& result);
+    QStringList filesToSend() const;
+    // The modem line for this send; false, told to the operator, when there
+    // is no modem or another holds it.
+    bool takeLine();
+    // The number and the text in the GSM alphabet through the modem.
+    Result sendLine(const QByteArray& number, const QByteArray& text);
+    LineFate refused(const QString& fileName, const QByteArray& line, const Result& result);
     // The line into the failed folder: true when it is there.
     bool moveToFailed(const QString& fileName, const QByteArray& line,
                       const QList<QByteArray>& reason);
@@ -85,11 +96,12 @@ private:
     void notifyList();
 
     ModemLine& m_line;
-    std::function<SerialSettings()> m_settings;
+    std::function<GatewaySettings()> m_settings;
     OutboxQueue m_queue;
     Timing m_timing;
     QStringList m_list;
-    QHash<QByteArray, int> m_refusals; // file name, NUL, line -> refusals in a row
+    QHash<QByteArray, int> m_refusals;  // file name, NUL, line -> refusals in a row
+    QSet<QByteArray> m_mayHaveBeenSent; // unconfirmed lines not yet in the failed folder
     QByteArray m_answer;
     std::function<bool()> m_waitCondition;
     QEventLoop* m_waitLoop = nullptr;

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
     MailIntake mail;
     mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });
-    OutboxSender outbox(line, [&cycle] { return cycle.settings().serial; });
+    OutboxSender outbox(line, [&cycle] { return cycle.settings(); });
     outbox.setQueue(OutboxQueue(tplus::programPath(QStringLiteral("outbox"))));
     outbox.setListHandler([&window](const QStringList& names) { window.setOutboxList(names); });
     cycle.setMailStep(&mail);

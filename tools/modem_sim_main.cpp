@@ -23,6 +23,8 @@
 //   --drop-after N        drop the line (close the device and end) when the
 //                         N-th command has been received, before answering it.
 //   --capacity N          storage positions (default 50).
+//   --cmgs-delay MS       confirm a sent message ("+CMGS: n", OK) only MS
+//                         milliseconds after its Ctrl-Z, as slow networks do.
 //
 // The first line on standard output is the device path (then nothing else).
 //
@@ -40,13 +42,14 @@
 //   <milliseconds since start> <kind> <text>
 // kind "cmd" for a command line (without its CR), "body" for a message body
 // with its ending (\x1A sent, \x1B cancelled), "event" for the simulator's own
-// events ("dropped", "delivered <index>", "refused <n>", "sent <n>").
+// events ("dropped", "delivered <index>", "refused <n>", "sent <n>", and
+// "confirmed <n>" when a confirmation held back by --cmgs-delay goes out).
 // In the text, bytes below 0x20, 0x7F and the backslash are written \xHH.
 //
 // Control lines: "silent", "normal" (answers again, clears --error), "error",
 // "no-prompt", "prompt", "refuse-sms all|none|LIST", "refuse-number NUM",
-// "drop", and "deliver<TAB>sender<TAB>stamp<TAB>text" (a new unread entry at
-// the first free position).
+// "drop", "cmgs-delay MS", and "deliver<TAB>sender<TAB>stamp<TAB>text" (a new
+// unread entry at the first free position).
 //
 // Ends on SIGTERM or SIGINT (removing the link).
 
@@ -130,6 +133,7 @@ public:
     std::set<int> refuseBodies;
     std::string refuseNumber;
     long dropAfter = -1;
+    long cmgsDelay = 0;
     std::string dumpPath;
     std::string controlPath;
     std::string linkPath;
@@ -276,6 +280,8 @@ public:
             refuseNumber = rest;
         } else if (word == "drop") {
             drop();
+        } else if (word == "cmgs-delay") {
+            cmgsDelay = std::atol(rest.c_str());
         }
     }
 
@@ -313,6 +319,17 @@ public:
     }
 
     bool dropped() const { return m_dropped; }
+
+    // Answers held back by --cmgs-delay whose time has come.
+    void sendDueAnswers() {
+        const long now = elapsed();
+        while (!m_delayed.empty() && m_delayed.front().due <= now) {
+            const Delayed next = m_delayed.front();
+            m_delayed.erase(m_delayed.begin());
+            send(next.bytes);
+            record("event", "confirmed " + std::to_string(next.reference));
+        }
+    }
 
     void feed(const char* data, size_t size) {
         for (size_t i = 0; i < size && !m_dropped; ++i) {
@@ -458,8 +475,12 @@ private:
         }
         ++m_reference;
         record("event", "sent " + std::to_string(m_reference));
-        answer("+CMGS: " + std::to_string(m_reference));
-        answer("OK");
+        const std::string confirmation =
+            "\r\n+CMGS: " + std::to_string(m_reference) + "\r\n\r\nOK\r\n";
+        if (cmgsDelay > 0)
+            m_delayed.push_back({elapsed() + cmgsDelay, m_reference, confirmation});
+        else
+            send(confirmation);
     }
 
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
@@ -473,13 +494,19 @@ private:
     int m_bodies = 0;
     int m_reference = 0;
     size_t m_controlLinesApplied = 0;
+    struct Delayed {
+        long due;
+        int reference;
+        std::string bytes;
+    };
+    std::vector<Delayed> m_delayed;
 };
 
 void usage() {
     std::fprintf(stderr, "usage: modem-sim [--store FILE] [--dump FILE] [--log FILE] [--link PATH]"
                          " [--control FILE] [--silent] [--error] [--no-prompt]"
                          " [--refuse-sms LIST] [--refuse-number NUM] [--drop-after N]"
-                         " [--capacity N]\n");
+                         " [--capacity N] [--cmgs-delay MS]\n");
 }
 
 } // namespace
@@ -519,6 +546,8 @@ int main(int argc, char** argv) {
             sim.refuseNumber = value();
         else if (option == "--drop-after")
             sim.dropAfter = std::atol(value().c_str());
+        else if (option == "--cmgs-delay")
+            sim.cmgsDelay = std::max(0L, std::atol(value().c_str()));
         else if (option == "--capacity")
             sim.capacity = std::max(1, std::atoi(value().c_str()));
         else if (option == "--help" || option == "-h") {
@@ -581,6 +610,7 @@ int main(int argc, char** argv) {
                 sim.feed(buffer, static_cast<size_t>(n));
         }
         sim.readControl();
+        sim.sendDueAnswers();
     }
     ::close(sim.master);
     ::close(sim.slave);

@@ -70,13 +70,14 @@ protected:
         m_cycle->applySettings(settings);
         test::cycleTimer(*m_cycle, "Timer2").stop(); // ticks come from the test
         QObject::connect(m_cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
-        // The fake modem answers the listing command with two entries.
+        // The fake modem answers each cycle's listing command with two entries.
+        QObject::connect(m_cycle.get(), &CheckCycle::cycleStarted, [this] { m_answered = false; });
         QObject::connect(m_cycle.get(), &CheckCycle::transmitted, [this] {
             QTimer::singleShot(0, [this] {
                 if (!m_line->writes.isEmpty() && m_line->writes.last() == "at+cmgl=\"all\"\r\n" &&
                     !m_answered) {
                     m_answered = true;
-                    m_line->receive(QByteArray("\0", 1) + kListing);
+                    m_line->receive(m_listingAnswer);
                 }
             });
         });
@@ -111,6 +112,7 @@ protected:
     std::unique_ptr<CheckCycle> m_cycle;
     int m_finished = 0;
     bool m_answered = false;
+    QByteArray m_listingAnswer = QByteArray("\0", 1) + kListing;
 };
 
 TEST_F(GatewayCheckCycle, RunsTheCommandsThenMailSortingDeletionAndOutbox) {
@@ -309,5 +311,57 @@ TEST_F(GatewayCheckCycle, ConectarWhileTheCycleHoldsTheLineIsRefusedAndTheCycleG
     EXPECT_EQ(m_cycle->line().holder(), ModemLine::Holder::Operator);
     EXPECT_TRUE(m_cycle->line().isOpen());
 }
+
+struct ListingEndCase {
+    const char* name;
+    QByteArray late; // what the modem sends while the close waits
+    bool endsTheWait;
+    int listingEndMs;
+};
+
+class GatewayListingEnd : public GatewayCheckCycle,
+                          public ::testing::WithParamInterface<ListingEndCase> {};
+
+// A listing still coming in when its time is up keeps the port open until
+// the modem's final result, or until the bounded extra wait is over.
+TEST_P(GatewayListingEnd, CloseWaitsForTheFinalResultBounded) {
+    const ListingEndCase c = GetParam();
+    GatewaySettings settings = m_cycle->settings();
+    settings.deleteAfterProcessing = true;
+    settings.waits.listingEndMs = c.listingEndMs;
+    m_cycle->applySettings(settings);
+    m_listingAnswer = "at+cmgl=\"all\"\r\r\n"
+                      "+CMGL: 2,\"REC UNREAD\",\"+34600111222\",,\"08/05/07,08:40:12+08\"\r\n"
+                      "vesk 0001\r\n";
+    m_cycle->forceCheck();
+    QTimer& wait = test::cycleTimer(*m_cycle, "listingEndWait");
+    ASSERT_TRUE(runUntil([&] { return wait.isActive(); }));
+    EXPECT_EQ(portEvents().count("close"), 0) << "the port stays open for the rest";
+    if (!c.late.isEmpty())
+        m_line->receive(c.late);
+    EXPECT_EQ(wait.isActive(), !c.endsTheWait);
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
+    EXPECT_EQ(portEvents().mid(9, 2), (QStringList{"close", "open"}))
+        << portEvents().join("|").toStdString();
+    if (c.endsTheWait && c.late.startsWith("+CMGL: 7,")) {
+        EXPECT_TRUE(portEvents().contains("write at+cmgd=7")) << "the late entry is sorted too";
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
+}
+
+const QByteArray kLateEntry =
+    "+CMGL: 7,\"REC UNREAD\",\"+34600111333\",,\"08/05/07,08:41:00+08\"\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, GatewayListingEnd,
+    ::testing::Values(
+        ListingEndCase{"OkEndsTheWait", kLateEntry + "vesk late\r\n\r\nOK\r\n", true, 60000},
+        ListingEndCase{"ErrorEndsTheWait", "\r\n+CMS ERROR: 500\r\n", true, 60000},
+        ListingEndCase{"TextReadingOkIsNoFinalResult", kLateEntry + "OK\r\n", false, 300},
+        ListingEndCase{"UnendedOkIsNoFinalResult", "\r\nOK", false, 300},
+        ListingEndCase{"WaitIsBounded", {}, false, 200}),
+    [](const ::testing::TestParamInfo<ListingEndCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

@@ -240,4 +240,63 @@ TEST(GatewaySettingsLoad, FailedLoadLeavesTheCaptionAndAppliesEarlierValues) {
     EXPECT_EQ(test::cycleTimer(cycle, "Timer2").interval(), 300000);
 }
 
+struct WaitsCase {
+    const char* name;
+    QStringList lines; // modem_waits.ini; empty: no file
+    int confirmationMs;
+    int listingEndMs;
+    QString error; // with %1 for the file's path
+};
+
+class GatewayModemWaits : public ::testing::TestWithParam<WaitsCase> {};
+
+TEST_P(GatewayModemWaits, OptionalFileSetsTheWaits) {
+    const WaitsCase c = GetParam();
+    test::ProgramDir dir(false);
+    if (!c.lines.isEmpty())
+        dir.writeLines("modem_waits.ini", c.lines);
+    ModemWaits waits;
+    QString error;
+    try {
+        loadModemWaits(waits, dir.file("modem_waits.ini"));
+    } catch (const OperationError& e) {
+        error = e.text();
+    }
+    EXPECT_EQ(error, c.error.isEmpty() ? QString() : c.error.arg(dir.file("modem_waits.ini")));
+    EXPECT_EQ(waits.confirmationMs, c.confirmationMs);
+    EXPECT_EQ(waits.listingEndMs, c.listingEndMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GatewayModemWaits,
+    ::testing::Values(
+        WaitsCase{"NoFile", {}, 120000, 60000, {}},
+        WaitsCase{"Both", {"confirmación", "90000", "listado", "30000"}, 90000, 30000, {}},
+        WaitsCase{"EmptyLineKeepsTheDefault", {"c", "", "l", "5000"}, 120000, 5000, {}},
+        WaitsCase{"ShortFile", {"c", "0"}, 0, 60000, {}},
+        WaitsCase{"NotANumber",
+                  {"c", "1000", "l", "60 s"},
+                  1000,
+                  60000,
+                  "%1 line 4: '60 s' is not a number of milliseconds from 0 to 3600000"},
+        WaitsCase{"TooLong",
+                  {"c", "3600001"},
+                  120000,
+                  60000,
+                  "%1 line 2: '3600001' is not a number of milliseconds from 0 to 3600000"}),
+    [](const ::testing::TestParamInfo<WaitsCase>& info) { return std::string(info.param.name); });
+
+TEST(GatewaySettingsLoad, SettingsLoadReadsTheWaitsBesideModemIni) {
+    test::ProgramDir dir(false);
+    auto line = std::make_shared<test::FakeLine>();
+    CheckCycle cycle(test::fakeFactory(line));
+    dir.writeLines("modem.ini", modemIni(with(6, "si")));
+    dir.writeLines("modem_waits.ini", {"c", "45000"});
+    cycle.loadSettings();
+    EXPECT_EQ(cycle.settings().waits.confirmationMs, 45000);
+    dir.writeLines("modem_waits.ini", {"c", "x"});
+    EXPECT_THROW(cycle.loadSettings(), OperationError);
+    EXPECT_EQ(cycle.settings().waits.confirmationMs, 45000);
+}
+
 } // namespace

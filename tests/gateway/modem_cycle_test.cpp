@@ -158,6 +158,10 @@ TEST_F(GatewayModemCycle, ModemThatDoesNotAnswerGivesNoEntriesAndNothingIsDelete
                             {"--silent"}))
         << m_sim.errorString().toStdString();
     auto cycle = makeCycle(m_sim.devicePath(), true);
+    // No final result ever comes: the close waits its bounded extra time.
+    GatewaySettings settings = cycle->settings();
+    settings.waits.listingEndMs = 300;
+    cycle->applySettings(settings);
     cycle->forceCheck();
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; }, 20000));
     const QList<QByteArray> commands = m_sim.logged("cmd");

@@ -34,7 +34,7 @@ protected:
                                     "vesk0000123405 01234567 0012 0034 0"}}))
             << m_modem.errorString().toStdString();
         m_cycle.setOutboxStep(&m_sender);
-        m_sender.setTiming({2000, 2000});
+        m_sender.setTiming({2000});
         GatewaySettings settings;
         settings.serial.portName = m_modem.devicePath();
         m_cycle.applySettings(settings);
@@ -63,7 +63,7 @@ protected:
         return std::make_unique<QtSerialPort>(parent);
     }};
     CheckCycle m_cycle{m_line, kTimings};
-    OutboxSender m_sender{m_line, [this] { return m_cycle.settings().serial; }};
+    OutboxSender m_sender{m_line, [this] { return m_cycle.settings(); }};
     QStringList m_errors;
     int m_finished = 0;
 };

@@ -1,4 +1,5 @@
 #include "error_hub.h"
+#include "io_error.h"
 #include "outbox_sender.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
@@ -6,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +70,7 @@ protected:
     // The line fails after writesLeft writes; onWrite sees every write it takes.
     OutboxSender& makeSender(int writesLeft, std::function<void(const QByteArray&)> onWrite = {}) {
         m_writesLeft = writesLeft;
-        m_settings.portName = QStringLiteral("/dev/ttyFAKE");
+        m_settings.serial.portName = QStringLiteral("/dev/ttyFAKE");
         m_sender.reset();
         m_line = std::make_unique<ModemLine>([this, onWrite](QObject* parent) {
             return std::make_unique<FailingModemPort>(&m_writesLeft, parent, onWrite);
@@ -78,7 +81,7 @@ protected:
 
     test::ProgramDir m_home{false};
     int m_writesLeft = 0;
-    SerialSettings m_settings;
+    GatewaySettings m_settings;
     std::unique_ptr<ModemLine> m_line;
     std::unique_ptr<OutboxSender> m_sender;
 };
@@ -94,7 +97,7 @@ TEST_F(OutboxFakeModem, WriteFailureKeepsOnlyTheLinesNotYetAccepted) {
     sender.sendOutbox();
     setErrorHandler({});
 
-    QFile a(m_home.file(QStringLiteral("outbox/a.txt")));
+    QFile a(m_home.file(QStringLiteral("outbox/.sending.a.txt")));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "2;dos\r\n3;tres\r\n");
     EXPECT_TRUE(QFile::exists(m_home.file(QStringLiteral("outbox/b.txt"))));
@@ -112,7 +115,7 @@ QByteArray fileContent(const QString& path) {
 // the program never sends it a second time.
 TEST_F(OutboxFakeModem, AcceptedLineLeavesItsFileBeforeTheNextGoes) {
     m_home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno", "2;dos", "3;tres"});
-    const QString path = m_home.file(QStringLiteral("outbox/a.txt"));
+    const QString path = m_home.file(QStringLiteral("outbox/.sending.a.txt"));
     QList<QByteArray> fileAtDestination;
     OutboxSender& sender = makeSender(100, [&](const QByteArray& bytes) {
         if (bytes.startsWith("at+cmgs="))
@@ -123,37 +126,38 @@ TEST_F(OutboxFakeModem, AcceptedLineLeavesItsFileBeforeTheNextGoes) {
     EXPECT_EQ(fileAtDestination, (QList<QByteArray>{"1;uno\r\n2;dos\r\n3;tres\r\n",
                                                     "2;dos\r\n3;tres\r\n", "3;tres\r\n"}));
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(m_home.file(QStringLiteral("outbox"))).isEmpty(QDir::Files | QDir::Hidden));
 }
 
-// A line the modem takes but never confirms holds the rest of that send
-// back; at its third such send it goes to the failed folder and the queue
-// moves on.
-TEST_F(OutboxFakeModem, LineNeverConfirmedGoesToTheFailedFolderAtItsThirdSend) {
+// A line the modem takes but never confirms may have gone out: it is never
+// sent again but moves to the failed folder, marked so; the rest of the file
+// waits for the next send, so that a late confirmation is not taken for it.
+TEST_F(OutboxFakeModem, LineTakenButNeverConfirmedGoesOutOnceAndToTheFailedFolder) {
     m_home.writeLines(QStringLiteral("outbox/a.txt"), {"999;sin respuesta", "600;bien"});
-    const QString path = m_home.file(QStringLiteral("outbox/a.txt"));
+    const QString path = m_home.file(QStringLiteral("outbox/.sending.a.txt"));
     QList<QByteArray> bodies;
     OutboxSender& sender = makeSender(1000, [&](const QByteArray& bytes) {
         if (bytes.endsWith('\x1A'))
             bodies.append(bytes);
     });
-    sender.setTiming({50, 50});
-    for (int send = 1; send <= 2; ++send) {
-        sender.refreshOutbox();
-        sender.sendOutbox();
-        EXPECT_EQ(fileContent(path), "999;sin respuesta\r\n600;bien\r\n") << send;
-    }
+    sender.setTiming({50});
+    m_settings.waits.confirmationMs = 50;
     sender.refreshOutbox();
     sender.sendOutbox();
     EXPECT_EQ(fileContent(path), "600;bien\r\n");
+    EXPECT_EQ(sender.list(), QStringList{"a.txt"}) << "the send stopped";
     const QStringList failed = QDir(m_home.file(QStringLiteral("failed"))).entryList(QDir::Files);
     ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed.first().startsWith(QStringLiteral("a.txt-")));
     EXPECT_TRUE(fileContent(m_home.file(QStringLiteral("failed/") + failed.first()))
-                    .startsWith("999;sin respuesta\r\n"));
-    sender.refreshOutbox();
-    sender.sendOutbox();
+                    .startsWith("999;sin respuesta\r\nnot confirmed, may have been sent\r\n"));
+    for (int send = 2; send <= 3; ++send) {
+        sender.refreshOutbox();
+        EXPECT_EQ(sender.list(), send == 2 ? QStringList{".sending.a.txt"} : QStringList{});
+        sender.sendOutbox();
+    }
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(bodies, (QList<QByteArray>{"sin respuesta\x1A", "sin respuesta\x1A",
-                                         "sin respuesta\x1A", "bien\x1A"}));
+    EXPECT_EQ(bodies, (QList<QByteArray>{"sin respuesta\x1A", "bien\x1A"}));
 }
 
 // A listed file that is there but cannot be read is told, and stays.
@@ -176,6 +180,105 @@ TEST_F(OutboxFakeModem, UnreadableFileIsReportedAndTheOthersGo) {
     EXPECT_TRUE(errors.first().contains(m_home.file(QStringLiteral("outbox/a.txt"))))
         << errors.first().toStdString();
     EXPECT_FALSE(QFile::exists(m_home.file(QStringLiteral("outbox/c.txt"))));
+}
+
+// A producer that writes its file under a temporary name and renames it onto
+// the name of a file being sent makes a new file: the sender works on its
+// claimed copy, and both files' lines go, each once.
+TEST_F(OutboxFakeModem, FileRenamedOntoOneBeingSentIsANewFileSentNext) {
+    m_home.writeLines(QStringLiteral("outbox/alerts.txt"), {"1;uno", "2;dos"});
+    QList<QByteArray> bodies;
+    OutboxSender& sender = makeSender(1000, [&](const QByteArray& bytes) {
+        if (!bytes.endsWith('\x1A'))
+            return;
+        if (bodies.isEmpty()) {
+            m_home.writeLines(QStringLiteral("outbox/.alerts.tmp"), {"3;tres"});
+            ASSERT_EQ(std::rename(qPrintable(m_home.file(QStringLiteral("outbox/.alerts.tmp"))),
+                                  qPrintable(m_home.file(QStringLiteral("outbox/alerts.txt")))),
+                      0);
+        }
+        bodies.append(bytes);
+    });
+    sender.refreshOutbox();
+    sender.sendOutbox();
+    EXPECT_EQ(bodies, (QList<QByteArray>{"uno\x1A", "dos\x1A"}));
+    EXPECT_EQ(fileContent(m_home.file(QStringLiteral("outbox/alerts.txt"))), "3;tres\r\n");
+    sender.refreshOutbox();
+    EXPECT_EQ(sender.list(), QStringList{"alerts.txt"});
+    sender.sendOutbox();
+    EXPECT_EQ(bodies, (QList<QByteArray>{"uno\x1A", "dos\x1A", "tres\x1A"}));
+    EXPECT_TRUE(QDir(m_home.file(QStringLiteral("outbox"))).isEmpty(QDir::Files | QDir::Hidden));
+}
+
+// A claimed file left by a send that was cut short (a crash) goes first at
+// the next send, listed or not.
+TEST_F(OutboxFakeModem, ClaimedFileLeftByACrashGoesFirst) {
+    m_home.writeLines(QStringLiteral("outbox/.sending.z.txt"), {"1;quedaba"});
+    m_home.writeLines(QStringLiteral("outbox/a.txt"), {"2;nuevo"});
+    QList<QByteArray> bodies;
+    OutboxSender& sender = makeSender(1000, [&](const QByteArray& bytes) {
+        if (bytes.endsWith('\x1A'))
+            bodies.append(bytes);
+    });
+    sender.sendOutbox(); // "Envio SMS" before any refresh
+    EXPECT_EQ(bodies, QList<QByteArray>{"quedaba\x1A"});
+    sender.refreshOutbox();
+    EXPECT_EQ(sender.list(), QStringList{"a.txt"});
+    m_home.writeLines(QStringLiteral("outbox/.sending.b.txt"), {"3;otro"});
+    sender.refreshOutbox();
+    EXPECT_EQ(sender.list(), (QStringList{".sending.b.txt", "a.txt"}));
+    sender.sendOutbox();
+    EXPECT_EQ(bodies, (QList<QByteArray>{"quedaba\x1A", "otro\x1A", "nuevo\x1A"}));
+}
+
+// The text goes in the GSM alphabet; a text it cannot carry, or one longer
+// than an SMS, goes to the failed folder with the reason and is not sent.
+TEST_F(OutboxFakeModem, TextGoesInTheGsmAlphabetOrToTheFailedFolder) {
+    QFile file(m_home.file(QStringLiteral("outbox/a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("600;Fuga en la calle Espa\xF1\x61 @ 12\x80_\r\n"
+               "601;comilla `mal`\r\n"
+               "602;" +
+               QByteArray(161, 'x') + "\r\n");
+    file.close();
+    QList<QByteArray> bodies;
+    OutboxSender& sender = makeSender(1000, [&](const QByteArray& bytes) {
+        if (bytes.endsWith('\x1A'))
+            bodies.append(bytes);
+    });
+    sender.refreshOutbox();
+    sender.sendOutbox();
+    EXPECT_EQ(bodies,
+              QList<QByteArray>{QByteArray("Fuga en la calle Espa\x7D\x61 \x00 12\x1B\x65\x11"
+                                           "\x1A",
+                                           32)});
+    QByteArray failed;
+    for (const QString& name :
+         QDir(m_home.file(QStringLiteral("failed"))).entryList(QDir::Files, QDir::Name))
+        failed += fileContent(m_home.file(QStringLiteral("failed/") + name));
+    EXPECT_TRUE(failed.contains("601;comilla `mal`\r\nThe text holds \"`\" (U+0060), which the "
+                                "GSM alphabet cannot carry\r\n"))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains("\r\nThe text is 161 characters in the GSM alphabet; one SMS "
+                                "carries 160\r\n"))
+        << failed.toStdString();
+    EXPECT_TRUE(QDir(m_home.file(QStringLiteral("outbox"))).isEmpty(QDir::Files | QDir::Hidden));
+}
+
+TEST(OutboxClaim, SecondClaimOfANameWaitsForTheFirst) {
+    test::ProgramDir home(false);
+    QDir(home.path()).mkdir(QStringLiteral("outbox"));
+    const OutboxQueue queue;
+    home.writeLines(QStringLiteral("outbox/a.txt"), {"1;uno"});
+    EXPECT_EQ(queue.claim(QStringLiteral("a.txt")), ".sending.a.txt");
+    home.writeLines(QStringLiteral("outbox/a.txt"), {"2;dos"});
+    EXPECT_EQ(queue.claim(QStringLiteral("a.txt")), "") << "the first claim still has lines";
+    EXPECT_EQ(queue.readLines(QStringLiteral(".sending.a.txt")), QList<QByteArray>{"1;uno"});
+    EXPECT_EQ(queue.readLines(QStringLiteral("a.txt")), QList<QByteArray>{"2;dos"});
+    EXPECT_EQ(queue.listFiles(), QStringList{"a.txt"});
+    EXPECT_EQ(queue.claimedFiles(), QStringList{".sending.a.txt"});
+    EXPECT_EQ(OutboxQueue::originalName(QStringLiteral(".sending.a.txt")), "a.txt");
+    EXPECT_THROW(queue.claim(QStringLiteral("gone.txt")), OperationError);
 }
 
 } // namespace

@@ -35,7 +35,8 @@ protected:
         QDir(m_home.path()).mkdir(QStringLiteral("outbox"));
         setPauseFunction([this](int ms) { m_pauses.append(ms); });
         setErrorHandler([this](const QString& text) { m_errors.append(text); });
-        m_sender.setTiming({2000, 2000});
+        m_sender.setTiming({2000});
+        m_settings.waits.confirmationMs = 2000;
         QObject::connect(&m_line, &ModemLine::received,
                          [this](const QByteArray& bytes) { m_replies += bytes; });
     }
@@ -47,7 +48,7 @@ protected:
     void startModem(const QStringList& options = {},
                     const QList<ModemSimulator::StoreEntry>& store = {}) {
         ASSERT_TRUE(m_modem.start(store, options)) << m_modem.errorString().toStdString();
-        m_settings.portName = m_modem.devicePath();
+        m_settings.serial.portName = m_modem.devicePath();
     }
 
     void writeOutbox(const QString& name, const QByteArray& content) const {
@@ -72,7 +73,7 @@ protected:
     test::ProgramDir m_home{false};
     test::ExpectedProblems m_lineRefusals{test::pseudoTerminalLineRefusals()};
     ModemSimulator m_modem{m_home.file(QStringLiteral("modem"))};
-    SerialSettings m_settings;
+    GatewaySettings m_settings;
     ModemLine m_line{QtSerialPort::factory()};
     OutboxSender m_sender{m_line, [this] { return m_settings; }};
     QList<int> m_pauses;
@@ -129,8 +130,10 @@ TEST_F(OutboxSend, RefusedMessageAloneStaysAndIsNotRepeatedWithTheOthers) {
     send();
     EXPECT_EQ(m_modem.logged("body"),
               (QList<QByteArray>{"uno\x1A", "dos\x1A", "tres\x1A", "cuatro\x1A"}));
-    EXPECT_EQ(outboxFile(QStringLiteral("sms.txt")), "2;dos\r\n");
-    EXPECT_EQ(outboxNames(), QStringList{"sms.txt"});
+    // The refused line waits in the file's claimed name; a new sms.txt
+    // would be a file of its own.
+    EXPECT_EQ(outboxFile(QStringLiteral(".sending.sms.txt")), "2;dos\r\n");
+    EXPECT_EQ(outboxNames(), QStringList{".sending.sms.txt"});
 
     // The next send carries only the refused line, which now goes.
     send();
@@ -143,7 +146,8 @@ TEST_F(OutboxSend, LineRefusedThreeSendsInARowMovesToTheFailedFolder) {
     writeOutbox(QStringLiteral("sms.txt"), "999;mal numero\r\n600;bien\r\n");
     for (int sendNumber = 1; sendNumber <= 2; ++sendNumber) {
         send();
-        EXPECT_EQ(outboxFile(QStringLiteral("sms.txt")), "999;mal numero\r\n") << sendNumber;
+        EXPECT_EQ(outboxFile(QStringLiteral(".sending.sms.txt")), "999;mal numero\r\n")
+            << sendNumber;
         EXPECT_FALSE(QDir(m_home.file(QStringLiteral("failed"))).exists());
     }
     send();
@@ -195,8 +199,8 @@ TEST_F(OutboxSend, ModemWithoutPromptGetsEscapeAndNoCommandAsText) {
     // The pending message was cancelled; nothing else was taken as its text.
     EXPECT_EQ(m_modem.logged("body"), QList<QByteArray>{"\x1B"});
     EXPECT_EQ(m_modem.logged("cmd"), commandsFor({"1"}));
-    EXPECT_EQ(outboxFile(QStringLiteral("a.txt")), "1;uno\r\n2;dos\r\n");
-    EXPECT_EQ(outboxFile(QStringLiteral("b.txt")), "3;tres\r\n");
+    EXPECT_EQ(outboxFile(QStringLiteral(".sending.a.txt")), "1;uno\r\n2;dos\r\n");
+    EXPECT_EQ(outboxFile(QStringLiteral("b.txt")), "3;tres\r\n") << "not claimed yet";
     // The send stopped: the list stays for the next send.
     EXPECT_EQ(m_sender.list(), (QStringList{"a.txt", "b.txt"}));
 }
@@ -207,11 +211,11 @@ TEST_F(OutboxSend, LineDroppedBeforeTheConfirmationKeepsTheMessage) {
     send();
     // The first went; the modem went away at the second's destination.
     EXPECT_EQ(m_modem.logged("body"), QList<QByteArray>{"uno\x1A"});
-    EXPECT_EQ(outboxFile(QStringLiteral("a.txt")), "2;dos\r\n3;tres\r\n");
+    EXPECT_EQ(outboxFile(QStringLiteral(".sending.a.txt")), "2;dos\r\n3;tres\r\n");
 }
 
 TEST_F(OutboxSend, Com0LeavesEveryFileInPlaceAndReportsThePort) {
-    m_settings.portName = QStringLiteral("COM0");
+    m_settings.serial.portName = QStringLiteral("COM0");
     writeOutbox(QStringLiteral("a.txt"), "1;uno\r\n");
     writeOutbox(QStringLiteral("b.txt"), "2;dos\r\n");
     for (int cycle = 0; cycle < 2; ++cycle)
@@ -225,12 +229,13 @@ TEST_F(OutboxSend, Com0LeavesEveryFileInPlaceAndReportsThePort) {
 }
 
 TEST_F(OutboxSend, PortThatCannotBeOpenedNamesTheDevice) {
-    m_settings.portName = m_home.file(QStringLiteral("no-such-tty"));
+    m_settings.serial.portName = m_home.file(QStringLiteral("no-such-tty"));
     writeOutbox(QStringLiteral("a.txt"), "1;uno\r\n");
     send();
-    EXPECT_EQ(outboxFile(QStringLiteral("a.txt")), "1;uno\r\n");
+    EXPECT_EQ(outboxFile(QStringLiteral(".sending.a.txt")), "1;uno\r\n");
     ASSERT_EQ(m_errors.size(), 1);
-    EXPECT_TRUE(m_errors.first().contains(m_settings.portName)) << m_errors.first().toStdString();
+    EXPECT_TRUE(m_errors.first().contains(m_settings.serial.portName))
+        << m_errors.first().toStdString();
 }
 
 TEST_F(OutboxSend, ListIsEmptyAfterASendUntilItsNextRefresh) {
@@ -243,6 +248,63 @@ TEST_F(OutboxSend, ListIsEmptyAfterASendUntilItsNextRefresh) {
     send();
     EXPECT_EQ(m_modem.logged("body"), (QList<QByteArray>{"uno\x1A", "dos\x1A"}));
 }
+
+struct LateConfirmation {
+    const char* name;
+    int confirmationDelayMs; // the modem's
+    int confirmationWaitMs;  // the gateway's
+    bool inTime;
+};
+
+class OutboxLateConfirmation : public OutboxSend,
+                               public testing::WithParamInterface<LateConfirmation> {};
+
+// A modem that confirms late: within the wait the line counts as sent, past
+// it the line may have gone out and moves to the failed folder. Either way
+// it is transmitted once only, however many sends follow.
+TEST_P(OutboxLateConfirmation, LineIsTransmittedOnceOnly) {
+    const LateConfirmation c = GetParam();
+    startModem({QStringLiteral("--cmgs-delay"), QString::number(c.confirmationDelayMs)});
+    m_settings.waits.confirmationMs = c.confirmationWaitMs;
+    writeOutbox(QStringLiteral("a.txt"), "600111222;fuga\r\n600333444;sigue\r\n");
+    send();
+    const QString failedFolder = m_home.file(QStringLiteral("failed"));
+    if (c.inTime) {
+        EXPECT_FALSE(QDir(failedFolder).exists());
+        EXPECT_TRUE(outboxNames().isEmpty());
+    } else {
+        const QStringList failed = QDir(failedFolder).entryList(QDir::Files);
+        ASSERT_EQ(failed.size(), 1);
+        QFile file(QDir(failedFolder).filePath(failed.first()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            file.readAll().startsWith("600111222;fuga\r\nnot confirmed, may have been sent\r\n"));
+        EXPECT_EQ(outboxFile(QStringLiteral(".sending.a.txt")), "600333444;sigue\r\n")
+            << "the rest waits for the next send";
+        // The late confirmation comes while the gateway is not listening.
+        ASSERT_TRUE(m_modem.waitFor(
+            [](const QList<ModemSimulator::LogEntry>& log) {
+                for (const auto& entry : log)
+                    if (entry.kind == "event" && entry.text == "confirmed 1")
+                        return true;
+                return false;
+            },
+            10000));
+        m_modem.control(QStringLiteral("cmgs-delay 0"));
+    }
+    for (int next = 0; next < 3; ++next)
+        send();
+    EXPECT_EQ(m_modem.logged("body"), (QList<QByteArray>{"fuga\x1A", "sigue\x1A"}));
+    EXPECT_TRUE(outboxNames().isEmpty());
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, OutboxLateConfirmation,
+                         testing::Values(LateConfirmation{"WithinTheWait", 700, 5000, true},
+                                         LateConfirmation{"PastTheWait", 1500, 200, false}),
+                         [](const testing::TestParamInfo<LateConfirmation>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(OutboxQueue, MissingFolderIsAnEmptyOutbox) {
     test::ProgramDir home(false);
