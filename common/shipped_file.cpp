@@ -1,12 +1,12 @@
 #include "shipped_file.h"
 
+#include "ansi_text_file.h"
 #include "io_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tplus {
 
@@ -25,9 +25,7 @@ QString installShippedFile(const QString& name, const QString& programDir,
     if (!in.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Cannot read \"%1\". %2").arg(source, in.errorString()));
     // Whole or not at all: a half-copied file would count as adapted.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
-        throw IoError(cannotCreateFileText(target, out.errorString()));
+    writeWholeFile(target, in.readAll());
     return target;
 }
 

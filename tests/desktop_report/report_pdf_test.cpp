@@ -1,3 +1,4 @@
+#include "full_folder.h"
 #include "report_error.h"
 #include "report_files.h"
 #include "report_fixture.h"
@@ -144,6 +145,26 @@ TEST_F(ReportPdf, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
         EXPECT_TRUE(error.text().contains(path)) << error.text().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ReportPdf, AFullDiskLeavesNoShortReport) {
+    addFixedLoggers();
+    writeMapPicture(m_dir->file("UltPat.bmp"));
+    const ReportContent report = content(OperatingMode::Fixed);
+    for (const ReportFileFormat format : {ReportFileFormat::Pdf, ReportFileFormat::Text}) {
+        tplus::test::FullFolder folder;
+        if (!folder.mounted())
+            GTEST_SKIP() << folder.reason().toStdString();
+        folder.fill(0);
+        const QString path = folder.file("report");
+        try {
+            writeReportFile(report, format, path);
+            ADD_FAILURE() << "a full disk took the whole report";
+        } catch (const ReportError& error) {
+            EXPECT_TRUE(error.text().contains(path)) << error.text().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 // tplus-report, as a timer runs it.
