@@ -230,7 +230,7 @@ TEST_F(ReportWindowsTest, PreviewIsMaximisedAtTheChosenZoomWithEveryPage) {
     EXPECT_EQ(title, QStringLiteral("Vista Preliminar"));
     EXPECT_DOUBLE_EQ(zoom, 1.5);
     // The status window told the pages and left the preview to the operator.
-    EXPECT_EQ(windows.statusWindow().status(), QStringLiteral("Printing page %1").arg(pages));
+    EXPECT_EQ(windows.statusWindow().status(), QStringLiteral("Generating page %1").arg(pages));
     EXPECT_FALSE(statusShown);
     EXPECT_FALSE(windows.statusWindow().isVisible());
 }
