@@ -18,8 +18,7 @@ QString installShippedFile(const QString& name, const QString& programDir,
                            const QString& shippedDir) {
     const QString target = QDir(programDir).filePath(name);
     const QString source = QDir(shippedDir).filePath(name);
-    if (QFileInfo::exists(target) || !QFileInfo::exists(source) ||
-        QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+    if (QFileInfo::exists(target) || !QFileInfo::exists(source))
         return target;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
