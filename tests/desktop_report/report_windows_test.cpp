@@ -252,6 +252,22 @@ TEST_F(ReportWindowsTest, PrintsToThePrinterWithTheChosenCopies) {
     EXPECT_EQ(windows.statusWindow().status(), QStringLiteral("Printing page 1"));
 }
 
+TEST_F(ReportWindowsTest, WithoutAPrinterTheOperatorIsToldWhatToDo) {
+    addLoggers(1);
+    ReportWindows windows;
+    // What Qt gives on a machine without printers.
+    windows.printer().setOutputFormat(QPrinter::PdfFormat);
+    windows.printer().setOutputFileName(QString());
+    answerModal<ReportSetupDialog>([](ReportSetupDialog* dialog) {
+        dialog->destination(ReportDestination::Printer)->click();
+        clickOk(dialog);
+    });
+    EXPECT_FALSE(runPatrolReport(reportRequest(OperatingMode::Fixed), windows, m_dialogs));
+    EXPECT_EQ(m_dialogs.notices, QStringList{"No printer is set up: choose one with \"Printer "
+                                             "Setup...\" or send the report to a file."});
+    EXPECT_FALSE(windows.statusWindow().isVisible());
+}
+
 TEST_F(ReportWindowsTest, ReportsMenuRunsTheCurrentModesReport) {
     TForm1 w(makeController());
     QList<OperatingMode> runs;
