@@ -39,6 +39,14 @@ QString rowOf(const QString& text, const QString& reference) {
     return m.hasMatch() ? m.captured(0) : QString();
 }
 
+// Kept for looking at: set TPLUS_SCREENSHOT_DIR to write the first page as a picture.
+void keepFirstPage(const QString& pdf, const QString& name) {
+    const QString dir = qEnvironmentVariable("TPLUS_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        runTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
+                             QDir(dir).filePath(name)});
+}
+
 } // namespace
 
 TEST_F(ReportPdf, ShowsTitlePatrolDayEveryLoggerWithItsStatusAndTheMap) {
@@ -96,6 +104,7 @@ TEST_F(ReportPdf, TwoHundredLoggersRunOverPagesWithTheHeaderOnEach) {
                               i % 3 == 0 ? 1 : 0, QDate(2009, 11, 25)});
     writeMapPicture(m_dir->file("UltPat.bmp"));
     const QString pdf = writePdf(OperatingMode::Fixed);
+    keepFirstPage(pdf, "report-pdf-page1");
     const int pages = pdfPageCount(pdf);
     ASSERT_GT(pages, 2);
     QStringList seen;
