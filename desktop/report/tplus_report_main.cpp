@@ -2,6 +2,7 @@
 //   tplus-report [--lift-and-shift] (--pdf FILE | --txt FILE)
 // Exit status 0 when the file is written, 1 when the report fails, 2 for a
 // wrong command line.
+#include "clock.h"
 #include "command_line.h"
 #include "patrol_report.h"
 #include "platform_noise.h"
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
         const ReportProject project = selectReportProject(
             reportProjectName(parsed.mode), programDir, tplus::shippedFilesDirectory());
         const ReportContent content = prepareReport(project, patrolReportParameters(programDir),
-                                                    open, QDateTime::currentDateTime());
+                                                    open, tplus::Clock::currentDateTime());
         writeReportFile(content, parsed.format, parsed.output);
     } catch (const ReportError& error) {
         std::fprintf(stderr, "tplus-report: %s\n", error.text().toLocal8Bit().constData());
