@@ -87,6 +87,10 @@ void writeRawLines(const QString& path, const QList<QByteArray>& lines) {
         content.append(line);
         content.append("\r\n", 2);
     }
+    writeWholeFile(path, content);
+}
+
+void writeWholeFile(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw IoError(cannotCreateFileText(path, file.errorString()));

@@ -16,6 +16,8 @@ QString fromAnsi(const QByteArray& bytes);
 void writeAnsiLines(const QString& path, const QStringList& lines);
 // Same, with lines that are already bytes (kept exactly as received).
 void writeRawLines(const QString& path, const QList<QByteArray>& lines);
+// Any content, whole or not at all, on the disk before it takes the name.
+void writeWholeFile(const QString& path, const QByteArray& content);
 
 // Reads a text file as lines (CR LF, LF or CR ends a line). Throws IoError
 // "File not found" when the file is missing or cannot be opened.

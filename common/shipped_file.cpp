@@ -1,12 +1,12 @@
 #include "shipped_file.h"
 
+#include "ansi_text_file.h"
 #include "io_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tplus {
 
@@ -14,21 +14,22 @@ QString shippedFilesDirectory() {
     return QCoreApplication::applicationDirPath();
 }
 
-QString installShippedFile(const QString& name, const QString& programDir,
-                           const QString& shippedDir) {
+ShippedFileInstall installShippedFile(const QString& name, const QString& programDir,
+                                      const QString& shippedDir) {
     const QString target = QDir(programDir).filePath(name);
     const QString source = QDir(shippedDir).filePath(name);
-    if (QFileInfo::exists(target) || !QFileInfo::exists(source) ||
-        QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
-        return target;
+    if (QFileInfo::exists(target))
+        return ShippedFileInstall::AlreadyThere;
+    if (!QFileInfo::exists(source))
+        return ShippedFileInstall::NotShipped;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Cannot read \"%1\". %2").arg(source, in.errorString()));
+    if (!QDir(programDir).mkpath(QFileInfo(name).path()))
+        throw IoError(QStringLiteral("Cannot create the folder of \"%1\"").arg(target));
     // Whole or not at all: a half-copied file would count as adapted.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
-        throw IoError(cannotCreateFileText(target, out.errorString()));
-    return target;
+    writeWholeFile(target, in.readAll());
+    return ShippedFileInstall::Copied;
 }
 
 } // namespace tplus

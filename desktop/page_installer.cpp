@@ -1,7 +1,9 @@
 #include "page_installer.h"
 
+#include "io_error.h"
+#include "shipped_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace tplus::desktop {
@@ -27,37 +29,26 @@ const QStringList& shippedPageFiles() {
 PageInstallResult installMissingPages(const QString& shippedFolder, const QString& programFolder) {
     PageInstallResult result;
     const QDir from(shippedFolder);
-    const QDir to(programFolder);
     const QString fromCanonical = QFileInfo(shippedFolder).canonicalFilePath();
     if (!fromCanonical.isEmpty() && fromCanonical == QFileInfo(programFolder).canonicalFilePath())
         return result;
     for (const QString& name : shippedPageFiles()) {
-        const QString target = to.filePath(name);
-        if (QFileInfo::exists(target))
-            continue;
-        const QString source = from.filePath(name);
-        if (!QFileInfo::exists(source)) {
-            result.problems.append(
-                QStringLiteral("Shipped page \"%1\" is missing; not installed").arg(source));
-            continue;
+        try {
+            switch (tplus::installShippedFile(name, programFolder, shippedFolder)) {
+            case tplus::ShippedFileInstall::Copied:
+                result.copied.append(name);
+                break;
+            case tplus::ShippedFileInstall::NotShipped:
+                result.problems.append(
+                    QStringLiteral("Shipped page \"%1\" is missing; not installed")
+                        .arg(from.filePath(name)));
+                break;
+            case tplus::ShippedFileInstall::AlreadyThere:
+                break;
+            }
+        } catch (const tplus::IoError& error) {
+            result.problems.append(error.text());
         }
-        if (!to.mkpath(QFileInfo(name).path())) {
-            result.problems.append(
-                QStringLiteral("Cannot create the folder of \"%1\"").arg(target));
-            continue;
-        }
-        // Through a temporary name, so a half-copied page is never taken for one.
-        const QString partial = target + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(source, partial) || !QFile::rename(partial, target)) {
-            QFile::remove(partial);
-            result.problems.append(
-                QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(source, target));
-            continue;
-        }
-        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                     QFile::ReadOther);
-        result.copied.append(name);
     }
     return result;
 }

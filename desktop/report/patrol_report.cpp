@@ -20,13 +20,12 @@ ReportParameters patrolReportParameters(const QString& programDir) {
 
 ReportProject selectReportProject(const QString& name, const QString& programDir,
                                   const QString& shippedDir) {
-    QString path;
     try {
-        path = installShippedFile(name, programDir, shippedDir);
+        installShippedFile(name, programDir, shippedDir);
     } catch (const IoError& error) {
         throw ReportError(error.text());
     }
-    return readReportProject(path);
+    return readReportProject(QDir(programDir).filePath(name));
 }
 
 ReportContent prepareReport(const ReportProject& project, const ReportParameters& parameters,

@@ -1,5 +1,6 @@
 #include "patrol_reports.h"
 
+#include "clock.h"
 #include "program_directory.h"
 #include "report_command.h"
 #include "shipped_file.h"
@@ -17,7 +18,7 @@ bool PatrolReports::run(OperatingMode mode) {
     request.connections = [this](const QString& alias) -> db::Connection& {
         return m_session.connection(alias);
     };
-    request.printed = QDateTime::currentDateTime();
+    request.printed = tplus::Clock::currentDateTime();
     return runPatrolReport(request, m_windows, m_dialogs);
 }
 

@@ -1,30 +1,28 @@
 #include "report_files.h"
 
+#include "ansi_text_file.h"
+#include "io_error.h"
 #include "report_error.h"
 #include "report_painter.h"
 #include "report_text.h"
 
+#include <QBuffer>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace tplus::desktop {
 
 namespace {
 
-QSaveFile& openOrFail(QSaveFile& file) {
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("The report cannot be written to %1: %2")
-                              .arg(file.fileName(), file.errorString()));
-    return file;
-}
-
-void commitOrFail(QSaveFile& file) {
-    if (!file.commit())
-        throw ReportError(QStringLiteral("The report cannot be written to %1: %2")
-                              .arg(file.fileName(), file.errorString()));
+// The suite's whole-file writer: a full disk never leaves a short report.
+void writeOrFail(const QString& path, const QByteArray& content) {
+    try {
+        writeWholeFile(path, content);
+    } catch (const IoError& error) {
+        throw ReportError(error.text());
+    }
 }
 
 } // namespace
@@ -36,28 +34,26 @@ void setReportPageLayout(QPagedPaintDevice& device) {
 
 void writeReportPdf(const ReportContent& content, const QString& path,
                     const ReportProgress& progress) {
-    QSaveFile file(path);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&openOrFail(file));
+        QPdfWriter pdf(&buffer);
         pdf.setTitle(QString::fromLatin1(kPdfDocumentTitle));
         pdf.setCreator(QStringLiteral("T+ logger suite"));
         pdf.setResolution(300);
         setReportPageLayout(pdf);
         paintReport(content, pdf, progress);
     }
-    commitOrFail(file);
+    writeOrFail(path, buffer.data());
 }
 
 void writeReportText(const ReportContent& content, const QString& path,
                      const ReportProgress& progress) {
     const std::vector<QStringList> pages = reportTextPages(content, progress);
-    QSaveFile file(path);
-    openOrFail(file);
     for (int page = 1; page <= static_cast<int>(pages.size()); ++page)
         if (progress)
             progress(pageStatus(kPrintingStatus, page));
-    file.write(reportText(pages).toUtf8());
-    commitOrFail(file);
+    writeOrFail(path, reportText(pages).toUtf8());
 }
 
 void writeReportFile(const ReportContent& content, ReportFileFormat format, const QString& path,

@@ -187,7 +187,7 @@ private:
 } // namespace
 
 int paintReport(const ReportContent& content, QPagedPaintDevice& device,
-                const ReportProgress& progress) {
+                const ReportProgress& progress, const char* paintingStatus) {
     const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
     const PagePlan pagePlan = plan(content, area.size());
     const int pages = static_cast<int>(pagePlan.ranges.size());
@@ -205,7 +205,7 @@ int paintReport(const ReportContent& content, QPagedPaintDevice& device,
         if (page > 1 && !device.newPage())
             throw ReportError(QStringLiteral("Page %1 of the report cannot be started.").arg(page));
         if (progress)
-            progress(pageStatus(kPrintingStatus, page));
+            progress(pageStatus(paintingStatus, page));
         pagePainter.paintPage(page);
     }
     painter.end();

@@ -22,7 +22,7 @@ std::unique_ptr<QPrintPreviewDialog> makeReportPreview(QPrinter& printer,
     QObject::connect(preview.get(), &QPrintPreviewDialog::paintRequested, preview.get(),
                      [&content, progress, paintError](QPrinter* target) {
                          try {
-                             paintReport(content, *target, progress);
+                             paintReport(content, *target, progress, kGeneratingStatus);
                          } catch (const ReportError& error) {
                              if (paintError)
                                  *paintError = error.text();

@@ -64,7 +64,10 @@ void ReportWindows::preview(const ReportContent& content, const ReportOutputChoi
 
 void ReportWindows::print(const ReportContent& content, const ReportOutputChoice& choice) {
     applyToPrinter(choice);
-    if (!m_printer.isValid())
+    // Without a printer Qt falls back to a PDF with no file to write to.
+    const bool noPrinter =
+        m_printer.outputFormat() == QPrinter::PdfFormat && m_printer.outputFileName().isEmpty();
+    if (!m_printer.isValid() || noPrinter)
         throw ReportError(QStringLiteral("No printer is set up: choose one with \"Printer "
                                          "Setup...\" or send the report to a file."));
     try {

@@ -2,7 +2,10 @@
 //   tplus-report [--lift-and-shift] (--pdf FILE | --txt FILE)
 // Exit status 0 when the file is written, 1 when the report fails, 2 for a
 // wrong command line.
+#include "clock.h"
+#include "command_line.h"
 #include "patrol_report.h"
+#include "platform_noise.h"
 #include "program_directory.h"
 #include "report_error.h"
 #include "report_files.h"
@@ -18,11 +21,13 @@ using namespace tplus::desktop;
 
 namespace {
 
-const char* const kUsage =
-    "usage: tplus-report [--lift-and-shift] (--pdf FILE | --txt FILE)\n"
-    "Writes the patrol report of the fixed database (\"Last Patrol\", Informe.rav) or,\n"
-    "with --lift-and-shift, of the lift and shift database (Informe_it.rav), as PDF or\n"
-    "as plain text, from the program directory (TPLUS_HOME).\n";
+const tplus::ProgramUsage kUsage{
+    QStringLiteral("tplus-report"),
+    QStringLiteral("tplus-report [--lift-and-shift] (--pdf FILE | --txt FILE)"),
+    QStringLiteral("Writes the patrol report of the fixed database (\"Last Patrol\", Informe.rav) "
+                   "or,\nwith --lift-and-shift, of the lift and shift database (Informe_it.rav), "
+                   "as PDF or\nas plain text. The program directory is TPLUS_HOME, else the "
+                   "program's own folder.")};
 
 struct Arguments {
     OperatingMode mode = OperatingMode::Fixed;
@@ -31,7 +36,8 @@ struct Arguments {
 };
 
 int usageError(const QString& problem) {
-    std::fprintf(stderr, "tplus-report: %s\n%s", problem.toLocal8Bit().constData(), kUsage);
+    std::fprintf(stderr, "tplus-report: %s\n%s", problem.toLocal8Bit().constData(),
+                 tplus::usageText(kUsage).toLocal8Bit().constData());
     return 2;
 }
 
@@ -50,7 +56,7 @@ QString parse(const QStringList& arguments, Arguments& out) {
                 argument == QLatin1String("--pdf") ? ReportFileFormat::Pdf : ReportFileFormat::Text;
             out.output = arguments.at(++i);
         } else {
-            return QStringLiteral("unknown argument \"%1\"").arg(argument);
+            return QStringLiteral("unknown option \"%1\"").arg(argument);
         }
     }
     if (out.output.isEmpty())
@@ -61,17 +67,16 @@ QString parse(const QStringList& arguments, Arguments& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
     // Never a window: fonts and the PDF writer need no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    tplus::hidePlatformNoise();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tplus-report"));
 
     const QStringList arguments = app.arguments().mid(1);
-    if (arguments.contains(QStringLiteral("--help"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
     Arguments parsed;
     const QString problem = parse(arguments, parsed);
     if (!problem.isEmpty())
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
         const ReportProject project = selectReportProject(
             reportProjectName(parsed.mode), programDir, tplus::shippedFilesDirectory());
         const ReportContent content = prepareReport(project, patrolReportParameters(programDir),
-                                                    open, QDateTime::currentDateTime());
+                                                    open, tplus::Clock::currentDateTime());
         writeReportFile(content, parsed.format, parsed.output);
     } catch (const ReportError& error) {
         std::fprintf(stderr, "tplus-report: %s\n", error.text().toLocal8Bit().constData());

@@ -1,3 +1,4 @@
+#include "full_folder.h"
 #include "report_error.h"
 #include "report_files.h"
 #include "report_fixture.h"
@@ -36,6 +37,14 @@ QString rowOf(const QString& text, const QString& reference) {
         QRegularExpression(QRegularExpression::escape(reference) + QStringLiteral("[^\\n]*"))
             .match(text);
     return m.hasMatch() ? m.captured(0) : QString();
+}
+
+// Kept for looking at: set TPLUS_SCREENSHOT_DIR to write the first page as a picture.
+void keepFirstPage(const QString& pdf, const QString& name) {
+    const QString dir = qEnvironmentVariable("TPLUS_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        runTool("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf,
+                             QDir(dir).filePath(name)});
 }
 
 } // namespace
@@ -95,6 +104,7 @@ TEST_F(ReportPdf, TwoHundredLoggersRunOverPagesWithTheHeaderOnEach) {
                               i % 3 == 0 ? 1 : 0, QDate(2009, 11, 25)});
     writeMapPicture(m_dir->file("UltPat.bmp"));
     const QString pdf = writePdf(OperatingMode::Fixed);
+    keepFirstPage(pdf, "report-pdf-page1");
     const int pages = pdfPageCount(pdf);
     ASSERT_GT(pages, 2);
     QStringList seen;
@@ -144,6 +154,26 @@ TEST_F(ReportPdf, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
         EXPECT_TRUE(error.text().contains(path)) << error.text().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ReportPdf, AFullDiskLeavesNoShortReport) {
+    addFixedLoggers();
+    writeMapPicture(m_dir->file("UltPat.bmp"));
+    const ReportContent report = content(OperatingMode::Fixed);
+    for (const ReportFileFormat format : {ReportFileFormat::Pdf, ReportFileFormat::Text}) {
+        tplus::test::FullFolder folder;
+        if (!folder.mounted())
+            GTEST_SKIP() << folder.reason().toStdString();
+        folder.fill(0);
+        const QString path = folder.file("report");
+        try {
+            writeReportFile(report, format, path);
+            ADD_FAILURE() << "a full disk took the whole report";
+        } catch (const ReportError& error) {
+            EXPECT_TRUE(error.text().contains(path)) << error.text().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 // tplus-report, as a timer runs it.

@@ -1,4 +1,6 @@
 #include "main_window.h"
+#include "mock_clock.h"
+#include "patrol_reports.h"
 #include "report_command.h"
 #include "report_files.h"
 #include "report_fixture.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QPdfWriter>
@@ -230,7 +233,7 @@ TEST_F(ReportWindowsTest, PreviewIsMaximisedAtTheChosenZoomWithEveryPage) {
     EXPECT_EQ(title, QStringLiteral("Vista Preliminar"));
     EXPECT_DOUBLE_EQ(zoom, 1.5);
     // The status window told the pages and left the preview to the operator.
-    EXPECT_EQ(windows.statusWindow().status(), QStringLiteral("Printing page %1").arg(pages));
+    EXPECT_EQ(windows.statusWindow().status(), QStringLiteral("Generating page %1").arg(pages));
     EXPECT_FALSE(statusShown);
     EXPECT_FALSE(windows.statusWindow().isVisible());
 }
@@ -250,6 +253,42 @@ TEST_F(ReportWindowsTest, PrintsToThePrinterWithTheChosenCopies) {
     EXPECT_EQ(windows.printer().docName(), QStringLiteral("ReportPrinter Report"));
     EXPECT_TRUE(pdfText(m_dir->file("printed.pdf")).contains("Sector 001"));
     EXPECT_EQ(windows.statusWindow().status(), QStringLiteral("Printing page 1"));
+}
+
+TEST_F(ReportWindowsTest, WithoutAPrinterTheOperatorIsToldWhatToDo) {
+    addLoggers(1);
+    ReportWindows windows;
+    // What Qt gives on a machine without printers.
+    windows.printer().setOutputFormat(QPrinter::PdfFormat);
+    windows.printer().setOutputFileName(QString());
+    answerModal<ReportSetupDialog>([](ReportSetupDialog* dialog) {
+        dialog->destination(ReportDestination::Printer)->click();
+        clickOk(dialog);
+    });
+    EXPECT_FALSE(runPatrolReport(reportRequest(OperatingMode::Fixed), windows, m_dialogs));
+    EXPECT_EQ(m_dialogs.notices, QStringList{"No printer is set up: choose one with \"Printer "
+                                             "Setup...\" or send the report to a file."});
+    EXPECT_FALSE(windows.statusWindow().isVisible());
+}
+
+// The menu's command on the main window's databases, program directory and clock.
+TEST_F(ReportWindowsTest, MenuCommandReportsTheModesDatabaseAtTheClocksTime) {
+    addLogger(liftAndShiftDb(), {3001, "Obra Norte", 0, 1, QDate(2009, 12, 2)});
+    ASSERT_TRUE(
+        QFile::copy(QDir(shippedDir()).filePath("Informe_it.rav"), m_dir->file("Informe_it.rav")));
+    tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 3), QTime(6, 15, 0)));
+    PatrolReports reports(*m_session, m_dialogs, nullptr);
+    m_dialogs.fileAnswers = {m_dir->file("lift.pdf")};
+    answerModal<ReportSetupDialog>([](ReportSetupDialog* dialog) {
+        dialog->destination(ReportDestination::File)->click();
+        clickOk(dialog);
+    });
+    ASSERT_TRUE(reports.run(OperatingMode::LiftAndShift))
+        << m_dialogs.notices.join('\n').toStdString();
+    const QString text = pdfText(m_dir->file("lift.pdf"));
+    EXPECT_TRUE(text.contains("Printed: 03/12/2009 06:15:00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Obra Norte"));
+    EXPECT_TRUE(text.contains("Database: t+it ("));
 }
 
 TEST_F(ReportWindowsTest, ReportsMenuRunsTheCurrentModesReport) {

@@ -62,6 +62,13 @@ TEST(ProgramsCommandLine, HelpVersionAndUnknownOptionsChangeNothing) {
         {"tplus-db", {"--help"}, 0, "usage: tplus-db create", ""},
         {"tplus-db", {"--version"}, 0, "tplus-db 1.0\n", ""},
         {"tplus-db", {"create", "--force"}, 2, "", "tplus-db: unknown option \"--force\"\n"},
+        {"tplus-report", {"--help"}, 0, "usage: tplus-report [--lift-and-shift]", ""},
+        {"tplus-report", {"--version"}, 0, "tplus-report 1.0\n", ""},
+        {"tplus-report",
+         {"--pdf", "r.pdf", "--html"},
+         2,
+         "",
+         "tplus-report: unknown option \"--html\"\nusage: tplus-report"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(' ').toStdString());
