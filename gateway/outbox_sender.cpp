@@ -117,6 +117,28 @@ bool OutboxSender::isConfirmed(qsizetype from) const {
     return false;
 }
 
+qsizetype OutboxSender::afterEcho(qsizetype textMark, const QByteArray& text) const {
+    // The modem's echo of the text is no answer, even where the text holds a
+    // line feed (the extension table's form feed) and reads "OK" after it.
+    return m_answer.mid(textMark).startsWith(text) ? textMark + text.size() : textMark;
+}
+
+bool OutboxSender::endedWithoutReference(qsizetype from) const {
+    // A modem that cancels a message (one that takes an extension
+    // character's ESC for a cancel, say) answers "OK" with no "+CMGS:".
+    const QByteArray tail = m_answer.mid(from);
+    const qsizetype lastEnd = std::max(tail.lastIndexOf('\n'), tail.lastIndexOf('\r'));
+    if (lastEnd < 0)
+        return false;
+    for (const QByteArray& line : splitAnswer(tail.left(lastEnd))) {
+        if (line.startsWith("+CMGS:"))
+            return false;
+        if (line == "OK")
+            return true;
+    }
+    return false;
+}
+
 bool OutboxSender::writeOrFail(const QByteArray& bytes, Result& result) {
     if (m_line.write(ModemLine::Holder::Sender, bytes))
         return true;
@@ -176,11 +198,15 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& number, const QByt
     pause(3000);
     // Modems take up to two minutes to confirm; a text they took is never
     // sent again, so the wait is long.
-    waitFor([&] { return isConfirmed(textMark) || hasFinalError(textMark); },
-            settings.waits.confirmationMs);
-    if (isConfirmed(textMark))
+    const auto confirmed = [&] { return isConfirmed(afterEcho(textMark, text)); };
+    const auto ended = [&] {
+        const qsizetype answer = afterEcho(textMark, text);
+        return hasFinalError(answer) || endedWithoutReference(answer);
+    };
+    waitFor([&] { return confirmed() || ended(); }, settings.waits.confirmationMs);
+    if (confirmed())
         return finish(Outcome::Accepted, commandMark);
-    if (hasFinalError(textMark))
+    if (ended())
         return finish(Outcome::Refused, commandMark);
     return finish(Outcome::Unconfirmed, commandMark);
 }

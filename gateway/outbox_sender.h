@@ -93,6 +93,10 @@ private:
     QList<QByteArray> answerLines(qsizetype from) const;
     bool hasFinalError(qsizetype from) const;
     bool isConfirmed(qsizetype from) const;
+    // Where the modem's answer to a text begins.
+    qsizetype afterEcho(qsizetype textMark, const QByteArray& text) const;
+    // The modem ended the message with "OK" but no "+CMGS:": it sent nothing.
+    bool endedWithoutReference(qsizetype from) const;
     void notifyList();
 
     ModemLine& m_line;

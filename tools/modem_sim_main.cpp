@@ -36,7 +36,8 @@
 // marks the listed unread entries read; +CMGR=i reads one; +CMGD=i deletes one
 // (+CMGD=i,4 deletes all); +CMGS="num" answers CR LF "> " and takes the body up
 // to Ctrl-Z (sent: "+CMGS: n" then OK, n counting from 1) or ESC (cancelled:
-// OK); anything else gives ERROR.
+// OK), where ESC directly followed by a code of the GSM extension table in the
+// same write is that character; anything else gives ERROR.
 //
 // Log: one line per event, fields separated by TAB:
 //   <milliseconds since start> <kind> <text>
@@ -335,7 +336,13 @@ public:
         for (size_t i = 0; i < size && !m_dropped; ++i) {
             const char c = data[i];
             if (m_inBody) {
-                if (c == 0x1A || c == 0x1B) {
+                if (c == 0x1B && i + 1 < size && isExtensionCode(data[i + 1])) {
+                    // A character of the GSM extension table, not a cancel.
+                    m_body += c;
+                    m_body += data[++i];
+                    if (echo)
+                        send(m_body.substr(m_body.size() - 2));
+                } else if (c == 0x1A || c == 0x1B) {
                     finishBody(c);
                 } else if (c == '\n' && m_body.empty() && m_skipLineFeed) {
                     m_skipLineFeed = false; // the LF of the command's CR LF
@@ -359,6 +366,10 @@ public:
     }
 
 private:
+    static bool isExtensionCode(char c) {
+        return std::string("\x0A\x14\x28\x29\x2F\x3C\x3D\x3E\x40\x65").find(c) != std::string::npos;
+    }
+
     void handleLine(const std::string& line) {
         readControl();
         if (line.empty())

@@ -16,6 +16,8 @@ namespace tplus::gateway {
 namespace {
 
 // A modem that answers at once and whose line fails after a number of writes.
+// Messages to 999 are taken and never confirmed, to 998 cancelled ("OK" with
+// no reference); to 997 the text is echoed at once and confirmed later.
 class FailingModemPort : public SerialPort {
 public:
     explicit FailingModemPort(int* writesLeft, QObject* parent,
@@ -35,12 +37,17 @@ public:
         QByteArray answer = "\r\nOK\r\n";
         if (bytes.startsWith("at+cmgs=")) {
             answer = "\r\n> ";
-            m_unconfirmed = bytes.contains("\"999\"");
+            m_number = bytes.mid(9, 3);
         } else if (bytes.endsWith('\x1A')) {
-            // A message to 999 is taken and never confirmed.
-            if (m_unconfirmed)
+            if (m_number == "999")
                 return true;
-            answer = "\r\n+CMGS: 7\r\n\r\nOK\r\n";
+            answer = m_number == "998" ? "\r\nOK\r\n" : "\r\n+CMGS: 7\r\n\r\nOK\r\n";
+            if (m_number == "997") {
+                const QByteArray echo = bytes.chopped(1);
+                QTimer::singleShot(0, this, [this, echo] { emit received(echo); });
+                QTimer::singleShot(50, this, [this, answer] { emit received(answer); });
+                return true;
+            }
         }
         QTimer::singleShot(0, this, [this, answer] { emit received(answer); });
         return true;
@@ -49,7 +56,7 @@ public:
 private:
     int* m_writesLeft;
     std::function<void(const QByteArray&)> m_onWrite;
-    bool m_unconfirmed = false;
+    QByteArray m_number;
     bool m_open = false;
     QString m_error;
 };
@@ -263,6 +270,28 @@ TEST_F(OutboxFakeModem, TextGoesInTheGsmAlphabetOrToTheFailedFolder) {
                                 "carries 160\r\n"))
         << failed.toStdString();
     EXPECT_TRUE(QDir(m_home.file(QStringLiteral("outbox"))).isEmpty(QDir::Files | QDir::Hidden));
+}
+
+// A message the modem ends with a bare "OK" was cancelled, not sent: it
+// stays for the next send at once, without the confirmation wait. An echoed
+// text with a line "OK" (after a form feed, ESC LF) is no such answer.
+TEST_F(OutboxFakeModem, CancelledMessageStaysAndAnEchoIsNoAnswer) {
+    QFile file(m_home.file(QStringLiteral("outbox/a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("998;cancelado\r\n997;eco\x0COK\rfin\r\n");
+    file.close();
+    QList<QByteArray> bodies;
+    OutboxSender& sender = makeSender(1000, [&](const QByteArray& bytes) {
+        if (bytes.endsWith('\x1A'))
+            bodies.append(bytes);
+    });
+    m_settings.waits.confirmationMs = 30000; // the test would hang here without the answers
+    sender.refreshOutbox();
+    sender.sendOutbox();
+    EXPECT_EQ(bodies, (QList<QByteArray>{"cancelado\x1A", "eco\x1B\x0AOK\rfin\x1A"}));
+    EXPECT_EQ(fileContent(m_home.file(QStringLiteral("outbox/.sending.a.txt"))),
+              "998;cancelado\r\n");
+    EXPECT_FALSE(QDir(m_home.file(QStringLiteral("failed"))).exists());
 }
 
 TEST(OutboxClaim, SecondClaimOfANameWaitsForTheFirst) {

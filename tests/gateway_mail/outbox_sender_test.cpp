@@ -249,6 +249,18 @@ TEST_F(OutboxSend, ListIsEmptyAfterASendUntilItsNextRefresh) {
     EXPECT_EQ(m_modem.logged("body"), (QList<QByteArray>{"uno\x1A", "dos\x1A"}));
 }
 
+TEST_F(OutboxSend, TextReachesTheModemInTheGsmAlphabet) {
+    startModem();
+    writeOutbox(QStringLiteral("a.txt"), "600111222;Fuga \x80 5 @ Espa\xF1\x61 {2}_\r\n");
+    send();
+    EXPECT_EQ(m_modem.logged("body"),
+              QList<QByteArray>{QByteArray("Fuga \x1B\x65 5 \x00 Espa\x7D\x61 \x1B\x28"
+                                           "2\x1B\x29\x11\x1A",
+                                           26)});
+    EXPECT_TRUE(outboxNames().isEmpty()) << "confirmed";
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join('\n').toStdString();
+}
+
 struct LateConfirmation {
     const char* name;
     int confirmationDelayMs; // the modem's
