@@ -3,6 +3,7 @@
 #include "fake_serial_port.h"
 #include "gateway_settings.h"
 #include "io_error.h"
+#include "mock_clock.h"
 #include "program_dir_fixture.h"
 
 #include <gtest/gtest.h>
@@ -199,12 +200,13 @@ TEST(GatewaySettingsLoad, ReloadKeepsDeleteOnAndAppliesTheInterval) {
     test::ProgramDir dir(false);
     auto line = std::make_shared<test::FakeLine>();
     CheckCycle cycle(test::fakeFactory(line));
+    test::MockClock clock(QDateTime({2026, 2, 28}, {23, 59, 59}));
     dir.writeLines("modem.ini", modemIni(with(6, "si")));
     cycle.loadSettings();
     EXPECT_TRUE(cycle.settings().deleteAfterProcessing);
     EXPECT_TRUE(test::cycleTimer(cycle, "Timer2").isActive());
     EXPECT_EQ(test::cycleTimer(cycle, "Timer2").interval(), 60000);
-    EXPECT_NE(cycle.nextCheckCaption(), " ");
+    EXPECT_EQ(cycle.nextCheckCaption(), "01/03/2026 00:00:59");
 
     dir.writeLines("modem.ini", modemIni(with(5, "0")));
     cycle.loadSettings();
