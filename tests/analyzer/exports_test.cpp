@@ -1,11 +1,11 @@
 #include "analyzer_fixture.h"
 #include "ansi_text_file.h"
 #include "export_dates.h"
-#include "tmpfs_folder.h"
 #include "io_error.h"
 #include "logger_exports.h"
 #include "mock_clock.h"
 #include "timestamp_name.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ansi_text_file.h"
-#include "tmpfs_folder.h"
 #include "io_error.h"
 #include "line_settings.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>

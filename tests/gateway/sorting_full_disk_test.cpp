@@ -1,8 +1,8 @@
-#include "tmpfs_folder.h"
 #include "io_error.h"
 #include "pause.h"
 #include "program_start.h"
 #include "sorting_pass.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "tmpfs_folder.h"
 #include "io_error.h"
 #include "mail_sorted_ids.h"
 #include "outbox_queue.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>
