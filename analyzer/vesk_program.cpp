@@ -6,6 +6,7 @@
 #include "program_directory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QLoggingCategory>
 
@@ -14,6 +15,19 @@
 Q_LOGGING_CATEGORY(lcPass, "analyzer.pass", QtInfoMsg)
 
 namespace tplus::analyzer {
+
+namespace {
+
+// QLockFile tells only that it failed: creating the file once more tells why.
+QString whyNotCreatable(const QString& path) {
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return probe.errorString();
+    probe.remove();
+    return QStringLiteral("unknown error");
+}
+
+} // namespace
 
 int VeskProgram::passDelayFromEnvironment() {
     bool ok = false;
@@ -105,12 +119,18 @@ void VeskProgram::runPass() {
     m_passTimer.stop();
     m_lastPass = PassSummary{};
     // A second analyzer on the same directory would analyse the same files twice.
-    QLockFile lock(programPath(QString::fromLatin1(kLockFileName)));
+    const QString lockPath = programPath(QString::fromLatin1(kLockFileName));
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        reportProblem(QStringLiteral("Another vesk is analysing the message files of \"%1\"; "
-                                     "this one ends without a pass")
-                          .arg(QDir::toNativeSeparators(programDirectory())));
+        reportProblem(
+            lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral("Another vesk is analysing the message files of "
+                                 "\"%1\"; this one ends without a pass")
+                      .arg(QDir::toNativeSeparators(programDirectory()))
+                : QStringLiteral("Cannot create the lock file \"%1\": %2; vesk ends "
+                                 "without a pass")
+                      .arg(QDir::toNativeSeparators(lockPath), whyNotCreatable(lockPath)));
         m_ended = true;
         emit finished();
         return;

@@ -7,11 +7,19 @@
 namespace tplus {
 
 // The root of the suite's own errors: each carries the text that reaches the
-// operator or the log as it stands.
+// operator or the log. text() is the text as made; what() has its control
+// characters escaped, so that a NUL byte from a message cannot cut it short.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& text) : std::runtime_error(text.toStdString()) {}
-    QString text() const { return QString::fromStdString(what()); }
+    explicit Error(const QString& text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
 };
+
+// Control characters (a NUL byte, a stray CR) as "\x00", tab kept: for lines
+// of the log and error boxes, which would otherwise end or jump there.
+QString withControlCharactersEscaped(const QString& text);
 
 } // namespace tplus

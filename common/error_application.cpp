@@ -1,5 +1,6 @@
 #include "error_application.h"
 
+#include "error.h"
 #include "problem_sink.h"
 
 #include <QMessageBox>
@@ -18,7 +19,8 @@ bool ErrorApplication::showsBoxes() {
 void ErrorApplication::showError(const QString& text) {
     reportProblem(text);
     if (showsBoxes())
-        QMessageBox::critical(nullptr, QApplication::applicationName(), text, QMessageBox::Ok);
+        QMessageBox::critical(nullptr, QApplication::applicationName(),
+                              withControlCharactersEscaped(text), QMessageBox::Ok);
 }
 
 bool ErrorApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,5 +1,7 @@
 #include "problem_sink.h"
 
+#include "error.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -19,7 +21,7 @@ void reportProblem(const QString& text) {
         handler()(text);
         return;
     }
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", withControlCharactersEscaped(text).toLocal8Bit().constData());
     std::fflush(stderr);
 }
 

@@ -1,5 +1,6 @@
 #include "map_windows.h"
 
+#include "clock.h"
 #include "main_controller.h"
 #include "markers_file.h"
 #include "program_directory.h"
@@ -75,7 +76,7 @@ void MapWindows::goToMap() {
     const QStringList lines =
         markerLines(m_controller.session().working(), m_controller.serialList().items());
     writeMarkersFile(tplus::programPath(QString::fromLatin1(kMarkersFileName)), lines);
-    m_positionMap->setDateText(tplus::shortDateText(QDate::currentDate()));
+    m_positionMap->setDateText(tplus::shortDateText(tplus::Clock::currentDate()));
     if (navigateTo(*m_positionMap->browser(), QStringLiteral("google2.html")))
         showOnTop(*m_positionMap);
     else

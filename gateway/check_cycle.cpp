@@ -78,11 +78,13 @@ void CheckCycle::loadSettingsOnActivation() {
         loadSettings();
         m_lastLoadError.clear();
     } catch (const OperationError& error) {
-        if (error.text() == m_lastLoadError) {
-            reportProblem(error.text());
+        if (error.text() == m_lastLoadError)
             return;
-        }
         m_lastLoadError = error.text();
+        // The box keeps the platform's short text; the log names the file.
+        reportProblem(QStringLiteral("Settings not loaded from \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(programPath(QStringLiteral("modem.ini"))),
+                               error.text()));
         reportError(error.text());
     }
 }

@@ -44,9 +44,9 @@ public:
     // error after applying the values read before it; no caption then.
     void loadSettings();
     void loadSettingsFrom(const QString& modemIniPath, const QString& norquadiPath);
-    // The load that the window's activation triggers: a failure is reported
-    // for the operator once; the same failure again is only written down, as
-    // closing its box activates the window again.
+    // The load that the window's activation triggers: a failure is shown to
+    // the operator and written down with the file's name once; the same
+    // failure again is not, as closing its box activates the window again.
     void loadSettingsOnActivation();
     // Applies settings at once: port line settings (an open port is opened
     // again), the check timer's interval.

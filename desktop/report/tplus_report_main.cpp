@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "patrol_report.h"
 #include "platform_noise.h"
+#include "problem_sink.h"
 #include "program_directory.h"
 #include "report_error.h"
 #include "report_files.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
                                                     open, tplus::Clock::currentDateTime());
         writeReportFile(content, parsed.format, parsed.output);
     } catch (const ReportError& error) {
-        std::fprintf(stderr, "tplus-report: %s\n", error.text().toLocal8Bit().constData());
+        tplus::reportProblem(QStringLiteral("tplus-report: ") + error.text());
         return 1;
     }
     return 0;

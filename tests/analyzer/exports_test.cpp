@@ -1,11 +1,11 @@
 #include "analyzer_fixture.h"
 #include "ansi_text_file.h"
 #include "export_dates.h"
-#include "full_folder.h"
 #include "io_error.h"
 #include "logger_exports.h"
 #include "mock_clock.h"
 #include "timestamp_name.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,7 +220,7 @@ TEST_F(AnalyzerExports, FullDiskLeavesNoEmptyFileAndTheLoggerForTheNextExport) {
     writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
     for (const char* mode : {"1", "2"}) {
         SCOPED_TRACE(mode);
-        test::FullFolder out;
+        test::TmpfsFolder out;
         if (!out.mounted())
             GTEST_SKIP() << out.reason().toStdString();
         out.fill();

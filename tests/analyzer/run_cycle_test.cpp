@@ -3,6 +3,7 @@
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "message_file.h"
+#include "tmpfs_folder.h"
 #include "vesk_program.h"
 
 #include <QDir>
@@ -263,6 +264,42 @@ TEST_F(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
     runProgram(next);
     EXPECT_EQ(next.lastPass().analysed, QStringList{"1.vesk"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
+}
+
+TEST_F(AnalyzerRunCycle, NulByteInTheTextIsShownEscapedNotCutOff) {
+    writeSettings("x");
+    writeMessage("1.vesk", "0034600000001",
+                 {"vesk12" + QString(QChar(0)) + "2,01" + RecordFields{}.text()});
+    test::ExpectedProblems reported;
+    VeskProgram program;
+    runProgram(program);
+    ASSERT_EQ(program.lastPass().rejected, QStringList{"1.vesk"});
+    ASSERT_EQ(reported.texts().size(), 1);
+    const QString text = reported.texts()[0];
+    EXPECT_TRUE(text.contains("The repeater serial \"12\\x002\" (characters 5 to 8"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("is not a decimal number")) << text.toStdString();
+}
+
+TEST(AnalyzerLockFile, ReadOnlyProgramDirectoryIsToldAsSuchNotAsAnotherAnalyzer) {
+    test::TmpfsFolder home;
+    if (!home.mounted())
+        GTEST_SKIP() << home.reason().toStdString();
+    writeAnsiLines(home.file("1.vesk"), {headerLine("34600"), "vesk0012,00"});
+    ASSERT_TRUE(home.makeReadOnly());
+    const QByteArray previousHome = qgetenv("TPLUS_HOME");
+    qputenv("TPLUS_HOME", QFile::encodeName(home.path()));
+    {
+        test::ExpectedProblems reported;
+        VeskProgram program;
+        program.runPass();
+        EXPECT_TRUE(program.hasEnded());
+        EXPECT_EQ(reported.texts(),
+                  QStringList{"Cannot create the lock file \"" + home.file("vesk.lock") +
+                              "\": Read-only file system; vesk ends without a pass"});
+    }
+    EXPECT_TRUE(QFile::exists(home.file("1.vesk")));
+    qputenv("TPLUS_HOME", previousHome);
 }
 
 TEST_F(AnalyzerRunCycle, AnalysisButtonUsesTheCodeFieldAndTheCurrentPhone) {

@@ -1,3 +1,4 @@
+#include "error.h"
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "problem_sink.h"
@@ -30,6 +31,25 @@ TEST(CommonProblemSink, ExpectedProblemsRecordOnlyTheirPatternAndGiveTheSinkBack
         EXPECT_EQ(all.texts(), QStringList({"something else", "after the inner scope"}));
     }
     EXPECT_NONFATAL_FAILURE(reportProblem(QStringLiteral("back to failing")), "back to failing");
+}
+
+TEST(CommonProblemSink, ControlCharactersAreEscapedForTheLogAndTheErrorText) {
+    struct Case {
+        QString text;
+        QString escaped;
+    } cases[] = {
+        {QStringLiteral("plain text"), QStringLiteral("plain text")},
+        {QStringLiteral("serial \"12") + QChar(0) + QStringLiteral("2\" refused"),
+         QStringLiteral("serial \"12\\x002\" refused")},
+        {QStringLiteral("a\tb\r\nc\x1b"), QStringLiteral("a\tb\\x0d\\x0ac\\x1b")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withControlCharactersEscaped(c.text), c.escaped);
+        // The error keeps its text as made and what() is not cut at the NUL.
+        const Error error(c.text);
+        EXPECT_EQ(error.text(), c.text);
+        EXPECT_EQ(QString::fromUtf8(error.what()), c.escaped);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ansi_text_file.h"
-#include "full_folder.h"
 #include "io_error.h"
 #include "line_settings.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +102,7 @@ TEST(CommonAnsiText, FullDiskFailsTheWriteAndKeepsWhatWasThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::FullFolder folder;
+        test::TmpfsFolder folder;
         if (!folder.mounted())
             GTEST_SKIP() << folder.reason().toStdString();
         const QString path = folder.file(QStringLiteral("pendientes.txt"));
@@ -130,7 +130,7 @@ TEST(CommonAnsiText, FullDiskFailsTheWriteAndKeepsWhatWasThere) {
 }
 
 TEST(CommonAnsiText, FileThatFitsTheLastPageIsWrittenWhole) {
-    test::FullFolder folder;
+    test::TmpfsFolder folder;
     if (!folder.mounted())
         GTEST_SKIP() << folder.reason().toStdString();
     folder.fill(8192);

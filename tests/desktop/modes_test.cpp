@@ -1,6 +1,7 @@
 #include "alias.h"
 #include "desktop_fixture.h"
 #include "expected_problems.h"
+#include "mock_clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -69,8 +70,13 @@ TEST(DesktopStartParameters, ComparedExactlyAndByPosition) {
 }
 
 TEST_F(DesktopModes, StartWithoutParametersListsTheFixedDatabaseAndLaunchesBelquistOnce) {
+    const QDateTime now(QDate(2009, 12, 1), QTime(23, 59, 58));
+    tplus::test::MockClock clock(now);
     MainController& c = makeController();
     c.startUp();
+    // Both pickers at the current date and time.
+    EXPECT_EQ(c.datePanel().from, now);
+    EXPECT_EQ(c.datePanel().to, now);
     expectFixedState(c);
     EXPECT_EQ(c.serialList().items(), QStringList({"F-1", "F-2"}));
     EXPECT_EQ(c.totalText(), QStringLiteral("2"));

@@ -1,7 +1,7 @@
-#include "full_folder.h"
 #include "report_error.h"
 #include "report_files.h"
 #include "report_fixture.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,7 +161,7 @@ TEST_F(ReportPdf, AFullDiskLeavesNoShortReport) {
     writeMapPicture(m_dir->file("UltPat.bmp"));
     const ReportContent report = content(OperatingMode::Fixed);
     for (const ReportFileFormat format : {ReportFileFormat::Pdf, ReportFileFormat::Text}) {
-        tplus::test::FullFolder folder;
+        tplus::test::TmpfsFolder folder;
         if (!folder.mounted())
             GTEST_SKIP() << folder.reason().toStdString();
         folder.fill(0);

@@ -156,7 +156,9 @@ TEST_F(GatewayWindow, MissingModemIniIsShownOnceNotAtEveryActivation) {
     window.FormActivate();
     window.FormActivate();
     EXPECT_EQ(m_errors, QStringList{"File not found"});
-    EXPECT_EQ(written.texts(), QStringList{"File not found"}); // the repeat, written down
+    // Written down once, with the file it could not find.
+    EXPECT_EQ(written.texts(), QStringList{"Settings not loaded from \"" + m_dir.file("modem.ini") +
+                                           "\": File not found"});
     m_dir.writeLines("modem.ini", modemIni("no", "no"));
     window.FormActivate();
     EXPECT_EQ(m_errors.size(), 1);

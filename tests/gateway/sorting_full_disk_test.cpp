@@ -1,8 +1,8 @@
-#include "full_folder.h"
 #include "io_error.h"
 #include "pause.h"
 #include "program_start.h"
 #include "sorting_pass.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ protected:
         return names;
     }
 
-    test::FullFolder m_folder;
+    test::TmpfsFolder m_folder;
     QStringList m_started;
 };
 

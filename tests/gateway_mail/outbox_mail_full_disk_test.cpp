@@ -1,7 +1,7 @@
-#include "full_folder.h"
 #include "io_error.h"
 #include "mail_sorted_ids.h"
 #include "outbox_queue.h"
+#include "tmpfs_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@ QByteArray bytesOf(const QString& path) {
 // The outbox rewrite, the failed folder and the sorted mail ids on a full
 // disk: each write fails with the reason and leaves the earlier file whole.
 TEST(GatewayWritersFullDisk, EachWriteFailsAndKeepsTheEarlierFile) {
-    test::FullFolder folder;
+    test::TmpfsFolder folder;
     if (!folder.mounted())
         GTEST_SKIP() << folder.reason().toStdString();
     ASSERT_TRUE(QDir(folder.path()).mkpath("outbox"));

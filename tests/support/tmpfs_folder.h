@@ -5,15 +5,16 @@
 
 namespace tplus::test {
 
-// A folder on a small tmpfs of its own, for writes that meet a full disk.
-// Mounting needs the right to (root in the test machine); without it the
-// folder is not mounted and the test skips.
-class FullFolder {
+// A folder on a small tmpfs of its own, for writes that meet a full disk or
+// a read-only file system (which holds for root too). Mounting needs the
+// right to (root in the test machine); without it the folder is not mounted
+// and the test skips.
+class TmpfsFolder {
 public:
-    explicit FullFolder(const QString& size = QStringLiteral("200k"));
-    ~FullFolder();
-    FullFolder(const FullFolder&) = delete;
-    FullFolder& operator=(const FullFolder&) = delete;
+    explicit TmpfsFolder(const QString& size = QStringLiteral("200k"));
+    ~TmpfsFolder();
+    TmpfsFolder(const TmpfsFolder&) = delete;
+    TmpfsFolder& operator=(const TmpfsFolder&) = delete;
 
     bool mounted() const { return m_mounted; }
     // Why it is not mounted.
@@ -25,6 +26,8 @@ public:
     // remain (tmpfs counts whole pages).
     void fill(qint64 leftBytes = 0);
     qint64 freeBytes() const;
+    // Mounts it again read-only; false when that is refused.
+    bool makeReadOnly();
 
 private:
     QTemporaryDir m_dir;

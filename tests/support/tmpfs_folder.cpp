@@ -1,4 +1,4 @@
-#include "full_folder.h"
+#include "tmpfs_folder.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 namespace tplus::test {
 
-FullFolder::FullFolder(const QString& size) {
+TmpfsFolder::TmpfsFolder(const QString& size) {
     const QByteArray where = QFile::encodeName(m_dir.path());
     const QByteArray options = "size=" + size.toLatin1();
     if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
@@ -20,19 +20,24 @@ FullFolder::FullFolder(const QString& size) {
                        .arg(m_dir.path(), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-FullFolder::~FullFolder() {
+TmpfsFolder::~TmpfsFolder() {
     if (m_mounted)
         ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
-qint64 FullFolder::freeBytes() const {
+bool TmpfsFolder::makeReadOnly() {
+    return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                                MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+qint64 TmpfsFolder::freeBytes() const {
     struct statvfs info {};
     if (::statvfs(QFile::encodeName(m_dir.path()).constData(), &info) != 0)
         return -1;
     return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
 }
 
-void FullFolder::fill(qint64 leftBytes) {
+void TmpfsFolder::fill(qint64 leftBytes) {
     QFile filler(file(QStringLiteral(".filler")));
     if (!filler.open(QIODevice::Append | QIODevice::Unbuffered))
         return;
