@@ -5,8 +5,10 @@
 #include "error_application.h"
 #include "error_hub.h"
 #include "platform_noise.h"
+#include "problem_sink.h"
 #include "program_directory.h"
 #include "vesk_program.h"
+#include "working_folders.h"
 
 #include <QDir>
 
@@ -36,6 +38,12 @@ int main(int argc, char** argv) {
     // shows it and the pass timer starts with the hide timer.
     tplus::analyzer::VeskProgram program;
     program.readSettings();
+    // The export folder of vesk.ini, made when missing so the exports can go on.
+    const tplus::analyzer::AnalyzerSettings& settings = program.settings();
+    if (settings.exportsCsv() || settings.exportsImportFiles())
+        for (const QString& problem :
+             tplus::makeMissingFolders(tplus::programDirectory(), {settings.exportDirectory}))
+            tplus::reportProblem(problem);
     tplus::analyzer::TForm1 form(program);
     form.show();
     program.start();

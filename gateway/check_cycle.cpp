@@ -144,7 +144,15 @@ void CheckCycle::toggleFor(Holder holder) {
             m_portReady = false;
     } else if (!m_line->open(holder, m_settings.serial)) {
         m_portReady = false;
-        qCInfo(lcCycle).noquote() << m_line->errorString();
+        // The window stays silent; someone running headless still learns why
+        // nothing happens, without a line every cycle.
+        const QString why = QStringLiteral("Cannot open the modem port %1: %2")
+                                .arg(m_settings.serial.portName, m_line->errorString());
+        if (why != m_lastPortError)
+            qCWarning(lcCycle).noquote() << why;
+        m_lastPortError = why;
+    } else {
+        m_lastPortError.clear();
     }
     emit portStateChanged(m_line->isOpen());
 }

@@ -149,6 +149,7 @@ private:
 
     bool m_portReady = true;
     QString m_lastLoadError;
+    QString m_lastPortError; // logged once, again only when it changes
     bool m_running = false;
     int m_commandStep = 0;
     int m_deletionPosition = 1;

@@ -8,8 +8,10 @@
 #include "error_hub.h"
 #include "main_window.h"
 #include "platform_noise.h"
+#include "problem_sink.h"
 #include "program_directory.h"
 #include "qt_serial_port.h"
+#include "working_folders.h"
 
 #include "mail_intake.h"
 #include "outbox_sender.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -33,38 +36,46 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onTerminate(int) {
-    const char byte = 1;
+void onSignal(int signal) {
+    const char byte = signal == SIGUSR1 ? 'f' : 'q';
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT end the program the way "Salir" does.
-void quitOnTerminationSignals(QObject* owner) {
+// SIGTERM and SIGINT end the program the way "Salir" does; SIGUSR1 is
+// "Forzar" for a headless run (skipped while a cycle runs, as a tick is).
+void handleSignals(QObject* owner, std::function<void()> forceCheck) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, owner,
+                     [forceCheck = std::move(forceCheck)] {
+                         char byte = 0;
+                         if (::read(g_signalPipe[0], &byte, 1) != 1)
+                             return;
+                         if (byte == 'f')
+                             forceCheck();
+                         else
+                             QCoreApplication::quit();
+                     });
     struct sigaction action {};
-    action.sa_handler = onTerminate;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGUSR1, &action, nullptr);
 }
 #else
-// Other systems end the program through its window and tray menu.
-void quitOnTerminationSignals(QObject*) {}
+// Other systems end the program and force a check through its window and tray menu.
+void handleSignals(QObject*, std::function<void()>) {}
 #endif
 
 const tplus::ProgramUsage kUsage{
     QStringLiteral("pellinor"), QStringLiteral("pellinor"),
     QStringLiteral("The SMS gateway: every check interval it reads the modem of modem.ini and the "
                    "mailbox,\nsorts the texts into message and alarm files, starts vesk and "
-                   "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT. The program "
+                   "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT; SIGUSR1 forces "
+                   "a check. The program "
                    "directory is TPLUS_HOME, else the\nprogram's own folder.")};
 
 } // namespace
@@ -81,13 +92,18 @@ int main(int argc, char** argv) {
     tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
     // Settings files are looked up by bare name: work in the program folder.
     QDir::setCurrent(tplus::programDirectory());
-    quitOnTerminationSignals(&app);
+    // A missing working folder would stop the sorting pass or the outbox.
+    for (const QString& problem : tplus::makeMissingFolders(
+             tplus::programDirectory(),
+             {QStringLiteral("histo"), QStringLiteral("outbox"), QStringLiteral("failed")}))
+        tplus::reportProblem(problem);
 
     using namespace tplus::gateway;
     // One modem line, claimed in turn by the cycle, the sender and "Conectar".
     ModemLine line(QtSerialPort::factory());
     CheckCycle cycle(line, CheckCycle::Timings{});
     TForm1 window(&cycle);
+    handleSignals(&app, [&cycle] { cycle.forceCheck(); });
 
     MailIntake mail;
     mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });
