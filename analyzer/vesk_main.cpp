@@ -7,6 +7,7 @@
 #include "platform_noise.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "termination_signals.h"
 #include "vesk_program.h"
 #include "working_folders.h"
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
             tplus::reportProblem(problem);
     tplus::analyzer::TForm1 form(program);
     form.show();
+    // A stop by the service manager or Ctrl-C ends like the pass's own end: the
+    // database closed, a file not yet stored kept for the next run.
+    tplus::handleTerminationSignals(&app, [] { QCoreApplication::quit(); });
     program.start();
     return app.exec();
 }

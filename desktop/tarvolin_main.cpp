@@ -21,6 +21,7 @@
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "start_parameters.h"
+#include "termination_signals.h"
 
 #include <exception>
 #include <memory>
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
     PatrolReports reports(*session, dialogs, mainWindow.get());
     mainWindow->setReportCommand([&reports](OperatingMode mode) { reports.run(mode); });
 
+    // A log-out or kill ends the run as closing the window does, so the
+    // databases are closed and their companion files go.
+    tplus::handleTerminationSignals(&app, [] { QCoreApplication::quit(); });
     mainWindow->show();
     return app.exec();
 }

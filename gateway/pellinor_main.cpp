@@ -11,64 +11,17 @@
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "qt_serial_port.h"
+#include "termination_signals.h"
 #include "working_folders.h"
 
 #include "mail_intake.h"
 #include "outbox_sender.h"
 
 #include <QDir>
-#include <QtGlobal>
 
-#include <functional>
 #include <memory>
 
-#ifdef Q_OS_UNIX
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-#ifdef Q_OS_UNIX
-
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int signal) {
-    const char byte = signal == SIGUSR1 ? 'f' : 'q';
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the program the way "Salir" does; SIGUSR1 is
-// "Forzar" for a headless run (skipped while a cycle runs, as a tick is).
-void handleSignals(QObject* owner, std::function<void()> forceCheck) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner,
-                     [forceCheck = std::move(forceCheck)] {
-                         char byte = 0;
-                         if (::read(g_signalPipe[0], &byte, 1) != 1)
-                             return;
-                         if (byte == 'f')
-                             forceCheck();
-                         else
-                             QCoreApplication::quit();
-                     });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGUSR1, &action, nullptr);
-}
-#else
-// Other systems end the program and force a check through its window and tray menu.
-void handleSignals(QObject*, std::function<void()>) {}
-#endif
 
 const tplus::ProgramUsage kUsage{
     QStringLiteral("pellinor"), QStringLiteral("pellinor"),
@@ -103,7 +56,9 @@ int main(int argc, char** argv) {
     ModemLine line(QtSerialPort::factory());
     CheckCycle cycle(line, CheckCycle::Timings{});
     TForm1 window(&cycle);
-    handleSignals(&app, [&cycle] { cycle.forceCheck(); });
+    // SIGTERM and SIGINT as "Salir"; SIGUSR1 as "Forzar".
+    tplus::handleTerminationSignals(
+        &app, [] { QCoreApplication::quit(); }, [&cycle] { cycle.forceCheck(); });
 
     MailIntake mail;
     mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });

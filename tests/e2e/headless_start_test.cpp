@@ -104,4 +104,47 @@ TEST_F(HeadlessProgram, AnalyzerMakesItsExportFolder) {
     EXPECT_TRUE(QFileInfo(m_dir.file("exports/today")).isDir());
 }
 
+// A program stopped by a service manager or a log-out closes its databases:
+// SQLite's companion files are gone, and nothing of the folder is lost.
+TEST_F(HeadlessProgram, AnalyzerAndDesktopCloseTheirDatabasesOnSigterm) {
+    QProcess create;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TPLUS_HOME", m_dir.path());
+    create.setProcessEnvironment(env);
+    create.start(QStringLiteral(TPLUS_BIN_DIR "/tplus-db"), {"create"});
+    ASSERT_TRUE(create.waitForFinished(30000));
+    ASSERT_EQ(create.exitCode(), 0);
+    m_dir.writeLines("vesk.ini", {"", "0", "", ""});
+    const QStringList reports = {"vesk0012,01,0004D2A06414004C080305140E",
+                                 "vesk0012,01,0041C9A064143E4C080305140E",
+                                 "vesk0012,01,000001A064143E4C080305140E"};
+    for (int i = 0; i < reports.size(); ++i)
+        m_dir.writeLines(
+            QStringLiteral("4600%1,5.vesk").arg(i),
+            {"+CMGL: 1,\"REC UNREAD\",\"+34600000007\",,\"08/05/07,08:40:12+08\"", reports[i]});
+    const auto companions = [this] {
+        return QDir(m_dir.path()).entryList({"*.mdb-wal", "*.mdb-shm"}, QDir::Files);
+    };
+
+    start("vesk");
+    EXPECT_FALSE(m_process.waitForFinished(1500)) << "the pass pauses after each file";
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+    ASSERT_TRUE(m_process.waitForFinished(20000));
+    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_process.exitCode(), 0) << m_process.readAllStandardError().toStdString();
+    EXPECT_EQ(companions(), QStringList{});
+    {
+        auto t = m_dir.open("t+");
+        const int stored = t->scalar("SELECT COUNT(*) FROM Recepcion_Tplus").toInt();
+        const int kept = QDir(m_dir.path()).entryList({"*.vesk"}, QDir::Files).size();
+        EXPECT_EQ(stored + kept, 3) << stored << " stored, " << kept << " kept";
+    }
+
+    start("tarvolin");
+    EXPECT_FALSE(m_process.waitForFinished(2500));
+    EXPECT_FALSE(companions().isEmpty()) << "the desktop holds the databases open";
+    terminate();
+    EXPECT_EQ(companions(), QStringList{});
+}
+
 } // namespace
