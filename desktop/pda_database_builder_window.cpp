@@ -21,18 +21,6 @@ namespace tplus::desktop {
 
 namespace {
 
-// The first element named "y", then "x": its value when it is a text input,
-// "" when it is something else, null when there is none.
-const char* const kReadPickedCoordinates = R"JS((function () {
-    function read(name) {
-        var e = document.getElementsByName(name)[0];
-        if (!e) return null;
-        if (e.tagName !== 'INPUT' || (e.type || '').toLowerCase() !== 'text') return '';
-        return e.value;
-    }
-    return [read('y'), read('x')];
-})())JS";
-
 QPushButton* button(const QString& caption, const char* name, QWidget* parent, const QRect& at) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -79,8 +67,15 @@ PdaDatabaseBuilderWindow::PdaDatabaseBuilderWindow(db::Connection& fixedDb, Dial
 
     m_coordinateTimer.setObjectName(QStringLiteral("coordinateTimer"));
     m_coordinateTimer.setInterval(kCoordinatePollMs);
-    connect(&m_coordinateTimer, &QTimer::timeout, this,
-            &PdaDatabaseBuilderWindow::CoordinateTimerTimer);
+    // The picker page's latitude "y" and longitude "x"; a value the page
+    // empties again leaves its label as it was.
+    m_coordinatePoll = std::make_unique<PagePoll>(
+        QStringList{QStringLiteral("y"), QStringLiteral("x")}, m_coordinateTimer);
+    m_coordinatePoll->setPage(m_browser->page());
+    connect(m_coordinatePoll.get(), &PagePoll::polled, this, [this] {
+        m_builder.showPickedCoordinates(m_coordinatePoll->value(QStringLiteral("y")),
+                                        m_coordinatePoll->value(QStringLiteral("x")));
+    });
 
     connect(&m_builder, &PdaDatabaseBuilder::changed, this, &PdaDatabaseBuilderWindow::refresh);
     // Made at start-up, outside any command: a store that cannot be read is
@@ -246,18 +241,6 @@ void PdaDatabaseBuilderWindow::BrowserLoadFinished(bool ok) {
         m_showingErrorPage = true;
         showPage(QStringLiteral("error.html"));
     }
-}
-
-void PdaDatabaseBuilderWindow::CoordinateTimerTimer() {
-    m_browser->page()->runJavaScript(
-        QString::fromLatin1(kReadPickedCoordinates), [this](const QVariant& result) {
-            const QVariantList values = result.toList();
-            if (values.size() != 2 || values.at(0).isNull())
-                return;
-            const QString latitude = values.at(0).toString();
-            const QString longitude = values.at(1).isNull() ? QString() : values.at(1).toString();
-            m_builder.showPickedCoordinates(latitude, longitude);
-        });
 }
 
 void PdaDatabaseBuilderWindow::refresh() {

@@ -5,10 +5,13 @@
 // it over the coordinate picker page "marcarxy.html", whose inputs "y" and
 // "x" are read every 2000 ms into the two labels.
 
+#include "page_poll.h"
 #include "pda_database_builder.h"
 
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -52,7 +55,6 @@ private:
     void MapClick();
     void CloseMapClick();
     void BrowserLoadFinished(bool ok);
-    void CoordinateTimerTimer();
 
     QStringList selectedIn(const QListWidget* list) const;
     void showPage(const QString& name);
@@ -72,6 +74,7 @@ private:
     QLabel* m_latitudeLabel = nullptr;
     QLabel* m_longitudeLabel = nullptr;
     QTimer m_coordinateTimer;
+    std::unique_ptr<PagePoll> m_coordinatePoll;
     bool m_showingErrorPage = false;
 };
 

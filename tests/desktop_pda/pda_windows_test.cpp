@@ -2,6 +2,7 @@
 #include "desktop_fixture.h"
 #include "expected_problems.h"
 #include "main_window.h"
+#include "page_installer.h"
 #include "pda_database_builder_window.h"
 #include "pda_file_panel.h"
 #include "pda_test_support.h"
@@ -28,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tplus;
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
@@ -46,12 +49,6 @@ template <typename W> W* child(QWidget& parent, const char* name) {
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
-
-// A picker page with the two inputs the builder reads.
-const QStringList kPickerPage = {
-    "<!DOCTYPE html><html><body>", "<p>Mark a point</p>",
-    "<input type=\"text\" name=\"y\" value=\"\"><input type=\"text\" name=\"x\" value=\"\">",
-    "</body></html>"};
 
 class BuilderWindowTest : public ::testing::Test {
 protected:
@@ -138,8 +135,13 @@ TEST_F(BuilderWindowTest, BuildsARowFromTheControls) {
     EXPECT_EQ(form->builder().workList().size(), 2);
 }
 
+// The shipped picker page, without tiles (no network in tests): a click on
+// the map fills its inputs "y" and "x", and the poll brings them to the labels.
 TEST_F(BuilderWindowTest, TheMapPartReadsThePickerPageIntoTheLabels) {
-    writeAnsiLines(dir.file("marcarxy.html"), kPickerPage);
+    const PageInstallResult installed = installMissingPages(TPLUS_BIN_DIR, dir.path());
+    ASSERT_TRUE(installed.problems.isEmpty()) << installed.problems.join('\n').toStdString();
+    ASSERT_TRUE(installed.copied.contains("marcarxy.html"));
+    dir.writeLines("pages.ini", {"tiles="});
     form->builder().moveToChosen({"22222222"});
     form->builder().clickChosen("22222222");
     const int top = form->y();
@@ -150,23 +152,36 @@ TEST_F(BuilderWindowTest, TheMapPartReadsThePickerPageIntoTheLabels) {
     EXPECT_FALSE(child<QPushButton>(*form, "buttonMap")->isEnabled());
     ASSERT_TRUE(tplus::test::waitUntil([&] { return form->coordinateTimer().isActive(); }, 20000));
     EXPECT_TRUE(form->browser()->url().toLocalFile().endsWith("/marcarxy.html"));
+    EXPECT_EQ(runScript("typeof L"), "object") << "Leaflet did not load";
 
-    // The operator marks a point: the page fills its inputs.
-    runScript("document.getElementsByName('y')[0].value = '41.4036';"
-              "document.getElementsByName('x')[0].value = '2.1744'; 'set'");
+    // The operator clicks the map's middle.
     auto* latitude = child<QLabel>(*form, "latitudeLabel");
     auto* longitude = child<QLabel>(*form, "longitudeLabel");
-    EXPECT_TRUE(tplus::test::waitUntil([&] { return longitude->text() == "2.1744"; }, 10000));
-    EXPECT_EQ(latitude->text(), "41.4036");
+    QWidget* surface = form->browser()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(tplus::test::waitUntil(
+        [&] {
+            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(276, 200));
+            return runScript("document.getElementById('y').value") != "";
+        },
+        10000));
+    const QString pickedY = runScript("document.getElementById('y').value");
+    const QString pickedX = runScript("document.getElementById('x').value");
+    EXPECT_TRUE(tplus::test::waitUntil([&] { return latitude->text() == pickedY; }, 10000));
+    EXPECT_EQ(longitude->text(), pickedX);
+    bool numeric = false;
+    EXPECT_LT(std::abs(pickedY.toDouble(&numeric)), 90.0);
+    EXPECT_TRUE(numeric) << pickedY.toStdString();
+
     // An input emptied again keeps what its label shows.
-    runScript("document.getElementsByName('x')[0].value = ''; "
-              "document.getElementsByName('y')[0].value = '41.5'; 'set'");
+    runScript("document.getElementById('x').value = ''; "
+              "document.getElementById('y').value = '41.5'; 'set'");
     EXPECT_TRUE(tplus::test::waitUntil([&] { return latitude->text() == "41.5"; }, 10000));
-    EXPECT_EQ(longitude->text(), "2.1744");
+    EXPECT_EQ(longitude->text(), pickedX);
 
     click("buttonAddCoordinates");
     EXPECT_EQ(edit("latitudeBox")->text(), "41.5");
-    EXPECT_EQ(edit("longitudeBox")->text(), "2.1744");
+    EXPECT_EQ(edit("longitudeBox")->text(), pickedX);
     QTest::qWait(800); // the page paints some time after loading
     keepScreenshot(*form, "pda-builder-map.png");
 
