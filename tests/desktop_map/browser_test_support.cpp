@@ -1,5 +1,7 @@
 #include "browser_test_support.h"
 
+#include "page_settings.h"
+
 #include "browser_setup.h"
 #include "page_installer.h"
 #include "wait_until.h"
@@ -46,6 +48,8 @@ void keepScreenshot(QWidget& window, const QString& name) {
 
 void MapFixture::SetUp() {
     DesktopFixture::SetUp();
+    // Tests never reach the online tile server: the map shows its plain background.
+    m_dir->writeLines(QString::fromLatin1(kPageSettingsFileName), {"tiles="});
     prepareBrowserProfile();
     const PageInstallResult installed =
         installMissingPages(QStringLiteral(TPLUS_BIN_DIR), m_dir->path());

@@ -26,6 +26,7 @@ TEST(MapProgram, OpenInstallsThePagesWritesTheMarkersAndTakesTheScreenshot) {
                             "(1, 'R1', '2.1734', '41.3851', 0, 1, 40, 8, 40142)"));
     }
     dir.writeLines("error.html", {"<p>adapted</p>"});
+    dir.writeLines("pages.ini", {"tiles="}); // no online tiles from a test
     ASSERT_FALSE(QFile::exists(dir.file("google2.html")));
 
     QProcess tarvolin;
