@@ -61,7 +61,13 @@ QString pdfText(const QString& pdf, int page) {
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
                   << QString::number(page);
     arguments << pdf << QStringLiteral("-");
-    return runTool(QStringLiteral("pdftotext"), arguments).out;
+    QString text = runTool(QStringLiteral("pdftotext"), arguments).out;
+    // The font sets "fi", "fl"... as ligatures, which pdftotext gives back as
+    // one character; a temporary folder's name may hold them.
+    for (char16_t ligature = 0xFB00; ligature <= 0xFB06; ++ligature)
+        text.replace(QChar(ligature),
+                     QString(QChar(ligature)).normalized(QString::NormalizationForm_KC));
+    return text;
 }
 
 namespace {
