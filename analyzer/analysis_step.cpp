@@ -1,8 +1,11 @@
 #include "analysis_step.h"
 
 #include "clock.h"
+#include "date_forms.h"
+#include "day_count.h"
 #include "logger_report.h"
 #include "program_start.h"
+#include "reading_store.h"
 #include "repeater_store.h"
 
 #include <QLoggingCategory>
@@ -52,10 +55,37 @@ void AnalysisStep::analyseLoggerReport(const QString& text, AnalysisOutcome& out
         {QString::fromLatin1(kBelquistProgram), {QStringLiteral("t+")}, WindowMode::Normal});
 }
 
+RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record) {
+    RecordStoreOutcome outcome;
+    // A record whose decoding stopped early, or whose date is no real day,
+    // stores nothing.
+    if (!record.complete) {
+        outcome.notStoredReason = record.failure;
+        return outcome;
+    }
+    const std::optional<int> day = db::parseDateFormToDayNumber(record.readingDate);
+    if (!day) {
+        outcome.notStoredReason =
+            QStringLiteral("the reading date %1 is not a real day").arg(record.readingDate);
+        return outcome;
+    }
+    db::ReportReading reading;
+    reading.serial = record.serial;
+    reading.repeaterSerial = m_repeaterSerial;
+    reading.phoneNumber = m_phoneNumber;
+    reading.values = {record.leak, record.level, record.spread, *day};
+    reading.storageDay = toDayNumber(Clock::currentDate());
+    const db::StoredReportReading stored = db::storeReportReading(m_connection, reading);
+    outcome.stored = true;
+    outcome.loggerCreated = stored.loggerCreated;
+    outcome.loggerUpdated = stored.loggerUpdated;
+    outcome.reference = stored.reference;
+    return outcome;
+}
+
 void AnalysisStep::plog(const QString& text, int r, AnalysisOutcome& outcome) {
     const LoggerRecord record = decodeLoggerRecord(text, r, m_resultMemo);
-    ReportContext context{m_repeaterSerial, m_phoneNumber, Clock::currentDate()};
-    RecordStoreOutcome stored = storeLoggerRecord(m_connection, record, context);
+    RecordStoreOutcome stored = store(record);
     if (!stored.notStoredReason.isEmpty()) {
         qCInfo(lcDecode) << "record" << record.number() << "not stored:" << stored.notStoredReason;
         outcome.notStored << QStringLiteral("record %1 not stored: %2")

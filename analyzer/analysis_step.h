@@ -1,7 +1,7 @@
 #pragma once
 
 #include "connection.h"
-#include "logger_store.h"
+#include "logger_report.h"
 
 #include <QDate>
 #include <QString>
@@ -11,6 +11,14 @@
 #include <vector>
 
 namespace tplus::analyzer {
+
+struct RecordStoreOutcome {
+    bool stored = false;        // a reading row was added
+    bool loggerCreated = false; // the serial was new
+    bool loggerUpdated = false; // the latest values were rewritten
+    QString reference;          // the reference the reading was stored under
+    QString notStoredReason;    // why nothing was stored
+};
 
 struct AnalysisOutcome {
     bool loggerReport = false; // "vesk"
@@ -37,7 +45,7 @@ public:
 
     // Clears the result memo and analyses the text. Throws OperationError
     // (a header or hexadecimal field that is not a number) or
-    // db::DatabaseError (a refused select).
+    // db::DatabaseError (a refused statement).
     AnalysisOutcome analyse(const QString& text);
 
     const QStringList& resultMemo() const { return m_resultMemo; }
@@ -46,6 +54,7 @@ private:
     void analyseLoggerReport(const QString& text, AnalysisOutcome& outcome);
     // Decodes and stores the record at offset r.
     void plog(const QString& text, int r, AnalysisOutcome& outcome);
+    RecordStoreOutcome store(const LoggerRecord& record);
 
     db::Connection& m_connection;
     QString m_phoneNumber;

@@ -19,14 +19,6 @@ namespace {
 
 constexpr int kPauseAfterLogger = 1000;
 
-const char* const kLoggerList = "SELECT referencia_gis, fecha FROM Tarvolin";
-const char* const kUpdateLogger = "UPDATE Tarvolin SET fecha = ?, nivel = ?, dispersion = ?, "
-                                  "estado = ? WHERE lower(referencia_gis) = lower(?)";
-
-int storedDay(const db::Query& loggers) {
-    return loggers.isNull(1) ? 0 : loggers.asDayNumber(1);
-}
-
 } // namespace
 
 QString fileNameSafe(const QString& reference) {
@@ -82,52 +74,40 @@ QString LoggerExporter::unusedImportPath(const QString& stem) const {
     return path;
 }
 
-db::Query LoggerExporter::newReadings(const QString& reference, const db::Query& loggers,
-                                      const char* columns) {
-    return m_connection.query(QStringLiteral("SELECT %1 FROM Recepcion_Tplus WHERE "
-                                             "lower(referencia_gis) = lower(?) AND fecha > ? "
-                                             "ORDER BY fecha ASC")
-                                  .arg(QLatin1String(columns)),
-                              {reference, db::dayParam(storedDay(loggers))});
-}
-
 void LoggerExporter::writeLoggerFile(const QString& path, const QStringList& lines,
-                                     const QString& reference, db::Query& readings,
+                                     const db::ExportLogger& logger,
+                                     const std::vector<db::NewReading>& readings,
                                      ExportSummary& summary) {
     // The file first: a logger is only moved past readings that were written.
     writeAnsiLines(path, lines);
     summary.filesWritten << path;
     ++summary.loggersExported;
-    readings.first();
-    for (int i = 1; i < readings.recordCount(); ++i)
-        readings.next();
-    updateLogger(reference, readings);
-}
-
-void LoggerExporter::updateLogger(const QString& reference, const db::Query& reading) {
-    m_connection.exec(QString::fromLatin1(kUpdateLogger),
-                      {db::dateParam(FechaDMA(reading.asDateText(1))), reading.value(3),
-                       reading.value(4), reading.value(5), reference});
+    // A refused update (written down by the layer) leaves the logger where
+    // it was: its readings go out again with the next export. A database that
+    // is unavailable stops the export; the next loggers would meet it too.
+    try {
+        db::moveLoggerPast(m_connection, logger.reference, readings.back(), logger.day);
+    } catch (const db::DatabaseError& error) {
+        if (error.unavailable())
+            throw;
+    }
 }
 
 ExportSummary LoggerExporter::Makecsv() {
     ExportSummary summary;
-    db::Query loggers = m_connection.query(QString::fromLatin1(kLoggerList));
-    for (; !loggers.eof(); loggers.next()) {
-        const QString reference = loggers.asText(0);
-        db::Query readings = newReadings(
-            reference, loggers, "referencia_gis, fecha, nserie, nivel, dispersion, estado");
+    for (const db::ExportLogger& logger : db::exportLoggers(m_connection)) {
+        const std::vector<db::NewReading> readings =
+            db::newReadings(m_connection, logger.reference, logger.day);
         QString path;
-        if (!readings.eof()) {
-            const QString r = readings.asText(0);
+        if (!readings.empty()) {
+            const QString& r = readings.front().reference;
             QStringList memo{QStringLiteral("$Date;$Time;nivel%1;dispersion%1;estado%1").arg(r)};
-            for (; !readings.eof(); readings.next())
-                memo << readings.asDateText(1) + QLatin1Char(';') + readings.asText(3) +
-                            QLatin1Char(';') + readings.asText(4) + QLatin1Char(';') +
-                            readings.asText(5);
+            for (const db::NewReading& reading : readings)
+                memo << reading.dayText + QLatin1Char(';') + reading.level + QLatin1Char(';') +
+                            reading.spread + QLatin1Char(';') + reading.status;
             setMemo(memo);
             path = unusedCsvPath();
-            writeLoggerFile(path, memo, reference, readings, summary);
+            writeLoggerFile(path, memo, logger, readings, summary);
         }
         pause(kPauseAfterLogger);
         if (!path.isEmpty() && m_settings.exportMode == QLatin1String("0")) {
@@ -151,30 +131,25 @@ ExportSummary LoggerExporter::Makeias() {
     const QString header = headerLines.isEmpty() ? QString() : headerLines.first();
 
     ExportSummary summary;
-    db::Query loggers = m_connection.query(QString::fromLatin1(kLoggerList));
-    for (; !loggers.eof(); loggers.next()) {
-        const QString reference = loggers.asText(0);
-        db::Query readings =
-            newReadings(reference, loggers,
-                        "referencia_gis, fecha, nserie, nivel, dispersion, estado, telefono");
-        if (!readings.eof()) {
+    for (const db::ExportLogger& logger : db::exportLoggers(m_connection)) {
+        const std::vector<db::NewReading> readings =
+            db::newReadings(m_connection, logger.reference, logger.day);
+        if (!readings.empty()) {
             QStringList memo{QStringLiteral("ASCII"), QStringLiteral("|"), header};
-            QString lastReference;
-            for (; !readings.eof(); readings.next()) {
-                const QString r = readings.asText(0);
-                const QString day = FechaIAS(readings.asDateText(1), 0);
+            for (const db::NewReading& reading : readings) {
+                const QString& r = reading.reference;
+                const QString day = FechaIAS(reading.dayText, 0);
+                const QString values[] = {reading.level, reading.spread, reading.status};
                 const char* const names[] = {"nivel", "dispersion", "estado"};
                 for (int i = 0; i < 3; ++i)
                     memo << QString::fromLatin1(names[i]) + r + QStringLiteral("|0|") + day +
-                                QStringLiteral("|0|") + readings.asText(3 + i) +
-                                QStringLiteral("|192");
-                lastReference = r;
+                                QStringLiteral("|0|") + values[i] + QStringLiteral("|192");
             }
             setMemo(memo);
-            const QString path = unusedImportPath(QStringLiteral("Importar") +
-                                                  importDateText(Clock::currentDate(), 1) +
-                                                  QLatin1Char('_') + fileNameSafe(lastReference));
-            writeLoggerFile(path, memo, reference, readings, summary);
+            const QString path = unusedImportPath(
+                QStringLiteral("Importar") + importDateText(Clock::currentDate(), 1) +
+                QLatin1Char('_') + fileNameSafe(readings.back().reference));
+            writeLoggerFile(path, memo, logger, readings, summary);
         }
         pause(kPauseAfterLogger);
         setMemo({});

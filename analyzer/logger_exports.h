@@ -2,6 +2,7 @@
 
 #include "analyzer_settings.h"
 #include "connection.h"
+#include "export_store.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,13 +44,10 @@ public:
 
 private:
     void setMemo(QStringList lines);
-    // The logger's readings newer than its stored day, oldest first, so that
-    // the last row, which gives the logger its final values, is the newest.
-    db::Query newReadings(const QString& reference, const db::Query& loggers, const char* columns);
     // Writes the logger's file, then moves the logger past the readings in it.
-    void writeLoggerFile(const QString& path, const QStringList& lines, const QString& reference,
-                         db::Query& readings, ExportSummary& summary);
-    void updateLogger(const QString& reference, const db::Query& reading);
+    void writeLoggerFile(const QString& path, const QStringList& lines,
+                         const db::ExportLogger& logger,
+                         const std::vector<db::NewReading>& readings, ExportSummary& summary);
     QString unusedCsvPath();
     // stem + ".csv", or stem + "_2.csv", "_3.csv"... when that file exists.
     QString unusedImportPath(const QString& stem) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repeater_table.h"
+
 #include <QString>
 
 namespace tplus::analyzer {
@@ -7,21 +9,7 @@ namespace tplus::analyzer {
 // The thirteen values a repeater reports about itself, as stored in
 // Repetidor (hexadecimal ones already turned into decimal text), and the
 // serial it is looked up by.
-struct RepeaterConfig {
-    QString ecu;
-    QString rtc;
-    QString num1;
-    QString num2;
-    QString pst;
-    QString pdur;
-    QString prt;
-    QString pday;
-    QString reporttime;
-    QString reportday;
-    QString lsc;
-    QString freq;
-    QString serial;
-};
+using RepeaterConfig = db::RepeaterSettings;
 
 // Key=value form ("ECU=...RTC=...NUM1=...NUM2=...PST=..."). Each key is
 // found by its first occurrence anywhere in the text; a missing key reads

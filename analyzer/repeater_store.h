@@ -1,21 +1,16 @@
 #pragma once
 
 #include "connection.h"
-#include "repeater_config.h"
+#include "repeater_table.h"
 
 #include <QString>
 
 namespace tplus::analyzer {
 
-enum class RepeaterStoreOutcome { Inserted, Updated, Refused };
+using RepeaterStoreOutcome = db::RepeaterStored;
 
-// A repeater whose serial is not stored yet gets a new row (carrying its
-// serial, so that its next report finds it); otherwise every row with the
-// sender's phone number takes the reported values.
-RepeaterStoreOutcome storeRepeaterConfig(db::Connection& connection, const RepeaterConfig& config,
-                                         const QString& phoneNumber);
-
-// The two configuration reports: decode, then store.
+// The two configuration reports: decode, then store. Throw OperationError
+// for a field that is not hexadecimal, db::DatabaseError for a refusal.
 RepeaterStoreOutcome ProcesaECU(db::Connection& connection, const QString& text,
                                 const QString& phoneNumber);
 RepeaterStoreOutcome ProcesaPSR(db::Connection& connection, const QString& text,

@@ -37,6 +37,44 @@ bool bindValue(QSqlQuery& q, int index, const QVariant& value, QString& why) {
     return true;
 }
 
+// Busy, locked, read-only, disk full, I/O, a lost connection: not the
+// statement's fault, so the work is kept for later instead of refused.
+Refusal refusalOf(const QSqlError& error, const ConnectionSpec& spec, const QSqlDatabase& db) {
+    if (!db.isOpen())
+        return Refusal::Unavailable;
+    const QString code = error.nativeErrorCode();
+    if (spec.isSqlite()) {
+        bool ok = false;
+        const int primary = code.toInt(&ok) & 0xff;
+        if (!ok)
+            return Refusal::Data;
+        switch (primary) {
+        case 5:  // SQLITE_BUSY
+        case 6:  // SQLITE_LOCKED
+        case 7:  // SQLITE_NOMEM
+        case 8:  // SQLITE_READONLY
+        case 9:  // SQLITE_INTERRUPT
+        case 10: // SQLITE_IOERR
+        case 11: // SQLITE_CORRUPT
+        case 13: // SQLITE_FULL
+        case 14: // SQLITE_CANTOPEN
+        case 15: // SQLITE_PROTOCOL
+        case 26: // SQLITE_NOTADB
+            return Refusal::Unavailable;
+        default:
+            return Refusal::Data;
+        }
+    }
+    // PostgreSQL: the class of the SQLSTATE. Connection, resources, operator
+    // intervention, system errors, serialization and lock waits.
+    static const QStringList unavailableClasses{"08", "53", "57", "58", "40", "XX"};
+    if (code.isEmpty())
+        return error.type() == QSqlError::ConnectionError ? Refusal::Unavailable : Refusal::Data;
+    if (code == QLatin1String("55P03") || code == QLatin1String("25006"))
+        return Refusal::Unavailable;
+    return unavailableClasses.contains(code.left(2)) ? Refusal::Unavailable : Refusal::Data;
+}
+
 } // namespace
 
 // ---- Query ----
@@ -131,7 +169,8 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
         QStringLiteral("tplus-%1-%2").arg(spec.alias).arg(connectionCounter.fetchAndAddRelaxed(1));
     if (spec.isSqlite() && !QFileInfo::exists(spec.databaseName))
         throw DatabaseError(
-            QStringLiteral("Database \"%1\" not found: %2").arg(spec.alias, spec.databaseName));
+            QStringLiteral("Database \"%1\" not found: %2").arg(spec.alias, spec.databaseName),
+            Refusal::Unavailable);
     std::unique_ptr<Connection> connection(new Connection(spec, name));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
@@ -146,7 +185,8 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
         }
         if (!db.open())
             throw DatabaseError(QStringLiteral("Cannot open database \"%1\" (%2): %3")
-                                    .arg(spec.alias, spec.describe(), db.lastError().text()));
+                                    .arg(spec.alias, spec.describe(), db.lastError().text()),
+                                Refusal::Unavailable);
     }
     if (spec.isSqlite()) {
         connection->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -159,9 +199,11 @@ QSqlDatabase Connection::database() const {
     return QSqlDatabase::database(m_name, false);
 }
 
-void Connection::refuse(const QString& sql, const QString& reason) {
+void Connection::refuse(const QString& sql, const QString& reason, Refusal refusal) {
     m_lastError = reason;
-    if (!m_quiet) {
+    m_lastRefusal = refusal;
+    // Inside a transaction the refusal travels to the caller, who owns it.
+    if (!m_quiet && m_transactionDepth == 0) {
         reportProblem(
             QStringLiteral("Statement refused by %1: %2 -- %3").arg(m_spec.alias, sql, reason));
     }
@@ -174,7 +216,8 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
         m_direct = std::make_unique<QSqlQuery>(database());
         m_direct->setForwardOnly(true);
         if (!m_direct->exec(sql)) {
-            refuse(sql, m_direct->lastError().text());
+            const QSqlError error = m_direct->lastError();
+            refuse(sql, error.text(), refusalOf(error, m_spec, database()));
             return false;
         }
         out = m_direct.get();
@@ -185,7 +228,9 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
         auto q = std::make_unique<QSqlQuery>(database());
         q->setForwardOnly(true);
         if (!q->prepare(sql)) {
-            refuse(sql, q->lastError().text());
+            // Values are bound, so a statement that cannot even be prepared
+            // meets a schema or a database it was not written for.
+            refuse(sql, q->lastError().text(), Refusal::Unavailable);
             return false;
         }
         it = m_prepared.emplace(sql, std::move(q)).first;
@@ -194,14 +239,14 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
     for (int i = 0; i < params.size(); ++i) {
         QString why;
         if (!bindValue(q, i, params.at(i), why)) {
-            refuse(sql, why);
+            refuse(sql, why, Refusal::Data);
             return false;
         }
     }
     if (!q.exec()) {
-        const QString why = q.lastError().text();
+        const QSqlError error = q.lastError();
         q.finish();
-        refuse(sql, why);
+        refuse(sql, error.text(), refusalOf(error, m_spec, database()));
         // A statement that failed may leave the prepared form unusable (schema change).
         m_prepared.erase(it);
         return false;
@@ -222,8 +267,9 @@ bool Connection::exec(const QString& sql, const QVariantList& params) {
 Query Connection::query(const QString& sql, const QVariantList& params) {
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
-        throw DatabaseError(QStringLiteral("Select refused by \"%1\": %2 (%3)")
-                                .arg(m_spec.alias, m_lastError, sql));
+        throw DatabaseError(
+            QStringLiteral("Select refused by \"%1\": %2 (%3)").arg(m_spec.alias, m_lastError, sql),
+            m_lastRefusal);
     Query result;
     const QSqlRecord record = q->record();
     const int columns = record.count();

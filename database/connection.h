@@ -47,10 +47,21 @@ private:
     size_t m_row = 0;
 };
 
+// Why the database refused: the statement or its values, or the database
+// itself (busy, locked, read-only, disk full, connection lost), in which case
+// the same work may go through later.
+enum class Refusal { Data, Unavailable };
+
 // A statement or select the database refused; its text says which.
 class DatabaseError : public Error {
 public:
-    using Error::Error;
+    explicit DatabaseError(const QString& text, Refusal refusal = Refusal::Data)
+        : Error(text), m_refusal(refusal) {}
+    Refusal refusal() const { return m_refusal; }
+    bool unavailable() const { return m_refusal == Refusal::Unavailable; }
+
+private:
+    Refusal m_refusal;
 };
 
 // One connection to one alias. Every outside value is bound as a '?'
@@ -79,26 +90,29 @@ public:
     bool hasTable(const QString& name);
     QStringList tables();
 
-    // Bulk work (provisioning, tests, benchmarks): the programs themselves
-    // run every statement on its own.
+    // Bulk work (provisioning, tests, benchmarks); the stores use Transaction.
     bool beginTransaction();
     bool commit();
 
     const ConnectionSpec& spec() const { return m_spec; }
     QSqlDatabase database() const;
     QString lastError() const { return m_lastError; }
+    Refusal lastRefusal() const { return m_lastRefusal; }
     // Set to stop writing refusals to standard error (tests of refusals).
     void setQuietRefusals(bool quiet) { m_quiet = quiet; }
 
 private:
     explicit Connection(ConnectionSpec spec, QString connectionName);
     bool prepareAndRun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
-    void refuse(const QString& sql, const QString& reason);
+    void refuse(const QString& sql, const QString& reason, Refusal refusal);
+    friend class Transaction;
 
     ConnectionSpec m_spec;
     QString m_name;
     QString m_lastError;
+    Refusal m_lastRefusal = Refusal::Data;
     int m_rowsAffected = 0;
+    int m_transactionDepth = 0;
     bool m_quiet = false;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
     std::unique_ptr<class QSqlQuery> m_direct;

@@ -1,7 +1,6 @@
 #include "database_session.h"
 
 #include "alias.h"
-#include "problem_sink.h"
 
 namespace tplus::desktop {
 
@@ -35,16 +34,6 @@ db::Connection& DatabaseSession::working() {
 
 void DatabaseSession::retarget(const QString& alias) {
     m_workingAlias = alias;
-}
-
-bool DatabaseSession::ejecutaSQL(const QString& sql, const QVariantList& params) {
-    try {
-        return working().exec(sql, params);
-    } catch (const db::DatabaseError& error) {
-        // Not even connected: dropped like any other refusal, but written down.
-        reportProblem(QStringLiteral("Statement not run: %1 -- %2").arg(sql, error.text()));
-        return false;
-    }
 }
 
 } // namespace tplus::desktop

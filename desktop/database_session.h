@@ -29,10 +29,6 @@ public:
     // Points the working queries at another alias.
     void retarget(const QString& alias);
 
-    // Runs one statement on the working connection; a refusal is dropped
-    // (written to standard error by the layer) and the caller goes on.
-    bool ejecutaSQL(const QString& sql, const QVariantList& params = {});
-
 private:
     std::map<QString, std::unique_ptr<db::Connection>> m_connections;
     QString m_workingAlias;

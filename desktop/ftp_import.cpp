@@ -4,6 +4,7 @@
 #include "belquist_launch.h"
 #include "clock.h"
 #include "io_error.h"
+#include "logger_tables.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
 #include "plain_file_name.h"
@@ -153,7 +154,7 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
     try {
         db::Connection& database = m_controller.session().connection(properties.alias);
         if (m_commandMode == OperatingMode::LiftAndShift)
-            emptyLoggerTables(database);
+            db::emptyLoggerTables(database);
         report = importPatrolLines(database, lines, Clock::currentDate(), name);
     } catch (const std::exception& error) {
         // The lines before the failure stay imported, as in every patrol import.

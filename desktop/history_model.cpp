@@ -1,5 +1,7 @@
 #include "history_model.h"
 
+#include "logger_lists.h"
+
 namespace tplus::desktop {
 
 const QStringList& HistoryModel::header() {
@@ -37,13 +39,9 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 void HistoryModel::load(db::Connection& connection, const QString& reference) {
-    db::Query q = connection.query(
-        QStringLiteral("SELECT distinct fecha,nivel,dispersion,estado FROM Recepcion_tplus "
-                       "where referencia_gis = ? order by fecha desc"),
-        {reference});
     std::vector<Row> rows;
-    for (; !q.eof(); q.next())
-        rows.push_back({q.asDateText(0), q.asText(1), q.asText(2), statusText(q.asText(3))});
+    for (const db::HistoryRow& row : db::loggerHistory(connection, reference))
+        rows.push_back({row[0], row[1], row[2], statusText(row[3])});
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();

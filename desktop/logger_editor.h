@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "logger_edit_store.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,7 +59,7 @@ public:
 private:
     void afterChange();
 
-    db::Connection& m_db;
+    db::LoggerEditStore m_store;
     std::function<void()> m_changed;
     QStringList m_list;
     bool m_listShown = false;

@@ -18,17 +18,9 @@ struct DateSelection {
     bool range = false; // the range box
 };
 
-// A statement with its bound values.
-struct BoundStatement {
-    QString sql;
-    QVariantList params;
-};
-
-// base + the date condition of the date panel: a from-to range of day
-// numbers with the range box checked, else the From day alone.
-BoundStatement clausulaFecha(const QString& base, const DateSelection& dates);
-
-// The statements of the filters; each throws db::DatabaseError when refused.
+// The filters over the store's lists; each throws db::DatabaseError when
+// refused. The date panel gives a from-to range of days with the range box
+// checked, else the From day alone.
 QStringList allTarvolinReferences(db::Connection& connection);
 // The day of the newest patrol logger; none when no patrol logger has a date.
 std::optional<int> latestPatrolDay(db::Connection& connection);

@@ -3,9 +3,10 @@
 #include "alias.h"
 #include "belquist_launch.h"
 #include "clock.h"
-#include "database_files.h"
+#include "database_backup.h"
 #include "file_filter.h"
 #include "io_error.h"
+#include "logger_tables.h"
 
 #include <QFileInfo>
 
@@ -245,7 +246,7 @@ void MainController::newEmptyDatabase() {
     ChangedOnExit notify(*this);
     if (!m_dialogs.confirm(QString::fromLatin1(kEmptyDatabaseQuestion)))
         return;
-    emptyDatabase(m_session);
+    db::emptyLoggerTables(m_session.working());
     fillAllTarvolin();
 }
 
@@ -256,12 +257,12 @@ void MainController::saveAs() {
         return;
     target = withDefaultSuffix(target, QStringLiteral("mdb"));
     db::Connection& fixedDb = m_session.fixed();
-    if (sameFile(target, databaseFilePath(fixedDb)) || databaseInUse(target))
+    if (sameFile(target, db::databaseFilePath(fixedDb)) || databaseInUse(target))
         throw OperationError(
             QStringLiteral("\"%1\" is a database in use; choose another name").arg(target));
     if (QFileInfo::exists(target) && !m_dialogs.confirm(QString::fromLatin1(kReplaceFileQuestion)))
         return;
-    saveDatabaseCopy(fixedDb, target);
+    db::saveDatabaseCopy(fixedDb, target);
 }
 
 void MainController::load() {
@@ -272,7 +273,7 @@ void MainController::load() {
     if (chosen.isEmpty())
         return;
     db::Connection& fixedDb = m_session.fixed();
-    loadDatabaseFile(fixedDb, chosen, databaseFilePath(fixedDb) + QStringLiteral(".bak"));
+    db::loadDatabaseFile(fixedDb, chosen, db::databaseFilePath(fixedDb) + QStringLiteral(".bak"));
     m_session.retarget(QString::fromLatin1(db::kFixedAlias));
     startUp();
 }

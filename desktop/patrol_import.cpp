@@ -16,19 +16,6 @@ namespace tplus::desktop {
 
 namespace {
 
-const char* const kInsertLogger =
-    "INSERT INTO tarvolin (nserie,coordx,coordy,referencia_gis,reportday) VALUES (?,?,?,?,127)";
-const char* const kInsertLoggerWithReading =
-    "INSERT INTO tarvolin (nserie,coordx,coordy,referencia_gis,reportday,estado,nivel,dispersion,"
-    "fecha) VALUES (?,?,?,?,127,?,?,?,?)";
-const char* const kInsertReading =
-    "INSERT INTO recepcion_tplus (DT,nserie,referencia_gis,estado,nivel,dispersion,fecha) "
-    "VALUES (?,?,?,?,?,?,?)";
-const char* const kFindLogger =
-    "SELECT referencia_gis, fecha FROM Tarvolin WHERE nserie = ? ORDER BY n LIMIT 1";
-const char* const kFollowReading =
-    "UPDATE Tarvolin SET estado = ?, nivel = ?, dispersion = ?, fecha = ? WHERE nserie = ?";
-
 constexpr int kListedRefusals = 20;
 
 // The file's numbers went into the statements bare: only a whole number is one.
@@ -99,27 +86,13 @@ void PatrolImporter::refuse(int lineNumber, const QString& what, const QString& 
     m_report.refusals.append(text);
 }
 
-PatrolImporter::StoredLogger PatrolImporter::storedLogger(qint64 serial) {
-    StoredLogger stored;
-    try {
-        db::Query q = m_db.query(QString::fromLatin1(kFindLogger), {serial});
-        if (!q.eof()) {
-            stored.found = true;
-            stored.reference = q.asText(0);
-            stored.day = q.value(1);
-        }
-    } catch (const db::DatabaseError&) {
-        // The insert that follows is refused and reported with the reason.
-    }
-    return stored;
-}
-
-void PatrolImporter::insertLogger(const PatrolLine& line, qint64 serial, int lineNumber) {
+void PatrolImporter::insertLogger(db::PatrolLineStore& store, const PatrolLine& line, qint64 serial,
+                                  int lineNumber) {
     const QString what = QStringLiteral("logger %1").arg(line.serial);
-    bool done = false;
+    const db::PatrolLineStore::Position position{line.longitude, line.latitude};
+    db::PatrolLineStore::Refused refused;
     if (line.first.date.isEmpty()) {
-        done = m_db.exec(QString::fromLatin1(kInsertLogger),
-                         {serial, line.longitude, line.latitude, line.reference});
+        refused = store.insertLogger(serial, line.reference, position);
     } else {
         QString why;
         const auto values = readingValues(line.first, why);
@@ -127,19 +100,20 @@ void PatrolImporter::insertLogger(const PatrolLine& line, qint64 serial, int lin
             refuse(lineNumber, what, why);
             return;
         }
-        done = m_db.exec(QString::fromLatin1(kInsertLoggerWithReading),
-                         {serial, line.longitude, line.latitude, line.reference, values->status,
-                          values->level, values->spread, db::dateParam(line.first.date)});
+        refused = store.insertLogger(serial, line.reference, position, values->status,
+                                     values->level, values->spread, line.first.date);
     }
-    if (!done) {
-        refuse(lineNumber, what, m_db.lastError());
+    if (refused) {
+        refuse(lineNumber, what, *refused);
         return;
     }
     ++m_report.loggersAdded;
 }
 
-void PatrolImporter::followFirstReading(const PatrolLine& line, qint64 serial,
-                                        const StoredLogger& stored, int lineNumber) {
+void PatrolImporter::followFirstReading(db::PatrolLineStore& store, const PatrolLine& line,
+                                        qint64 serial,
+                                        const db::PatrolLineStore::StoredLogger& stored,
+                                        int lineNumber) {
     if (line.first.date.isEmpty())
         return;
     const QString what = QStringLiteral("latest values of logger %1").arg(line.serial);
@@ -152,18 +126,14 @@ void PatrolImporter::followFirstReading(const PatrolLine& line, qint64 serial,
         return;
     }
     // An older patrol file must not take a logger back in time.
-    if (!stored.day.isNull() && *day < stored.day.toLongLong())
-        return;
-    if (!m_db.exec(QString::fromLatin1(kFollowReading),
-                   {values->status, values->level, values->spread, db::dayParam(*day), serial})) {
-        refuse(lineNumber, what, m_db.lastError());
-        return;
-    }
-    ++m_report.loggersUpdated;
+    if (store.followFirstReading(serial, stored,
+                                 {values->status, values->level, values->spread, *day}))
+        ++m_report.loggersUpdated;
 }
 
-void PatrolImporter::insertReading(const PatrolReading& reading, const QString& serialText,
-                                   const QString& reference, int lineNumber) {
+void PatrolImporter::insertReading(db::PatrolLineStore& store, const PatrolReading& reading,
+                                   const QString& serialText, const QString& reference,
+                                   int lineNumber) {
     const QString what =
         QStringLiteral("reading of %1 for logger %2").arg(reading.date, serialText);
     const auto serial = bareNumber(serialText);
@@ -177,10 +147,10 @@ void PatrolImporter::insertReading(const PatrolReading& reading, const QString& 
         refuse(lineNumber, what, why);
         return;
     }
-    if (!m_db.exec(QString::fromLatin1(kInsertReading),
-                   {db::dayParam(toDayNumber(m_today)), *serial, reference, values->status,
-                    values->level, values->spread, db::dateParam(reading.date)})) {
-        refuse(lineNumber, what, m_db.lastError());
+    if (const auto refused =
+            store.insertReading(*serial, reference, toDayNumber(m_today), values->status,
+                                values->level, values->spread, reading.date)) {
+        refuse(lineNumber, what, *refused);
         return;
     }
     ++m_report.readingsAdded;
@@ -192,25 +162,39 @@ void PatrolImporter::procesalinea(const QString& text, int lineNumber) {
     ++m_report.dataLines;
     const PatrolLine line = parsePatrolLine(text);
 
+    // The line's rows hold together: the database failing half way leaves
+    // none of them, and the report does not count them either.
+    const PatrolImportReport before = m_report;
+    try {
+        storeLine(line, lineNumber);
+    } catch (...) {
+        m_report = before;
+        throw;
+    }
+}
+
+void PatrolImporter::storeLine(const PatrolLine& line, int lineNumber) {
+    db::PatrolLineStore store(m_db);
     QString reference = line.reference;
     const auto serial = bareNumber(line.serial);
     if (!serial) {
         refuse(lineNumber, QStringLiteral("logger '%1'").arg(line.serial),
                QStringLiteral("serial '%1' is not a number").arg(line.serial));
     } else {
-        const StoredLogger stored = storedLogger(*serial);
+        const db::PatrolLineStore::StoredLogger stored = store.findLogger(*serial);
         if (stored.found) {
             if (!stored.reference.isEmpty())
                 reference = stored.reference;
-            followFirstReading(line, *serial, stored, lineNumber);
+            followFirstReading(store, line, *serial, stored, lineNumber);
         } else {
-            insertLogger(line, *serial, lineNumber);
+            insertLogger(store, line, *serial, lineNumber);
         }
     }
     if (!line.first.date.isEmpty())
-        insertReading(line.first, line.serial, reference, lineNumber);
+        insertReading(store, line.first, line.serial, reference, lineNumber);
     for (const PatrolReading& reading : line.further)
-        insertReading(reading, line.serial, reference, lineNumber);
+        insertReading(store, reading, line.serial, reference, lineNumber);
+    store.commit();
 }
 
 void PatrolImporter::importLines(const QStringList& lines) {

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "patrol_line.h"
+#include "patrol_store.h"
 
 #include <QDate>
 #include <QString>
@@ -35,7 +36,9 @@ public:
     // today: the storage day written to every reading (DT).
     PatrolImporter(db::Connection& database, const QDate& today, QString source = QString());
 
-    // Imports one data line; lineNumber is only for the report.
+    // Imports one data line in one transaction; lineNumber is only for the
+    // report. Throws db::DatabaseError when the database itself fails
+    // (busy, disk full): nothing of the line stays, the lines before do.
     void procesalinea(const QString& line, int lineNumber = 0);
     // The header skip, then every remaining line in file order.
     void importLines(const QStringList& lines);
@@ -43,17 +46,13 @@ public:
     const PatrolImportReport& report() const { return m_report; }
 
 private:
-    struct StoredLogger {
-        bool found = false;
-        QString reference;
-        QVariant day; // null when the logger has no reading yet
-    };
-    StoredLogger storedLogger(qint64 serial);
-    void insertLogger(const PatrolLine& line, qint64 serial, int lineNumber);
-    void followFirstReading(const PatrolLine& line, qint64 serial, const StoredLogger& stored,
-                            int lineNumber);
-    void insertReading(const PatrolReading& reading, const QString& serialText,
-                       const QString& reference, int lineNumber);
+    void storeLine(const PatrolLine& line, int lineNumber);
+    void insertLogger(db::PatrolLineStore& store, const PatrolLine& line, qint64 serial,
+                      int lineNumber);
+    void followFirstReading(db::PatrolLineStore& store, const PatrolLine& line, qint64 serial,
+                            const db::PatrolLineStore::StoredLogger& stored, int lineNumber);
+    void insertReading(db::PatrolLineStore& store, const PatrolReading& reading,
+                       const QString& serialText, const QString& reference, int lineNumber);
     void refuse(int lineNumber, const QString& what, const QString& why);
 
     db::Connection& m_db;

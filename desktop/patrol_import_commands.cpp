@@ -4,6 +4,7 @@
 #include "belquist_launch.h"
 #include "clock.h"
 #include "io_error.h"
+#include "logger_tables.h"
 
 #include <optional>
 
@@ -68,12 +69,6 @@ std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportCommandHooks&
 
 } // namespace
 
-void emptyLoggerTables(db::Connection& database) {
-    database.exec(QStringLiteral("DELETE FROM tarvolin"));
-    database.exec(QStringLiteral("DELETE FROM repetidor"));
-    database.exec(QStringLiteral("DELETE FROM Recepcion_tplus"));
-}
-
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
                          const ImportCommandHooks& hooks) {
     const QString alias = QString::fromLatin1(db::kFixedAlias);
@@ -92,7 +87,7 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
     const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kOverwriteDatabaseQuestion);
     if (!file)
         return finish(dialogs, hooks, alias, nullptr, false);
-    emptyLoggerTables(liftAndShiftDb);
+    db::emptyLoggerTables(liftAndShiftDb);
     const PatrolImportReport report =
         importPatrolLines(liftAndShiftDb, file->lines, Clock::currentDate(), file->path);
     return finish(dialogs, hooks, alias, &report, true);

@@ -46,8 +46,4 @@ bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
 bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
                                 const ImportCommandHooks& hooks = {});
 
-// Empties the three logger tables in this order; Almacen and ftp keep their
-// rows. A refused deletion is written to standard error and skipped.
-void emptyLoggerTables(db::Connection& database);
-
 } // namespace tplus::desktop

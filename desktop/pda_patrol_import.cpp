@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "database_session.h"
 #include "device_path.h"
+#include "logger_tables.h"
 #include "main_controller.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
@@ -119,7 +120,7 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
         // Read before anything is emptied: an unreadable copy keeps the data.
         const QStringList lines = readPatrolFile(localPath);
         if (std::exchange(m_emptyBeforeImport, false))
-            emptyLoggerTables(database);
+            db::emptyLoggerTables(database);
         report = importPatrolLines(database, lines, Clock::currentDate(), localPath);
     } catch (...) {
         refill();

@@ -1,4 +1,4 @@
-#include "database_files.h"
+#include "database_backup.h"
 #include "desktop_fixture.h"
 #include "io_error.h"
 #include "provisioning.h"

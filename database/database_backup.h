@@ -4,25 +4,19 @@
 
 #include <QString>
 
-namespace tplus::desktop {
-
-class DatabaseSession;
-
-// Empties the working database: loggers, repeaters, readings, in this
-// order; Almacen and ftp keep their rows. Refusals are dropped.
-void emptyDatabase(DatabaseSession& session);
+namespace tplus::db {
 
 // Copies an open SQLite database to a file with the engine's own backup, so
 // the copy is consistent while another program writes; the target is
 // replaced whole. Throws OperationError saying what failed on which file.
-void saveDatabaseCopy(db::Connection& source, const QString& targetPath);
+void saveDatabaseCopy(Connection& source, const QString& targetPath);
 
 // Replaces the content of the open database by a database file of our
 // schema. The file is checked first and refused before anything changes;
 // the replaced content is kept in backupPath. Throws OperationError.
-void loadDatabaseFile(db::Connection& target, const QString& sourcePath, const QString& backupPath);
+void loadDatabaseFile(Connection& target, const QString& sourcePath, const QString& backupPath);
 
 // The file an SQLite connection works on (empty for another engine).
-QString databaseFilePath(const db::Connection& connection);
+QString databaseFilePath(const Connection& connection);
 
-} // namespace tplus::desktop
+} // namespace tplus::db

@@ -1,6 +1,5 @@
-#include "database_files.h"
+#include "database_backup.h"
 
-#include "database_session.h"
 #include "io_error.h"
 #include "schema.h"
 
@@ -14,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace tplus::desktop {
+namespace tplus::db {
 
 namespace {
 
@@ -22,7 +21,7 @@ namespace {
 constexpr int kBusyRetries = 200;
 constexpr int kBusySleepMs = 50;
 
-sqlite3* sqliteHandle(db::Connection& connection, const QString& purpose) {
+sqlite3* sqliteHandle(Connection& connection, const QString& purpose) {
     if (!connection.spec().isSqlite())
         throw OperationError(
             QStringLiteral("%1 works on database files only; \"%2\" is %3")
@@ -113,25 +112,18 @@ void copyToFile(sqlite3* source, const QString& label, const QString& targetPath
 
 } // namespace
 
-void emptyDatabase(DatabaseSession& session) {
-    session.ejecutaSQL(QStringLiteral("DELETE FROM tarvolin"));
-    session.ejecutaSQL(QStringLiteral("DELETE FROM repetidor"));
-    session.ejecutaSQL(QStringLiteral("DELETE FROM Recepcion_tplus"));
-}
-
-QString databaseFilePath(const db::Connection& connection) {
+QString databaseFilePath(const Connection& connection) {
     return connection.spec().isSqlite() ? connection.spec().databaseName : QString();
 }
 
-void saveDatabaseCopy(db::Connection& source, const QString& targetPath) {
+void saveDatabaseCopy(Connection& source, const QString& targetPath) {
     sqlite3* handle = sqliteHandle(source, QStringLiteral("Save As"));
     copyToFile(handle, QStringLiteral("database \"%1\"").arg(source.spec().alias), targetPath);
 }
 
-void loadDatabaseFile(db::Connection& target, const QString& sourcePath,
-                      const QString& backupPath) {
+void loadDatabaseFile(Connection& target, const QString& sourcePath, const QString& backupPath) {
     sqlite3* live = sqliteHandle(target, QStringLiteral("Load"));
-    const db::SchemaCheck check = db::checkSchemaFile(sourcePath);
+    const SchemaCheck check = checkSchemaFile(sourcePath);
     if (!check.ok)
         throw OperationError(check.reason + QStringLiteral("; the database was not changed"));
     const QFileInfo source(sourcePath);
@@ -163,4 +155,4 @@ void loadDatabaseFile(db::Connection& target, const QString& sourcePath,
     QFile::remove(stagedPath);
 }
 
-} // namespace tplus::desktop
+} // namespace tplus::db

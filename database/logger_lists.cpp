@@ -1,0 +1,84 @@
+#include "logger_lists.h"
+
+#include "statement_steps.h"
+
+namespace tplus::db {
+
+namespace {
+
+QStringList firstColumn(Query q) {
+    QStringList values;
+    for (; !q.eof(); q.next())
+        values.append(q.asText(0));
+    return values;
+}
+
+// A missing latest patrol day matches no date, as the empty text did.
+QVariant dayOrNull(const std::optional<int>& day) {
+    return day ? QVariant(*day) : QVariant(QMetaType::fromType<int>());
+}
+
+} // namespace
+
+QStringList allLoggerReferences(Connection& connection) {
+    return firstColumn(connection.query(QStringLiteral(
+        "SELECT distinct referencia_gis FROM Tarvolin order by referencia_gis asc")));
+}
+
+std::optional<int> latestPatrolDay(Connection& connection) {
+    const Query q = connection.query(QStringLiteral(
+        "SELECT fecha FROM Tarvolin where nserierep = 0 order by fecha desc LIMIT 1"));
+    if (q.eof() || q.isNull(0))
+        return std::nullopt;
+    return q.asDayNumber(0);
+}
+
+QStringList leakLoggerReferences(Connection& connection, std::optional<int> latestPatrol) {
+    // AND binds before OR: every status 1, plus status 3 of the latest patrol.
+    QStringList references = firstColumn(
+        connection.query(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
+                                        "(estado = 1) OR (estado = 3) AND fecha = ?"),
+                         {dayOrNull(latestPatrol)}));
+    references += firstColumn(connection.query(QStringLiteral(
+        "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) and nserierep <> 0")));
+    return references;
+}
+
+QStringList missedLoggerReferences(Connection& connection, std::optional<int> latestPatrol) {
+    QStringList references = firstColumn(
+        connection.query(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
+                                        "nserierep = 0 AND fecha <> ?"),
+                         {dayOrNull(latestPatrol)}));
+    references += firstColumn(connection.query(
+        QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where ((estado = 2) OR "
+                       "(estado = 3)) AND (nserierep <> 0)")));
+    return references;
+}
+
+std::pair<QString, QVariantList> clausulaFecha(const QString& base, const ReadingDays& days) {
+    if (days.to)
+        return {base + QStringLiteral(" where fecha >= ? AND fecha <= ?"), {days.from, *days.to}};
+    return {base + QStringLiteral(" where fecha = ?"), {days.from}};
+}
+
+QStringList readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly) {
+    auto [sql, params] =
+        clausulaFecha(QStringLiteral("select distinct referencia_gis from Recepcion_Tplus"), days);
+    if (leakOnly)
+        sql += QStringLiteral(" AND (estado = 1)");
+    sql += QStringLiteral(" order by referencia_gis asc");
+    return firstColumn(connection.query(sql, params));
+}
+
+std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference) {
+    std::vector<HistoryRow> rows;
+    for (Query q = connection.query(
+             QStringLiteral("SELECT distinct fecha,nivel,dispersion,estado FROM Recepcion_tplus "
+                            "where referencia_gis = ? order by fecha desc"),
+             {reference});
+         !q.eof(); q.next())
+        rows.push_back({q.asDateText(0), q.asText(1), q.asText(2), q.asText(3)});
+    return rows;
+}
+
+} // namespace tplus::db

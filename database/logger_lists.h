@@ -1,0 +1,47 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <QVariantList>
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tplus::db {
+
+// The desktop manager's lists of logger references and a logger's history.
+// Dates are day numbers. Each throws DatabaseError when refused.
+
+// Every reference once, in order.
+QStringList allLoggerReferences(Connection& connection);
+// The day of the newest patrol logger (no repeater); none when none has a day.
+std::optional<int> latestPatrolDay(Connection& connection);
+// Every logger with status 1, plus status 3 on the latest patrol day; then
+// the repeater loggers with status 1 again (a logger may come twice).
+QStringList leakLoggerReferences(Connection& connection, std::optional<int> latestPatrol);
+// Patrol loggers not read on the latest patrol day, then repeater loggers
+// marked missed (status 2 or 3).
+QStringList missedLoggerReferences(Connection& connection, std::optional<int> latestPatrol);
+
+// The references of the readings of one day, or of a from-to range of days;
+// leakOnly keeps the readings with status 1.
+struct ReadingDays {
+    int from = 0;
+    std::optional<int> to; // a range when set
+};
+// base + the date condition: " where fecha >= ? AND fecha <= ?" for a range,
+// " where fecha = ?" for one day, with the values to bind.
+std::pair<QString, QVariantList> clausulaFecha(const QString& base, const ReadingDays& days);
+QStringList readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly);
+
+// One row of a logger's history: day, level, spread and status as texts.
+using HistoryRow = std::array<QString, 4>;
+// The distinct readings of a reference (exact text), newest first.
+std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference);
+
+} // namespace tplus::db

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "connection.h"
+#include "latest_values.h"
+
+#include <QString>
+
+namespace tplus::db {
+
+// One reading of a logger report, as the analyzer decoded it.
+struct ReportReading {
+    qint64 serial = 0;
+    int repeaterSerial = 0;
+    QString phoneNumber;
+    ReadingValues values; // status is the leak bit
+    int storageDay = 0;   // DT: the processing day
+};
+
+struct StoredReportReading {
+    QString reference;          // the reference the reading was stored under
+    bool loggerCreated = false; // the serial was new
+    bool loggerUpdated = false; // the latest values were rewritten
+};
+
+// Stores one reading of a report in one transaction: the logger found by its
+// serial (created, with its decimal serial as reference, when new), the
+// reading row, and the logger's latest values by the one rule. Throws
+// DatabaseError when a statement is refused; nothing of the reading stays.
+StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading);
+
+} // namespace tplus::db
