@@ -1,9 +1,9 @@
 #include "analyzer_pass.h"
 
-#include "message_file.h"
 #include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,15 @@ void AnalyzerPass::reject(const QString& name, const QString& reason, PassSummar
             summary);
 }
 
-void AnalyzerPass::handleFile(const QString& name, PassSummary& summary) {
+AnalysisOutcome AnalyzerPass::analyseAndStore(const MessageFile& message) {
+    db::Transaction transaction(m_connection);
+    m_step.setPhoneNumber(message.phoneNumber);
+    AnalysisOutcome outcome = m_step.analyse(message.text);
+    transaction.commit();
+    return outcome;
+}
+
+AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary& summary) {
     const QString path = programPath(name);
     summary.analysed << name;
     MessageFile message;
@@ -83,13 +91,26 @@ void AnalyzerPass::handleFile(const QString& name, PassSummary& summary) {
         message = readMessageFile(path);
         if (m_observer.codeField)
             m_observer.codeField(message.text);
-        m_step.setPhoneNumber(message.phoneNumber);
-        outcome = m_step.analyse(message.text);
+        outcome = analyseAndStore(message);
+    } catch (const db::DatabaseError& error) {
+        if (m_observer.resultMemo)
+            m_observer.resultMemo(m_step.resultMemo());
+        if (!error.unavailable()) {
+            reject(name, error.text(), summary);
+            return FileFate::Done;
+        }
+        // The next files would meet the same database: stop here, keep them all.
+        summary.analysed.removeLast();
+        summary.stoppedBy =
+            QStringLiteral("The database cannot take message file \"%1\" now, so nothing of "
+                           "it was stored; it and the files after it stay for the next pass: %2")
+                .arg(native(path), error.text());
+        return FileFate::PassStopped;
     } catch (const std::exception& error) {
         if (m_observer.resultMemo)
             m_observer.resultMemo(m_step.resultMemo());
         reject(name, QString::fromStdString(error.what()), summary);
-        return;
+        return FileFate::Done;
     }
     if (m_observer.resultMemo)
         m_observer.resultMemo(m_step.resultMemo());
@@ -103,12 +124,13 @@ void AnalyzerPass::handleFile(const QString& name, PassSummary& summary) {
                QStringLiteral("its text holds a marker (vesk, ECU, PSR) only in another letter "
                               "case"),
                summary);
-        return;
+        return FileFate::Done;
     }
     if (!QFile::remove(path))
         problem(QStringLiteral("Message file \"%1\" was analysed but cannot be deleted")
                     .arg(native(path)),
                 summary);
+    return FileFate::Done;
 }
 
 PassSummary AnalyzerPass::run() {
@@ -126,7 +148,10 @@ PassSummary AnalyzerPass::run() {
         if (next.isEmpty())
             break;
         taken.insert(next);
-        handleFile(next, summary);
+        if (handleFile(next, summary) == FileFate::PassStopped) {
+            refreshMessageList();
+            return summary;
+        }
         pause(kPauseAfterFile);
         if (m_observer.codeField)
             m_observer.codeField(QString());

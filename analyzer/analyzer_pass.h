@@ -3,6 +3,7 @@
 #include "analysis_step.h"
 #include "analyzer_settings.h"
 #include "logger_exports.h"
+#include "message_file.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,6 +26,10 @@ struct PassSummary {
     QStringList rejected; // moved into the "rejected" folder
     QStringList problems; // every line written to standard error
     int readingsStored = 0;
+    // The database could not take a file (busy, locked, read-only, disk
+    // full, connection lost): why. The pass stopped there; that file and the
+    // ones after it stay for the next pass, and nothing was exported.
+    QString stoppedBy;
     ExportSummary exports;
 };
 
@@ -39,10 +44,13 @@ inline const char* const kRejectedFolder = "rejected";
 QStringList messageFileNames();
 
 // One pass over the message files and the export step. Each file is read,
-// analysed and deleted, followed by a 3000 ms pause. A file whose analysis
-// raises an error, or whose marker stands only in another letter case, is
-// moved into the "rejected" folder instead, with the reason on standard
-// error, and the pass goes on with the next file.
+// analysed, stored in one transaction and deleted, followed by a 3000 ms
+// pause. A file whose analysis raises an error, whose data the database
+// refuses, or whose marker stands only in another letter case stores nothing
+// and is moved into the "rejected" folder instead, with the reason on
+// standard error, and the pass goes on with the next file. A database that
+// cannot take the file stops the pass: nothing of the file is stored and it
+// stays where it is.
 class AnalyzerPass {
 public:
     AnalyzerPass(db::Connection& connection, AnalysisStep& step, AnalyzerSettings settings);
@@ -53,7 +61,10 @@ public:
     PassSummary run();
 
 private:
-    void handleFile(const QString& name, PassSummary& summary);
+    enum class FileFate { Done, PassStopped };
+    FileFate handleFile(const QString& name, PassSummary& summary);
+    // Analyses the text and stores all it holds, or nothing.
+    AnalysisOutcome analyseAndStore(const MessageFile& message);
     void reject(const QString& name, const QString& reason, PassSummary& summary);
     void problem(const QString& text, PassSummary& summary);
     QStringList refreshMessageList();

@@ -146,6 +146,8 @@ void VeskProgram::runPass() {
         pass.setObserver(std::move(observer));
         m_lastPass = pass.run();
         qCInfo(lcPass).noquote() << passSummaryLine(m_lastPass);
+        if (!m_lastPass.stoppedBy.isEmpty())
+            reportError(m_lastPass.stoppedBy);
     } catch (const std::exception& error) {
         reportError(QStringLiteral("The analyzer pass stopped: %1")
                         .arg(QString::fromStdString(error.what())));

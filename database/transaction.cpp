@@ -19,7 +19,12 @@ Transaction::Transaction(Connection& connection)
         begin = QStringLiteral("BEGIN IMMEDIATE");
     else
         begin = QStringLiteral("BEGIN");
-    if (!connection.exec(begin))
+    // A refusal to start is told by the exception, not by the layer.
+    const bool quiet = connection.m_quiet;
+    connection.m_quiet = true;
+    const bool begun = connection.exec(begin);
+    connection.m_quiet = quiet;
+    if (!begun)
         throw DatabaseError(
             QStringLiteral("Cannot start a transaction on \"%1\" (%2): %3")
                 .arg(connection.spec().alias, connection.spec().describe(), connection.lastError()),

@@ -201,6 +201,51 @@ TEST_F(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
     EXPECT_EQ(pauses, (std::vector<int>{3000, 3000, 3000, 3000}));
 }
 
+TEST_F(AnalyzerRunCycle, AFileIsStoredWholeOrRejectedWhole) {
+    test::ExpectedProblems reported;
+    writeSettings("x");
+    // The database refuses the reading of serial 2 for its data.
+    ASSERT_TRUE(db->exec("CREATE TRIGGER refuse_serial_2 BEFORE INSERT ON Recepcion_Tplus "
+                         "WHEN NEW.nserie = 2 BEGIN SELECT RAISE(ABORT, 'serial 2 refused'); END"));
+    const QString badRepeaterPart = QStringLiteral("ECU=00G1RTC=08/05/07,08:40NUM1=1NUM2=2PST=0800"
+                                                   "PDur=01PRT=1200PDay=7FRT=0930RD=05LSC=1"
+                                                   "FREQ=0060S/N=000001");
+    struct Case {
+        const char* name;
+        QString text;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {"a report with a bad repeater part",
+         reportText("0012", "01", {recordFor("00", "0001")}) + badRepeaterPart, true},
+        {"a report whose second reading is refused",
+         reportText("0012", "01", {recordFor("00", "0001"), recordFor("00", "0002")}), true},
+        {"a report the database takes", reportText("0012", "01", {recordFor("00", "0003")}), false},
+    };
+    for (int i = 0; i < 3; ++i)
+        writeMessage(QStringLiteral("%1.vesk").arg(i + 1), "0034600000001", {cases[i].text});
+    VeskProgram program;
+    runProgram(program);
+    ASSERT_TRUE(program.hasEnded());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString name = QStringLiteral("%1.vesk").arg(i + 1);
+        EXPECT_EQ(program.lastPass().rejected.contains(name), cases[i].rejected);
+        EXPECT_EQ(files("rejected").contains(name), cases[i].rejected);
+    }
+    EXPECT_TRUE(files().filter(".vesk").isEmpty());
+    // Only the file the database took left rows: no logger, reading or repeater of the others.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
+    EXPECT_EQ(count("SELECT nserie FROM Recepcion_Tplus"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tarvolin"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Repetidor"), 0);
+    ASSERT_EQ(program.lastPass().problems.size(), 2);
+    EXPECT_TRUE(program.lastPass().problems[1].contains("serial 2 refused"))
+        << program.lastPass().problems[1].toStdString();
+    EXPECT_EQ(reported.texts(), program.lastPass().problems);
+}
+
 TEST_F(AnalyzerRunCycle, RecordNotStoredIsToldOnStandardError) {
     writeSettings("x");
     RecordFields bad;

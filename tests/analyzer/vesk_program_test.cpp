@@ -4,6 +4,7 @@
 #include "ansi_text_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -11,9 +12,81 @@
 using namespace tplus;
 using tplus::test::headerLine;
 using tplus::test::RecordFields;
+using tplus::test::recordFor;
 using tplus::test::reportText;
 
 namespace {
+
+struct VeskRun {
+    int exitCode = -1;
+    QString standardError;
+};
+
+// The real vesk on the program directory, as the gateway starts it.
+VeskRun runVesk(const tplus::test::ProgramDir& dir) {
+    QProcess vesk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TPLUS_HOME", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("VESK_PASS_DELAY_MS", "0");
+    vesk.setProcessEnvironment(env);
+    vesk.setWorkingDirectory(QDir::tempPath());
+    vesk.start(QStringLiteral(TPLUS_BIN_DIR "/vesk"), {});
+    VeskRun run;
+    if (!vesk.waitForStarted(10000) || !vesk.waitForFinished(90000)) {
+        vesk.kill();
+        vesk.waitForFinished(5000);
+        run.standardError = "vesk did not end by itself";
+        return run;
+    }
+    run.standardError = QString::fromLocal8Bit(vesk.readAllStandardError());
+    run.exitCode = vesk.exitStatus() == QProcess::NormalExit ? vesk.exitCode() : -1;
+    return run;
+}
+
+TEST(VeskProgram, ADatabaseHeldByAnotherProgramKeepsEveryFileForTheNextPass) {
+    tplus::test::ProgramDir dir;
+    dir.writeLines("vesk.ini", {"", "1", "", "out/"});
+    ASSERT_TRUE(QDir().mkpath(dir.file("out")));
+    const QStringList names{"46000,1.vesk", "46000,2.vesk"};
+    for (int i = 0; i < names.size(); ++i)
+        dir.writeLines(
+            names[i],
+            {headerLine("3460011122" + QString::number(i)),
+             reportText("0012", "01", {recordFor("00", QStringLiteral("000%1").arg(i + 1))})});
+
+    // Another program writes and holds the database past the busy time-out.
+    auto other = dir.open();
+    ASSERT_TRUE(other->exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(other->exec("INSERT INTO Almacen (nserie) VALUES (1234567)"));
+    const VeskRun held = runVesk(dir);
+    ASSERT_TRUE(other->exec("ROLLBACK"));
+
+    EXPECT_EQ(held.exitCode, 0) << held.standardError.toStdString();
+    EXPECT_EQ(held.standardError.count("stay for the next pass"), 1)
+        << held.standardError.toStdString();
+    EXPECT_TRUE(held.standardError.contains(names[0])) << held.standardError.toStdString();
+    for (const QString& name : names)
+        EXPECT_TRUE(QFile::exists(dir.file(name))) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("rejected")));
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Recepcion_Tplus").toInt(), 0);
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Tarvolin").toInt(), 0);
+
+    const VeskRun next = runVesk(dir);
+    EXPECT_EQ(next.exitCode, 0) << next.standardError.toStdString();
+    for (const QString& name : names)
+        EXPECT_FALSE(QFile::exists(dir.file(name))) << name.toStdString();
+    db::Query stored = other->query("SELECT nserie, COUNT(*) FROM Recepcion_Tplus GROUP BY nserie "
+                                    "ORDER BY nserie");
+    ASSERT_EQ(stored.recordCount(), 2);
+    EXPECT_EQ(stored.asInteger(0), 1);
+    EXPECT_EQ(stored.asInteger(1), 1);
+    stored.next();
+    EXPECT_EQ(stored.asInteger(0), 2);
+    EXPECT_EQ(stored.asInteger(1), 1);
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM Tarvolin").toInt(), 2);
+}
 
 TEST(VeskProgram, AnalysesOneMessageFileExportsAndEnds) {
     tplus::test::ProgramDir dir;
