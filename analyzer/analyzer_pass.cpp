@@ -1,8 +1,12 @@
 #include "analyzer_pass.h"
 
+#include "clock.h"
+#include "day_count.h"
+#include "io_error.h"
 #include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "schema.h"
 #include "transaction.h"
 
 #include <QDir>
@@ -17,6 +21,15 @@ namespace tplus::analyzer {
 namespace {
 
 constexpr int kPauseAfterFile = 3000;
+
+// The bytes the ledger knows a file by; readMessageFile has already said
+// what is wrong with a file that cannot be read.
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    return file.readAll();
+}
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -41,7 +54,8 @@ QStringList messageFileNames() {
 
 AnalyzerPass::AnalyzerPass(db::Connection& connection, AnalysisStep& step,
                            AnalyzerSettings settings)
-    : m_connection(connection), m_step(step), m_settings(std::move(settings)) {}
+    : m_connection(connection), m_step(step), m_settings(std::move(settings)),
+      m_remove([](const QString& path) { return QFile::remove(path); }) {}
 
 QStringList AnalyzerPass::refreshMessageList() {
     const QStringList names = messageFileNames();
@@ -74,12 +88,23 @@ void AnalyzerPass::reject(const QString& name, const QString& reason, PassSummar
             summary);
 }
 
-AnalysisOutcome AnalyzerPass::analyseAndStore(const MessageFile& message) {
+AnalysisOutcome AnalyzerPass::analyseAndStore(const MessageFile& message,
+                                              const db::ProcessedFile& file) {
     db::Transaction transaction(m_connection);
     m_step.setPhoneNumber(message.phoneNumber);
     AnalysisOutcome outcome = m_step.analyse(message.text);
+    if (m_ledger && outcome.analysedSomething())
+        db::recordProcessed(m_connection, file, toDayNumber(Clock::currentDate()));
     transaction.commit();
     return outcome;
+}
+
+void AnalyzerPass::deleteStoredFile(const QString& path, PassSummary& summary) {
+    if (!m_remove(path))
+        problem(QStringLiteral("Message file \"%1\" was analysed but cannot be deleted; it is "
+                               "not stored again")
+                    .arg(native(path)),
+                summary);
 }
 
 AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary& summary) {
@@ -89,9 +114,15 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
     AnalysisOutcome outcome;
     try {
         message = readMessageFile(path);
+        const db::ProcessedFile file = db::processedFileOf(name, readWholeFile(path));
+        if (m_ledger && db::isProcessed(m_connection, file)) {
+            summary.alreadyStored << name;
+            deleteStoredFile(path, summary);
+            return FileFate::Done;
+        }
         if (m_observer.codeField)
             m_observer.codeField(message.text);
-        outcome = analyseAndStore(message);
+        outcome = analyseAndStore(message, file);
     } catch (const db::DatabaseError& error) {
         if (m_observer.resultMemo)
             m_observer.resultMemo(m_step.resultMemo());
@@ -126,15 +157,19 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
                summary);
         return FileFate::Done;
     }
-    if (!QFile::remove(path))
-        problem(QStringLiteral("Message file \"%1\" was analysed but cannot be deleted")
-                    .arg(native(path)),
-                summary);
+    deleteStoredFile(path, summary);
     return FileFate::Done;
 }
 
 PassSummary AnalyzerPass::run() {
     PassSummary summary;
+    m_ledger = db::hasProcessedFilesLedger(m_connection);
+    if (!m_ledger)
+        problem(QStringLiteral("Database \"%1\" (%2) has no table %3: run \"tplus-db upgrade\". "
+                               "Until then a message file found again is stored again")
+                    .arg(m_connection.spec().alias, m_connection.spec().describe(),
+                         QString::fromLatin1(db::kProcessedFilesTable)),
+                summary);
     QStringList names = refreshMessageList();
     const qsizetype turns = names.size();
     QSet<QString> taken;

@@ -4,6 +4,7 @@
 #include "analyzer_settings.h"
 #include "logger_exports.h"
 #include "message_file.h"
+#include "processed_files.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,6 +25,9 @@ struct PassObserver {
 struct PassSummary {
     QStringList analysed; // message file names, in the order taken
     QStringList rejected; // moved into the "rejected" folder
+    // Found again after their rows were stored (a pass ended before it could
+    // delete them): only deleted, never stored twice.
+    QStringList alreadyStored;
     QStringList problems; // every line written to standard error
     int readingsStored = 0;
     // The database could not take a file (busy, locked, read-only, disk
@@ -56,6 +60,10 @@ public:
     AnalyzerPass(db::Connection& connection, AnalysisStep& step, AnalyzerSettings settings);
 
     void setObserver(PassObserver observer) { m_observer = std::move(observer); }
+    // How a message file is deleted once stored (QFile::remove by default).
+    void setFileRemover(std::function<bool(const QString& path)> remover) {
+        m_remove = std::move(remover);
+    }
 
     // Throws IoError when an export file cannot be read or written.
     PassSummary run();
@@ -63,8 +71,10 @@ public:
 private:
     enum class FileFate { Done, PassStopped };
     FileFate handleFile(const QString& name, PassSummary& summary);
-    // Analyses the text and stores all it holds, or nothing.
-    AnalysisOutcome analyseAndStore(const MessageFile& message);
+    // Analyses the text and stores all it holds, with the file's record in
+    // the ledger, or nothing.
+    AnalysisOutcome analyseAndStore(const MessageFile& message, const db::ProcessedFile& file);
+    void deleteStoredFile(const QString& path, PassSummary& summary);
     void reject(const QString& name, const QString& reason, PassSummary& summary);
     void problem(const QString& text, PassSummary& summary);
     QStringList refreshMessageList();
@@ -73,6 +83,8 @@ private:
     AnalysisStep& m_step;
     AnalyzerSettings m_settings;
     PassObserver m_observer;
+    std::function<bool(const QString&)> m_remove;
+    bool m_ledger = false;
 };
 
 } // namespace tplus::analyzer

@@ -2,6 +2,7 @@
 
 #include "io_error.h"
 #include "schema.h"
+#include "schema_upgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,8 @@ void loadDatabaseFile(Connection& target, const QString& sourcePath, const QStri
         throw;
     }
     QFile::remove(stagedPath);
+    // A file saved before the ledger and the indexes existed gets them now.
+    upgradeSchema(target);
 }
 
 } // namespace tplus::db

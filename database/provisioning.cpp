@@ -3,6 +3,7 @@
 #include "alias.h"
 #include "connection.h"
 #include "schema.h"
+#include "schema_upgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,21 @@
 
 namespace tplus::db {
 
-ProvisionResult provision(const QString& aliasOrFile) {
+namespace {
+
+// What a target leads to, before anything is tried on it.
+ProvisionResult resultFor(const QString& aliasOrFile, const ConnectionSpec& spec) {
     ProvisionResult result;
     result.target = aliasOrFile;
-    const ConnectionSpec spec = resolveAlias(aliasOrFile);
     result.location = spec.describe();
+    return result;
+}
+
+} // namespace
+
+ProvisionResult provision(const QString& aliasOrFile) {
+    const ConnectionSpec spec = resolveAlias(aliasOrFile);
+    ProvisionResult result = resultFor(aliasOrFile, spec);
     try {
         if (spec.isSqlite()) {
             const QFileInfo info(spec.databaseName);
@@ -43,13 +54,45 @@ ProvisionResult provision(const QString& aliasOrFile) {
     return result;
 }
 
+namespace {
+
+QStringList targetsOrAliases(const QStringList& targets) {
+    if (!targets.isEmpty())
+        return targets;
+    return {QString::fromLatin1(kFixedAlias), QString::fromLatin1(kLiftAndShiftAlias)};
+}
+
+} // namespace
+
 QList<ProvisionResult> provisionAll(const QStringList& targets) {
-    QStringList list = targets;
-    if (list.isEmpty())
-        list = {QString::fromLatin1(kFixedAlias), QString::fromLatin1(kLiftAndShiftAlias)};
     QList<ProvisionResult> results;
-    for (const QString& target : list)
+    for (const QString& target : targetsOrAliases(targets))
         results.append(provision(target));
+    return results;
+}
+
+ProvisionResult upgrade(const QString& aliasOrFile) {
+    const ConnectionSpec spec = resolveAlias(aliasOrFile);
+    ProvisionResult result = resultFor(aliasOrFile, spec);
+    try {
+        auto connection = Connection::open(spec);
+        const QStringList added = upgradeSchema(*connection);
+        result.outcome =
+            added.isEmpty() ? ProvisionOutcome::AlreadyThere : ProvisionOutcome::Upgraded;
+        result.message = added.isEmpty()
+                             ? QStringLiteral("up to date, left unchanged")
+                             : QStringLiteral("added %1").arg(added.join(QStringLiteral(", ")));
+    } catch (const DatabaseError& error) {
+        result.outcome = ProvisionOutcome::Failed;
+        result.message = error.text();
+    }
+    return result;
+}
+
+QList<ProvisionResult> upgradeAll(const QStringList& targets) {
+    QList<ProvisionResult> results;
+    for (const QString& target : targetsOrAliases(targets))
+        results.append(upgrade(target));
     return results;
 }
 

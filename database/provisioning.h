@@ -5,7 +5,7 @@
 
 namespace tplus::db {
 
-enum class ProvisionOutcome { Created, AlreadyThere, Failed };
+enum class ProvisionOutcome { Created, AlreadyThere, Upgraded, Failed };
 
 struct ProvisionResult {
     QString target;   // alias or file as given
@@ -19,5 +19,10 @@ struct ProvisionResult {
 ProvisionResult provision(const QString& aliasOrFile);
 // Both aliases of the program directory when targets is empty.
 QList<ProvisionResult> provisionAll(const QStringList& targets);
+
+// Adds to an existing logger database what our schema holds beside the
+// Part's tables and it lacks (AlreadyThere when nothing was missing).
+ProvisionResult upgrade(const QString& aliasOrFile);
+QList<ProvisionResult> upgradeAll(const QStringList& targets);
 
 } // namespace tplus::db

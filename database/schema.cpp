@@ -39,11 +39,58 @@ const QList<TableColumns>& schemaTables() {
     return tables;
 }
 
+QList<SchemaAddition> schemaAdditions(const QString& driver) {
+    (void)driver;
+    return {
+        // One row per message file stored, in the transaction of its rows: a
+        // file found again is recognised and never stored twice.
+        {QString::fromLatin1(kProcessedFilesTable),
+         true,
+         QStringLiteral("CREATE TABLE processed_files (name VARCHAR(255), size INTEGER, "
+                        "content_hash VARCHAR(64), stored_day INTEGER)"),
+         {}},
+        {QStringLiteral("processed_files_identity"),
+         false,
+         QStringLiteral("CREATE UNIQUE INDEX processed_files_identity ON processed_files "
+                        "(content_hash, size, name)"),
+         {}},
+        {QStringLiteral("tarvolin_nserie"),
+         false,
+         QStringLiteral("CREATE UNIQUE INDEX tarvolin_nserie ON Tarvolin (nserie)"),
+         {}},
+        {QStringLiteral("tarvolin_referencia"),
+         false,
+         QStringLiteral("CREATE INDEX tarvolin_referencia ON Tarvolin (lower(referencia_gis))"),
+         {}},
+        {QStringLiteral("tarvolin_fecha"),
+         false,
+         QStringLiteral("CREATE INDEX tarvolin_fecha ON Tarvolin (fecha)"),
+         {}},
+        {QStringLiteral("recepcion_nserie_fecha"),
+         false,
+         QStringLiteral("CREATE INDEX recepcion_nserie_fecha ON Recepcion_Tplus (nserie, fecha)"),
+         {}},
+        {QStringLiteral("recepcion_referencia_fecha"),
+         false,
+         QStringLiteral("CREATE INDEX recepcion_referencia_fecha ON Recepcion_Tplus "
+                        "(lower(referencia_gis), fecha)"),
+         {}},
+        {QStringLiteral("repetidor_nserie"),
+         false,
+         QStringLiteral("CREATE INDEX repetidor_nserie ON Repetidor (nserie)"),
+         {}},
+        {QStringLiteral("repetidor_telefono"),
+         false,
+         QStringLiteral("CREATE INDEX repetidor_telefono ON Repetidor (telefono)"),
+         {}},
+    };
+}
+
 QStringList schemaStatements(const QString& driver) {
     const bool pg = driver == QLatin1String("QPSQL");
     const QString user = pg ? QStringLiteral("\"user\"") : QStringLiteral("user");
     // Dates are whole day numbers since 30 December 1899.
-    return {
+    QStringList statements{
         QStringLiteral("CREATE TABLE Tarvolin (n %1, nserie INTEGER, referencia_gis VARCHAR(255), "
                        "coordx VARCHAR(20), coordy VARCHAR(20), ubicacion VARCHAR(255), "
                        "nserierep INTEGER DEFAULT 0, telefono VARCHAR(40), estado INTEGER, "
@@ -61,18 +108,14 @@ QStringList schemaStatements(const QString& driver) {
         QStringLiteral("CREATE TABLE ftp (server VARCHAR(255), %1 VARCHAR(255), pass VARCHAR(255), "
                        "port INTEGER, passive %2)")
             .arg(user, boolean(driver)),
-        QStringLiteral("CREATE UNIQUE INDEX tarvolin_nserie ON Tarvolin (nserie)"),
-        QStringLiteral("CREATE INDEX tarvolin_referencia ON Tarvolin (lower(referencia_gis))"),
-        QStringLiteral("CREATE INDEX tarvolin_fecha ON Tarvolin (fecha)"),
-        QStringLiteral("CREATE INDEX recepcion_nserie_fecha ON Recepcion_Tplus (nserie, fecha)"),
-        QStringLiteral("CREATE INDEX recepcion_referencia_fecha ON Recepcion_Tplus "
-                       "(lower(referencia_gis), fecha)"),
-        QStringLiteral("CREATE INDEX repetidor_nserie ON Repetidor (nserie)"),
-        QStringLiteral("CREATE INDEX repetidor_telefono ON Repetidor (telefono)"),
-        QStringLiteral(
-            "INSERT INTO ftp (server, %1, pass, port, passive) VALUES ('', '', '', 21, %2)")
-            .arg(user, pg ? QStringLiteral("TRUE") : QStringLiteral("1")),
     };
+    for (const SchemaAddition& addition : schemaAdditions(driver))
+        statements << addition.statement;
+    statements
+        << QStringLiteral(
+               "INSERT INTO ftp (server, %1, pass, port, passive) VALUES ('', '', '', 21, %2)")
+               .arg(user, pg ? QStringLiteral("TRUE") : QStringLiteral("1"));
+    return statements;
 }
 
 void createSchema(Connection& connection) {

@@ -7,8 +7,21 @@
 
 namespace tplus::db {
 
-// The statements that make the five tables of the logger database, their
-// indexes and the single ftp row, for the connection's engine.
+// What we add beside the Part's tables: the ledger of processed message
+// files and the indexes of the lookups. An older database gets the missing
+// ones from upgradeSchema(); `obsolete` names what an addition replaces.
+struct SchemaAddition {
+    QString name; // of the table or index
+    bool isTable = false;
+    QString statement;
+    QStringList obsolete; // indexes dropped when this one is made
+};
+QList<SchemaAddition> schemaAdditions(const QString& driver);
+
+inline const char* const kProcessedFilesTable = "processed_files";
+
+// The statements that make the five tables of the logger database, our
+// additions and the single ftp row, for the connection's engine.
 QStringList schemaStatements(const QString& driver);
 
 // Makes the tables in an empty database. Throws DatabaseError when the

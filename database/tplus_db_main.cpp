@@ -1,5 +1,6 @@
 // tplus-db: makes and checks logger databases.
 //   tplus-db create [alias or file ...]
+//   tplus-db upgrade [alias or file ...]
 //   tplus-db check FILE
 #include "command_line.h"
 #include "provisioning.h"
@@ -13,10 +14,13 @@ namespace {
 
 const tplus::ProgramUsage kUsage{
     QStringLiteral("tplus-db"),
-    QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db check FILE"),
+    QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db upgrade [alias or file "
+                   "...]\n       tplus-db check FILE"),
     QStringLiteral("create: makes the missing logger databases (both aliases when none is "
-                   "given) and never\ntouches one that already holds tables. check: whether "
-                   "FILE is a logger database\n(exit status 0) or not (1).")};
+                   "given) and never\ntouches one that already holds tables. upgrade: adds to "
+                   "an existing logger database\nwhat a newer version keeps beside its tables "
+                   "(ledger, indexes), never a row.\ncheck: whether FILE is a logger database "
+                   "(exit status 0) or not (1).")};
 
 int usage() {
     std::fputs(tplus::usageText(kUsage).toLocal8Bit().constData(), stderr);
@@ -35,9 +39,11 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    if (command == QLatin1String("create")) {
+    if (command == QLatin1String("create") || command == QLatin1String("upgrade")) {
         int status = 0;
-        for (const auto& r : tplus::db::provisionAll(args)) {
+        const auto results = command == QLatin1String("create") ? tplus::db::provisionAll(args)
+                                                                : tplus::db::upgradeAll(args);
+        for (const auto& r : results) {
             std::printf("%s: %s (%s)\n", r.target.toLocal8Bit().constData(),
                         r.message.toLocal8Bit().constData(), r.location.toLocal8Bit().constData());
             if (r.outcome == tplus::db::ProvisionOutcome::Failed)

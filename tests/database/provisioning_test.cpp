@@ -93,3 +93,29 @@ TEST(DatabaseProvisioning, CheckRejectsTextAndForeignDatabases) {
         EXPECT_TRUE(r.out.contains(QString::fromLatin1(c.says))) << r.out.toStdString();
     }
 }
+
+TEST(DatabaseProvisioning, UpgradeAddsTheLedgerAndIndexesAnOlderDatabaseLacks) {
+    test::ProgramDir dir;
+    {
+        // A database made before the ledger and the indexes existed.
+        auto t = dir.open();
+        ASSERT_TRUE(t->exec("DROP TABLE processed_files"));
+        ASSERT_TRUE(t->exec("DROP INDEX recepcion_nserie_fecha"));
+        ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis) VALUES (1, 'kept')"));
+    }
+    ToolRun first = tplusDb({"upgrade", "t+"});
+    ASSERT_EQ(first.status, 0) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("added processed_files, processed_files_identity, "
+                                   "recepcion_nserie_fecha"))
+        << first.out.toStdString();
+    ToolRun again = tplusDb({"upgrade"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out.count("up to date"), 2) << again.out.toStdString();
+    auto t = dir.open();
+    EXPECT_TRUE(t->hasTable("processed_files"));
+    EXPECT_EQ(t->scalar("SELECT referencia_gis FROM Tarvolin").toString(), QStringLiteral("kept"));
+
+    dir.writeLines("notes.mdb", {"not a database"});
+    ToolRun refused = tplusDb({"upgrade", dir.file("notes.mdb")});
+    EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
+}

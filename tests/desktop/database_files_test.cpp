@@ -142,6 +142,19 @@ TEST_F(DesktopDatabaseFiles, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAg
     EXPECT_EQ(countRows(fixedDb(), "Almacen"), 1);
 }
 
+TEST_F(DesktopDatabaseFiles, LoadOfAnOlderFileAddsWhatOurSchemaHoldsBeside) {
+    const QString other = otherDatabase("older.mdb", "X1");
+    {
+        auto older = tplus::db::Connection::open(other);
+        ASSERT_TRUE(older->exec("DROP TABLE processed_files"));
+    }
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {other};
+    c().load();
+    EXPECT_EQ(c().serialList().items(), QStringList({"X1"}));
+    EXPECT_TRUE(fixedDb().hasTable("processed_files"));
+}
+
 TEST_F(DesktopDatabaseFiles, SaveAsWhileAnotherConnectionWritesGivesAConsistentDatabase) {
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};

@@ -1,0 +1,46 @@
+#include "schema_upgrade.h"
+
+#include "schema.h"
+#include "statement_steps.h"
+#include "transaction.h"
+
+namespace tplus::db {
+
+bool hasIndex(Connection& connection, const QString& name) {
+    if (connection.spec().isSqlite())
+        return consultaValor(connection,
+                             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                            "AND name = ?"),
+                             {name})
+            .has_value();
+    return consultaValor(connection,
+                         QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname = ?"),
+                         {name.toLower()})
+        .has_value();
+}
+
+QStringList upgradeSchema(Connection& connection) {
+    const SchemaCheck check = checkSchema(connection);
+    if (!check.ok)
+        throw DatabaseError(check.reason);
+    Transaction transaction(connection);
+    QStringList added;
+    for (const SchemaAddition& addition : schemaAdditions(connection.spec().driver)) {
+        const bool present = addition.isTable ? connection.hasTable(addition.name)
+                                              : hasIndex(connection, addition.name);
+        if (present)
+            continue;
+        for (const QString& old : addition.obsolete)
+            if (hasIndex(connection, old))
+                ejecutaSQL(connection, QStringLiteral("DROP INDEX ") + old, {},
+                           QStringLiteral("Cannot drop the index %1").arg(old));
+        ejecutaSQL(connection, addition.statement, {},
+                   QStringLiteral("Cannot add %1 to \"%2\"")
+                       .arg(addition.name, connection.spec().describe()));
+        added << addition.name;
+    }
+    transaction.commit();
+    return added;
+}
+
+} // namespace tplus::db
