@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "case_fold.h"
+
 #include "day_count.h"
 #include "problem_sink.h"
 #include "short_date.h"
@@ -187,6 +189,8 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
             throw DatabaseError(QStringLiteral("Cannot open database \"%1\" (%2): %3")
                                     .arg(spec.alias, spec.describe(), db.lastError().text()),
                                 Refusal::Unavailable);
+        if (spec.isSqlite())
+            registerCaseFold(spec, db);
     }
     if (spec.isSqlite()) {
         connection->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -210,6 +214,8 @@ void Connection::refuse(const QString& sql, const QString& reason, Refusal refus
 }
 
 bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, QSqlQuery*& out) {
+    if (m_observer)
+        m_observer(sql, params);
     if (params.isEmpty()) {
         // Statements without values run as they are: PostgreSQL cannot
         // prepare schema statements.

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -100,6 +101,10 @@ public:
     Refusal lastRefusal() const { return m_lastRefusal; }
     // Set to stop writing refusals to standard error (tests of refusals).
     void setQuietRefusals(bool quiet) { m_quiet = quiet; }
+    // Told every statement before it runs, with its values (tests that check
+    // how the engine runs the statements of the stores).
+    using StatementObserver = std::function<void(const QString& sql, const QVariantList& params)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
 private:
     explicit Connection(ConnectionSpec spec, QString connectionName);
@@ -114,6 +119,7 @@ private:
     int m_rowsAffected = 0;
     int m_transactionDepth = 0;
     bool m_quiet = false;
+    StatementObserver m_observer;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
     std::unique_ptr<class QSqlQuery> m_direct;
 };

@@ -3,10 +3,10 @@
 #include "io_error.h"
 #include "schema.h"
 #include "schema_upgrade.h"
+#include "sqlite_handle.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -27,11 +27,7 @@ sqlite3* sqliteHandle(Connection& connection, const QString& purpose) {
         throw OperationError(
             QStringLiteral("%1 works on database files only; \"%2\" is %3")
                 .arg(purpose, connection.spec().alias, connection.spec().describe()));
-    const QVariant handle = connection.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw OperationError(QStringLiteral("%1: no SQLite handle for \"%2\"")
-                                 .arg(purpose, connection.spec().alias));
-    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* raw = sqliteHandleOf(connection.database());
     if (!raw)
         throw OperationError(QStringLiteral("%1: database \"%2\" is not open")
                                  .arg(purpose, connection.spec().alias));

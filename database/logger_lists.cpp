@@ -18,11 +18,16 @@ QVariant dayOrNull(const std::optional<int>& day) {
     return day ? QVariant(*day) : QVariant(QMetaType::fromType<int>());
 }
 
+// Each reference once, ordered without regard to case as they are matched
+// (the exact text breaks ties).
+const char* const kEachReferenceInOrder =
+    " group by referencia_gis order by tplus_fold(referencia_gis), referencia_gis";
+
 } // namespace
 
 QStringList allLoggerReferences(Connection& connection) {
-    return firstColumn(connection.query(QStringLiteral(
-        "SELECT distinct referencia_gis FROM Tarvolin order by referencia_gis asc")));
+    return firstColumn(connection.query(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
+                                        QString::fromLatin1(kEachReferenceInOrder)));
 }
 
 std::optional<int> latestPatrolDay(Connection& connection) {
@@ -63,10 +68,10 @@ std::pair<QString, QVariantList> clausulaFecha(const QString& base, const Readin
 
 QStringList readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly) {
     auto [sql, params] =
-        clausulaFecha(QStringLiteral("select distinct referencia_gis from Recepcion_Tplus"), days);
+        clausulaFecha(QStringLiteral("select referencia_gis from Recepcion_Tplus"), days);
     if (leakOnly)
         sql += QStringLiteral(" AND (estado = 1)");
-    sql += QStringLiteral(" order by referencia_gis asc");
+    sql += QString::fromLatin1(kEachReferenceInOrder);
     return firstColumn(connection.query(sql, params));
 }
 

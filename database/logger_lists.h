@@ -17,7 +17,7 @@ namespace tplus::db {
 // The desktop manager's lists of logger references and a logger's history.
 // Dates are day numbers. Each throws DatabaseError when refused.
 
-// Every reference once, in order.
+// Every reference once, in order without regard to case.
 QStringList allLoggerReferences(Connection& connection);
 // The day of the newest patrol logger (no repeater); none when none has a day.
 std::optional<int> latestPatrolDay(Connection& connection);

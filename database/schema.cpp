@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "case_fold.h"
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
@@ -40,50 +42,60 @@ const QList<TableColumns>& schemaTables() {
 }
 
 QList<SchemaAddition> schemaAdditions(const QString& driver) {
-    (void)driver;
-    return {
+    using Kind = SchemaAddition::Kind;
+    QList<SchemaAddition> additions;
+    // The reference indexes are built on the case fold: SQLite has it from
+    // every connection, PostgreSQL as a function of the database.
+    if (driver == QLatin1String("QPSQL"))
+        additions.append({QString::fromLatin1(kCaseFoldFunction),
+                          Kind::Function,
+                          postgresCaseFoldFunction(),
+                          {}});
+    additions += {
         // One row per message file stored, in the transaction of its rows: a
         // file found again is recognised and never stored twice.
         {QString::fromLatin1(kProcessedFilesTable),
-         true,
+         Kind::Table,
          QStringLiteral("CREATE TABLE processed_files (name VARCHAR(255), size INTEGER, "
                         "content_hash VARCHAR(64), stored_day INTEGER)"),
          {}},
         {QStringLiteral("processed_files_identity"),
-         false,
+         Kind::Index,
          QStringLiteral("CREATE UNIQUE INDEX processed_files_identity ON processed_files "
                         "(content_hash, size, name)"),
          {}},
         {QStringLiteral("tarvolin_nserie"),
-         false,
+         Kind::Index,
          QStringLiteral("CREATE UNIQUE INDEX tarvolin_nserie ON Tarvolin (nserie)"),
          {}},
-        {QStringLiteral("tarvolin_referencia"),
-         false,
-         QStringLiteral("CREATE INDEX tarvolin_referencia ON Tarvolin (lower(referencia_gis))"),
-         {}},
+        {QStringLiteral("tarvolin_referencia_fold"),
+         Kind::Index,
+         QStringLiteral("CREATE INDEX tarvolin_referencia_fold ON Tarvolin "
+                        "(tplus_fold(referencia_gis))"),
+         {QStringLiteral("tarvolin_referencia")}},
         {QStringLiteral("tarvolin_fecha"),
-         false,
+         Kind::Index,
          QStringLiteral("CREATE INDEX tarvolin_fecha ON Tarvolin (fecha)"),
          {}},
         {QStringLiteral("recepcion_nserie_fecha"),
-         false,
+         Kind::Index,
          QStringLiteral("CREATE INDEX recepcion_nserie_fecha ON Recepcion_Tplus (nserie, fecha)"),
          {}},
-        {QStringLiteral("recepcion_referencia_fecha"),
-         false,
-         QStringLiteral("CREATE INDEX recepcion_referencia_fecha ON Recepcion_Tplus "
-                        "(lower(referencia_gis), fecha)"),
-         {}},
+        {QStringLiteral("recepcion_referencia_fold_fecha"),
+         Kind::Index,
+         QStringLiteral("CREATE INDEX recepcion_referencia_fold_fecha ON Recepcion_Tplus "
+                        "(tplus_fold(referencia_gis), fecha)"),
+         {QStringLiteral("recepcion_referencia_fecha")}},
         {QStringLiteral("repetidor_nserie"),
-         false,
+         Kind::Index,
          QStringLiteral("CREATE INDEX repetidor_nserie ON Repetidor (nserie)"),
          {}},
         {QStringLiteral("repetidor_telefono"),
-         false,
+         Kind::Index,
          QStringLiteral("CREATE INDEX repetidor_telefono ON Repetidor (telefono)"),
          {}},
     };
+    return additions;
 }
 
 QStringList schemaStatements(const QString& driver) {

@@ -11,8 +11,9 @@ namespace tplus::db {
 // files and the indexes of the lookups. An older database gets the missing
 // ones from upgradeSchema(); `obsolete` names what an addition replaces.
 struct SchemaAddition {
-    QString name; // of the table or index
-    bool isTable = false;
+    enum class Kind { Table, Index, Function };
+    QString name; // of the table, index or function
+    Kind kind = Kind::Index;
     QString statement;
     QStringList obsolete; // indexes dropped when this one is made
 };

@@ -26,8 +26,21 @@ QStringList upgradeSchema(Connection& connection) {
     Transaction transaction(connection);
     QStringList added;
     for (const SchemaAddition& addition : schemaAdditions(connection.spec().driver)) {
-        const bool present = addition.isTable ? connection.hasTable(addition.name)
-                                              : hasIndex(connection, addition.name);
+        bool present = false;
+        switch (addition.kind) {
+        case SchemaAddition::Kind::Table:
+            present = connection.hasTable(addition.name);
+            break;
+        case SchemaAddition::Kind::Index:
+            present = hasIndex(connection, addition.name);
+            break;
+        case SchemaAddition::Kind::Function:
+            present = consultaValor(connection,
+                                    QStringLiteral("SELECT proname FROM pg_proc WHERE proname = ?"),
+                                    {addition.name})
+                          .has_value();
+            break;
+        }
         if (present)
             continue;
         for (const QString& old : addition.obsolete)

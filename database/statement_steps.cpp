@@ -19,7 +19,7 @@ int ejecutaSQL(Connection& connection, const QString& sql, const QVariantList& p
 }
 
 QString referenceMatches() {
-    return QStringLiteral("lower(referencia_gis) = lower(?)");
+    return QStringLiteral("tplus_fold(referencia_gis) = tplus_fold(?)");
 }
 
 std::optional<int> dayValue(const QVariant& value) {

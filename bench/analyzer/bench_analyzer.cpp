@@ -3,6 +3,7 @@
 // through the raw SQLite C API in the same run; and the lookup of a logger's
 // newest reading day at 10^4 and 10^6 readings.
 #include "analysis_step.h"
+#include "case_fold.h"
 #include "connection.h"
 #include "pause.h"
 #include "program_start.h"
@@ -114,6 +115,8 @@ void BM_RawSqliteRecord(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(seeded.file().toLocal8Bit().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
+    // The indexes of the references are built on the case fold.
+    tplus::db::registerCaseFold(db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* reference = prepare(db, "SELECT referencia_gis FROM Tarvolin WHERE nserie = ?");
     sqlite3_stmt* insert =

@@ -3,6 +3,7 @@
 // connection layer and once through the raw SQLite C API with the same
 // settings (WAL, busy time-out, every statement committed on its own).
 // Prints both rates and their ratio.
+#include "case_fold.h"
 #include "connection.h"
 #include "provisioning.h"
 
@@ -73,6 +74,8 @@ void BM_RawSqlite(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(folder.file().toLocal8Bit().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
+    // The indexes of the references are built on the case fold.
+    tplus::db::registerCaseFold(db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert =
         prepare(db, "INSERT INTO Recepcion_Tplus (DT, nserie, referencia_gis, nivel, "

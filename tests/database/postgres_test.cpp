@@ -2,84 +2,21 @@
 // outgrow one PC: a private server on loopback made by the test.
 #include "alias.h"
 #include "connection.h"
+#include "postgres_server.h"
 #include "program_dir_fixture.h"
 #include "provisioning.h"
 #include "schema.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace tplus;
 
-namespace {
-
-const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin");
-
-int freePort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool runAsPostgres(const QStringList& args, QString* output = nullptr) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    if (geteuid() == 0)
-        p.start(QStringLiteral("runuser"), QStringList{"-u", "postgres", "--"} + args);
-    else
-        p.start(args.first(), args.mid(1));
-    p.waitForFinished(60000);
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-class PostgresServer {
-public:
-    PostgresServer() : m_port(freePort()) {
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                QFile::ReadOther | QFile::WriteOther |
-                                                QFile::ExeOther);
-        m_data = m_dir.filePath("data");
-        QString out;
-        if (!runAsPostgres({kBin + "/initdb", "-D", m_data, "-A", "trust", "-U", "tplus"}, &out)) {
-            m_error = "initdb: " + out;
-            return;
-        }
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1")
-                                    .arg(m_port)
-                                    .arg(m_dir.path());
-        if (!runAsPostgres({kBin + "/pg_ctl", "-D", m_data, "-o", options, "-l",
-                            m_dir.filePath("log"), "-w", "start"},
-                           &out))
-            m_error = "pg_ctl start: " + out;
-    }
-    ~PostgresServer() {
-        runAsPostgres({kBin + "/pg_ctl", "-D", m_data, "-m", "immediate", "stop"});
-    }
-    int port() const { return m_port; }
-    QString error() const { return m_error; }
-
-private:
-    QTemporaryDir m_dir;
-    int m_port;
-    QString m_data;
-    QString m_error;
-};
-
-} // namespace
-
 TEST(DatabasePostgres, SchemaAndStatementsRunOnPostgres) {
-    if (!QFileInfo::exists(kBin + "/initdb"))
+    if (!test::PostgresServer::installed())
         GTEST_SKIP() << "PostgreSQL server is not installed (scripts/install-deps installs it)";
-    PostgresServer server;
+    test::PostgresServer server;
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     test::ProgramDir dir(false);
     dir.writeLines(

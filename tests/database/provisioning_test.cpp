@@ -2,6 +2,7 @@
 #include "connection.h"
 #include "program_dir_fixture.h"
 #include "schema.h"
+#include "schema_upgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,18 +102,23 @@ TEST(DatabaseProvisioning, UpgradeAddsTheLedgerAndIndexesAnOlderDatabaseLacks) {
         auto t = dir.open();
         ASSERT_TRUE(t->exec("DROP TABLE processed_files"));
         ASSERT_TRUE(t->exec("DROP INDEX recepcion_nserie_fecha"));
+        // The reference index of before the Unicode case fold.
+        ASSERT_TRUE(t->exec("DROP INDEX tarvolin_referencia_fold"));
+        ASSERT_TRUE(
+            t->exec("CREATE INDEX tarvolin_referencia ON Tarvolin (lower(referencia_gis))"));
         ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis) VALUES (1, 'kept')"));
     }
     ToolRun first = tplusDb({"upgrade", "t+"});
     ASSERT_EQ(first.status, 0) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains("added processed_files, processed_files_identity, "
-                                   "recepcion_nserie_fecha"))
+                                   "tarvolin_referencia_fold, recepcion_nserie_fecha"))
         << first.out.toStdString();
     ToolRun again = tplusDb({"upgrade"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out.count("up to date"), 2) << again.out.toStdString();
     auto t = dir.open();
     EXPECT_TRUE(t->hasTable("processed_files"));
+    EXPECT_FALSE(db::hasIndex(*t, "tarvolin_referencia"));
     EXPECT_EQ(t->scalar("SELECT referencia_gis FROM Tarvolin").toString(), QStringLiteral("kept"));
 
     dir.writeLines("notes.mdb", {"not a database"});

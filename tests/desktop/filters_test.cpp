@@ -72,9 +72,10 @@ TEST(DesktopFiltersEmpty, EmptyDatabaseListsNothingAndCountsZero) {
     EXPECT_EQ(c.totalText(), QStringLiteral("0"));
 }
 
-TEST_F(DesktopFilters, AllTarvolinKeepsTheDatabaseOrderUntilTheFirstLeak) {
+TEST_F(DesktopFilters, AllTarvolinIsOrderedWithoutRegardToCaseFromTheStart) {
+    // References match without regard to case; they are ordered the same way.
     EXPECT_EQ(c().serialList().items(),
-              QStringList({"P1", "P2", "P3", "P4", "R1", "R2", "R3", "alpha"}));
+              QStringList({"alpha", "P1", "P2", "P3", "P4", "R1", "R2", "R3"}));
     EXPECT_EQ(c().totalText(), QStringLiteral("8"));
     c().chooseLeak();
     c().chooseAllTarvolin();
