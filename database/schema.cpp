@@ -77,6 +77,15 @@ QList<SchemaAddition> schemaAdditions(const QString& driver) {
          Kind::Index,
          QStringLiteral("CREATE INDEX tarvolin_fecha ON Tarvolin (fecha)"),
          {}},
+        // The filters: "Leak" and "Missed" by status, patrol loggers by day.
+        {QStringLiteral("tarvolin_estado_fecha"),
+         Kind::Index,
+         QStringLiteral("CREATE INDEX tarvolin_estado_fecha ON Tarvolin (estado, fecha)"),
+         {}},
+        {QStringLiteral("tarvolin_nserierep_fecha"),
+         Kind::Index,
+         QStringLiteral("CREATE INDEX tarvolin_nserierep_fecha ON Tarvolin (nserierep, fecha)"),
+         {}},
         {QStringLiteral("recepcion_nserie_fecha"),
          Kind::Index,
          QStringLiteral("CREATE INDEX recepcion_nserie_fecha ON Recepcion_Tplus (nserie, fecha)"),
@@ -86,6 +95,17 @@ QList<SchemaAddition> schemaAdditions(const QString& driver) {
          QStringLiteral("CREATE INDEX recepcion_referencia_fold_fecha ON Recepcion_Tplus "
                         "(tplus_fold(referencia_gis), fecha)"),
          {QStringLiteral("recepcion_referencia_fecha")}},
+        // The history grid matches the exact reference; the searches go by day.
+        {QStringLiteral("recepcion_referencia_exact_fecha"),
+         Kind::Index,
+         QStringLiteral("CREATE INDEX recepcion_referencia_exact_fecha ON Recepcion_Tplus "
+                        "(referencia_gis, fecha)"),
+         {}},
+        {QStringLiteral("recepcion_fecha_referencia"),
+         Kind::Index,
+         QStringLiteral("CREATE INDEX recepcion_fecha_referencia ON Recepcion_Tplus "
+                        "(fecha, referencia_gis)"),
+         {}},
         {QStringLiteral("repetidor_nserie"),
          Kind::Index,
          QStringLiteral("CREATE INDEX repetidor_nserie ON Repetidor (nserie)"),

@@ -1,10 +1,8 @@
 // References match without regard to case for every letter, on both
 // engines, and the lookups by a folded reference stay index searches.
+#include "both_engines.h"
 #include "export_store.h"
 #include "logger_edit_store.h"
-#include "postgres_server.h"
-#include "program_dir_fixture.h"
-#include "provisioning.h"
 #include "query_plans.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +15,8 @@ namespace {
 
 constexpr int k4March = 39511;
 
-class CaseFold : public ::testing::TestWithParam<const char*> {
+class CaseFold : public test::BothEngines {
 protected:
-    static void SetUpTestSuite() {
-        if (test::PostgresServer::installed())
-            s_postgres = std::make_unique<test::PostgresServer>();
-    }
-    static void TearDownTestSuite() { s_postgres.reset(); }
-
-    void SetUp() override {
-        const bool postgres = std::string(GetParam()) == "postgresql";
-        if (postgres && !s_postgres)
-            GTEST_SKIP() << "PostgreSQL server is not installed (scripts/install-deps installs it)";
-        dir = std::make_unique<test::ProgramDir>(!postgres);
-        if (postgres) {
-            ASSERT_TRUE(s_postgres->error().isEmpty()) << s_postgres->error().toStdString();
-            dir->writeLines("databases.ini", {s_postgres->aliasLine("t+")});
-            const db::ProvisionResult made = db::provision("t+");
-            ASSERT_NE(made.outcome, db::ProvisionOutcome::Failed) << made.message.toStdString();
-        }
-        c = dir->open();
-        for (const char* table : {"Recepcion_Tplus", "Tarvolin"})
-            ASSERT_TRUE(c->exec(QStringLiteral("DELETE FROM ") + table));
-    }
-
     void addLogger(int serial, const QString& reference) {
         ASSERT_TRUE(c->exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES (?, ?, ?)",
                             {serial, reference, k4March}));
@@ -58,13 +34,7 @@ protected:
             out << q.asText(0);
         return out;
     }
-
-    static std::unique_ptr<test::PostgresServer> s_postgres;
-    std::unique_ptr<test::ProgramDir> dir;
-    std::unique_ptr<db::Connection> c;
 };
-
-std::unique_ptr<test::PostgresServer> CaseFold::s_postgres;
 
 } // namespace
 
@@ -109,7 +79,5 @@ TEST_P(CaseFold, EveryLetterCaseOfAReferenceIsTheLoggersAndFoundByIndex) {
     EXPECT_EQ(folded, 4); // export, move on, load, rename's readings
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, CaseFold, ::testing::Values("sqlite", "postgresql"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(BothEngines, CaseFold, ::testing::ValuesIn(test::kEngines),
+                         test::engineName);
