@@ -86,4 +86,26 @@ std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& ref
     return rows;
 }
 
+std::vector<LoggerSummary> loggerSummaries(Connection& connection) {
+    std::vector<LoggerSummary> loggers;
+    for (Query q = connection.query(QStringLiteral("SELECT referencia_gis, nserie, fecha, nivel, "
+                                                   "dispersion, estado, nserierep FROM Tarvolin"));
+         !q.eof(); q.next())
+        loggers.push_back({q.asText(0), q.asText(1), dayValue(q.value(2)), q.asText(3), q.asText(4),
+                           q.asText(5), q.asInteger(6)});
+    return loggers;
+}
+
+std::vector<ReadingSummary> readingsOldestFirst(Connection& connection, const QString& reference) {
+    std::vector<ReadingSummary> readings;
+    for (Query q = connection.query(
+             QStringLiteral("SELECT Fecha,nivel,dispersion,estado from Recepcion_Tplus where ") +
+                 referenceMatches() + QStringLiteral(" order by fecha asc"),
+             {reference});
+         !q.eof(); q.next())
+        readings.push_back(
+            {dayValue(q.value(0)), q.asDateText(0), q.asText(1), q.asText(2), q.asText(3)});
+    return readings;
+}
+
 } // namespace tplus::db

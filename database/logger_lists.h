@@ -44,4 +44,27 @@ using HistoryRow = std::array<QString, 4>;
 // The distinct readings of a reference (exact text), newest first.
 std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference);
 
+// Every logger with its latest values, in the table's order (the reports).
+struct LoggerSummary {
+    QString reference;
+    QString serial;
+    std::optional<int> day; // fecha
+    QString level;
+    QString spread;
+    QString status;      // as text; empty when not stored
+    qint64 repeater = 0; // nserierep: 0 for patrol loggers
+};
+std::vector<LoggerSummary> loggerSummaries(Connection& connection);
+
+// The readings of a reference (without regard to case), oldest first (the
+// history graph). A reading without a day has none.
+struct ReadingSummary {
+    std::optional<int> day;
+    QString dayText; // short date form
+    QString level;
+    QString spread;
+    QString status;
+};
+std::vector<ReadingSummary> readingsOldestFirst(Connection& connection, const QString& reference);
+
 } // namespace tplus::db

@@ -3,6 +3,7 @@
 #include "ansi_text_file.h"
 #include "day_count.h"
 #include "io_error.h"
+#include "logger_lists.h"
 #include "markers_file.h"
 
 #include <QDir>
@@ -24,17 +25,11 @@ QString chartPagePath(const QString& folder, int number) {
 } // namespace
 
 std::vector<ChartReading> historyReadings(db::Connection& connection, const QString& reference) {
-    db::Query q = connection.query(
-        QStringLiteral("SELECT Fecha,nivel,dispersion,estado from Recepcion_Tplus where "
-                       "lower(referencia_gis) = lower(?) order by fecha asc"),
-        {reference});
     std::vector<ChartReading> readings;
-    readings.reserve(static_cast<size_t>(q.recordCount()));
-    for (; !q.eof(); q.next()) {
-        if (q.isNull(0))
+    for (const db::ReadingSummary& r : db::readingsOldestFirst(connection, reference)) {
+        if (!r.day)
             throw OperationError(QStringLiteral("A reading of \"%1\" has no date").arg(reference));
-        readings.push_back({q.asDateText(0), fromDayNumber(q.asDayNumber(0)), q.asText(1),
-                            q.asText(2), q.asText(3)});
+        readings.push_back({r.dayText, fromDayNumber(*r.day), r.level, r.spread, r.status});
     }
     return readings;
 }

@@ -41,7 +41,7 @@ void PdaDatabaseBuilder::create() {
     m_workList = workListHeader();
     m_stored.clear();
     emit changed();
-    for (const QString& serial : almacenSerials(m_db))
+    for (const QString& serial : db::almacenSerials(m_db))
         m_stored.append(serial.size() == kSerialLength - 1 ? QLatin1Char('0') + serial : serial);
     emit changed();
 }
@@ -52,7 +52,7 @@ void PdaDatabaseBuilder::toggleRangeBox() {
 }
 
 bool PdaDatabaseBuilder::storeSerial(const QString& serial) {
-    if (!allDigits(serial) || !insertAlmacenSerial(m_db, serial))
+    if (!allDigits(serial) || !db::insertAlmacenSerial(m_db, serial))
         throw NotNumeric{};
     m_stored.append(serial);
     return true;
@@ -92,7 +92,7 @@ void PdaDatabaseBuilder::add() {
 
 void PdaDatabaseBuilder::deleteStored(const QStringList& selected) {
     for (const QString& serial : selected)
-        deleteAlmacenSerial(m_db, serial);
+        db::deleteAlmacenSerial(m_db, serial);
     for (const QString& serial : selected)
         m_stored.removeOne(serial);
     emit changed();

@@ -1,5 +1,7 @@
 #include "report_queries.h"
 
+#include "logger_lists.h"
+
 namespace tplus::desktop {
 
 PatrolReportData loadPatrolReportData(db::Connection& connection) {
@@ -8,20 +10,9 @@ PatrolReportData loadPatrolReportData(db::Connection& connection) {
                             ? connection.spec().describe()
                             : connection.spec().alias + QStringLiteral(" (") +
                                   connection.spec().describe() + QLatin1Char(')');
-    db::Query q = connection.query(QStringLiteral("SELECT referencia_gis, nserie, fecha, nivel, "
-                                                  "dispersion, estado, nserierep FROM Tarvolin"));
-    for (; !q.eof(); q.next()) {
-        ReportLogger logger;
-        logger.reference = q.asText(0);
-        logger.serial = q.asText(1);
-        if (!q.isNull(2))
-            logger.day = q.asDayNumber(2);
-        logger.level = q.asText(3);
-        logger.spread = q.asText(4);
-        logger.estado = q.asText(5);
-        logger.repeater = q.asInteger(6);
-        data.loggers.push_back(logger);
-    }
+    for (const db::LoggerSummary& s : db::loggerSummaries(connection))
+        data.loggers.push_back(
+            {s.reference, s.serial, s.day, s.level, s.spread, s.status, s.repeater});
     return data;
 }
 

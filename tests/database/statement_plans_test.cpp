@@ -1,11 +1,13 @@
 // Every statement of the store, as the engine would run it: none reads the
 // whole of a table that grows (the readings, the processed files, the
 // loggers where the statement is not a whole-list fill), on either engine.
+#include "almacen_serials.h"
 #include "both_engines.h"
 #include "export_store.h"
 #include "logger_edit_store.h"
 #include "logger_lists.h"
 #include "logger_tables.h"
+#include "map_loggers.h"
 #include "patrol_store.h"
 #include "processed_files.h"
 #include "query_plans.h"
@@ -53,6 +55,13 @@ void runEveryStatement(db::Connection& c) {
     db::readingReferences(c, {k5March, std::nullopt}, false);
     db::readingReferences(c, {k5March, k5March + 9}, true);
     db::loggerHistory(c, "P-2");
+    db::readingsOldestFirst(c, "p-2");
+    db::loggerSummaries(c);
+    db::mapLogger(c, "P-2", true);
+    db::mapLogger(c, "P-2", false);
+    db::insertAlmacenSerial(c, "1234567");
+    db::almacenSerials(c);
+    db::deleteAlmacenSerial(c, "1234567");
     for (const db::ExportLogger& logger : db::exportLoggers(c)) {
         const auto readings = db::newReadings(c, logger.reference, logger.day);
         if (!readings.empty())

@@ -127,7 +127,7 @@ TEST_F(PdaBuilderTest, AddStoresTheSerialAndItsRange) {
         builder->setRangeEnd(c.rangeEnd);
         builder->add();
         EXPECT_EQ(builder->storedSerials(), c.listedAfter);
-        EXPECT_EQ(almacenSerials(*fixed), c.almacenAfter);
+        EXPECT_EQ(db::almacenSerials(*fixed), c.almacenAfter);
         EXPECT_EQ(dialogs.notices, c.notice ? QStringList{c.notice} : QStringList{});
     }
 }
@@ -135,7 +135,7 @@ TEST_F(PdaBuilderTest, AddStoresTheSerialAndItsRange) {
 TEST_F(PdaBuilderTest, ListsMoveBetweenStoredAndChosen) {
     makeBuilder({11111111, 22222222, 33333333, 44444444});
     builder->deleteStored({"44444444"});
-    EXPECT_EQ(almacenSerials(*fixed), (QStringList{"11111111", "22222222", "33333333"}));
+    EXPECT_EQ(db::almacenSerials(*fixed), (QStringList{"11111111", "22222222", "33333333"}));
 
     builder->moveToChosen({"11111111", "33333333"});
     EXPECT_EQ(builder->storedSerials(), QStringList{"22222222"});
@@ -143,7 +143,7 @@ TEST_F(PdaBuilderTest, ListsMoveBetweenStoredAndChosen) {
     // Not in the stored list any more: adding it again stores it twice.
     builder->setNewSerial("11111111");
     builder->add();
-    EXPECT_EQ(almacenSerials(*fixed),
+    EXPECT_EQ(db::almacenSerials(*fixed),
               (QStringList{"11111111", "11111111", "22222222", "33333333"}));
     EXPECT_TRUE(dialogs.notices.isEmpty());
 

@@ -1,6 +1,6 @@
 #include "almacen_serials.h"
 
-namespace tplus::desktop {
+namespace tplus::db {
 
 namespace {
 
@@ -13,7 +13,7 @@ QVariant serialValue(const QString& serial) {
 
 } // namespace
 
-QStringList almacenSerials(db::Connection& database) {
+QStringList almacenSerials(Connection& database) {
     QStringList serials;
     db::Query rows =
         database.query(QStringLiteral("SELECT nserie FROM Almacen order by nserie ASC"));
@@ -22,14 +22,14 @@ QStringList almacenSerials(db::Connection& database) {
     return serials;
 }
 
-bool insertAlmacenSerial(db::Connection& database, const QString& serial) {
+bool insertAlmacenSerial(Connection& database, const QString& serial) {
     return database.exec(QStringLiteral("INSERT into Almacen (nserie) VALUES (?)"),
                          {serialValue(serial)});
 }
 
-bool deleteAlmacenSerial(db::Connection& database, const QString& serial) {
+bool deleteAlmacenSerial(Connection& database, const QString& serial) {
     return database.exec(QStringLiteral("DELETE FROM Almacen WHERE nserie = ?"),
                          {serialValue(serial)});
 }
 
-} // namespace tplus::desktop
+} // namespace tplus::db

@@ -5,16 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-namespace tplus::desktop {
+namespace tplus::db {
 
 // The store of known logger serials, table Almacen. Its column is a number:
 // a serial written with a leading zero reads back one digit shorter.
 
 // Every stored serial as text, in serial order.
-QStringList almacenSerials(db::Connection& database);
+QStringList almacenSerials(Connection& database);
 // Stores one serial of digits; false when the database refuses it.
-bool insertAlmacenSerial(db::Connection& database, const QString& serial);
+bool insertAlmacenSerial(Connection& database, const QString& serial);
 // Removes every row of that serial; false when the database refuses it.
-bool deleteAlmacenSerial(db::Connection& database, const QString& serial);
+bool deleteAlmacenSerial(Connection& database, const QString& serial);
 
-} // namespace tplus::desktop
+} // namespace tplus::db
