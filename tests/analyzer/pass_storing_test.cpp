@@ -1,11 +1,14 @@
-// Every message file counts once: a file found again after its rows were
-// stored (the analyzer ended before deleting it, or cannot delete it) is not
-// stored again.
+// The pass on a connection of the test's own: every message file counts
+// once (a file found again after its rows were stored, because the analyzer
+// ended before deleting it or cannot delete it, is not stored again), and a
+// database that cannot take a file keeps it and every file after it.
 #include "analysis_step.h"
 #include "analyzer_fixture.h"
 #include "analyzer_pass.h"
 #include "expected_problems.h"
+#include "statement_faults.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -18,11 +21,12 @@ using tplus::test::reportText;
 
 namespace {
 
-class AnalyzerLedger : public tplus::test::AnalyzerFixture {
+class AnalyzerPassStoring : public tplus::test::AnalyzerFixture {
 protected:
-    PassSummary pass(std::function<bool(const QString&)> remover) {
+    PassSummary pass(std::function<bool(const QString&)> remover,
+                     AnalyzerSettings settings = AnalyzerSettings{}) {
         AnalysisStep step(*db);
-        AnalyzerPass analyzer(*db, step, AnalyzerSettings{});
+        AnalyzerPass analyzer(*db, step, std::move(settings));
         if (remover)
             analyzer.setFileRemover(std::move(remover));
         return analyzer.run();
@@ -39,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(AnalyzerLedger, AFileFoundAgainIsNeverStoredTwice) {
+TEST_F(AnalyzerPassStoring, AFileFoundAgainIsNeverStoredTwice) {
     test::ExpectedProblems reported(QRegularExpression("cannot be deleted"));
     const auto keep = [](const QString&) { return true; }; // ended before the deletion
     const auto refuse = [](const QString&) { return false; };
@@ -84,7 +88,7 @@ TEST_F(AnalyzerLedger, AFileFoundAgainIsNeverStoredTwice) {
     }
 }
 
-TEST_F(AnalyzerLedger, TheSameNameWithOtherContentIsANewFile) {
+TEST_F(AnalyzerPassStoring, TheSameNameWithOtherContentIsANewFile) {
     dir.writeLines("1.vesk",
                    {headerLine("34600"), reportText("0012", "01", {recordFor("00", "0001")})});
     pass([](const QString&) { return true; });
@@ -95,7 +99,7 @@ TEST_F(AnalyzerLedger, TheSameNameWithOtherContentIsANewFile) {
     EXPECT_EQ(stored(), QStringList{"1x2"});
 }
 
-TEST_F(AnalyzerLedger, ADatabaseWithoutTheLedgerStillStoresAndSaysHowToAddIt) {
+TEST_F(AnalyzerPassStoring, ADatabaseWithoutTheLedgerStillStoresAndSaysHowToAddIt) {
     test::ExpectedProblems reported;
     ASSERT_TRUE(db->exec("DROP TABLE processed_files"));
     dir.writeLines("1.vesk",
@@ -107,4 +111,51 @@ TEST_F(AnalyzerLedger, ADatabaseWithoutTheLedgerStillStoresAndSaysHowToAddIt) {
     EXPECT_EQ(reported.texts(), summary.problems);
     EXPECT_EQ(stored(), QStringList{"1x1"});
     EXPECT_FALSE(QFile::exists(dir.file("1.vesk")));
+}
+
+TEST_F(AnalyzerPassStoring, ADatabaseThatCannotTakeAFileKeepsItAndStopsThePass) {
+    test::ExpectedProblems reported;
+    AnalyzerSettings csv;
+    csv.exportMode = "1";
+    struct Case {
+        const char* name;
+        db::Refusal refusal;
+        QStringList left;     // message files still in the folder
+        QStringList rejected; // in rejected/
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"the disk is full", db::Refusal::Unavailable, {"1.vesk", "2.vesk"}, {}, true},
+        {"the data is refused", db::Refusal::Data, {}, {"1.vesk"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db = dir.open(); // a fresh connection: no fault of the case before
+        QDir(dir.file("rejected")).removeRecursively();
+        dir.writeLines("1.vesk",
+                       {headerLine("34600"), reportText("0012", "01", {recordFor("00", "0001")})});
+        dir.writeLines("2.vesk",
+                       {headerLine("34600"), reportText("0012", "01", {recordFor("00", "0002")})});
+        // The first reading's statement fails after its logger went in.
+        test::failStatements(*db, "BEFORE INSERT ON Recepcion_Tplus WHEN NEW.nserie = 1",
+                             c.refusal);
+        pauses.clear();
+        const PassSummary summary = pass({}, csv);
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.vesk"}, QDir::Files), c.left);
+        EXPECT_EQ(QDir(dir.file("rejected")).entryList(QDir::Files), c.rejected);
+        EXPECT_EQ(!summary.stoppedBy.isEmpty(), c.stopped) << summary.stoppedBy.toStdString();
+        // Nothing of file 1, not even its new logger; file 2 only when the pass went on.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Tarvolin WHERE nserie = 1"), 0);
+        EXPECT_EQ(stored(), c.stopped ? QStringList{} : QStringList{"2x1"});
+        // A stopped pass neither pauses for the next file nor exports.
+        const std::vector<int> expectedPauses =
+            c.stopped ? std::vector<int>{} : std::vector<int>{3000, 3000, 1000};
+        EXPECT_EQ(pauses, expectedPauses);
+        ASSERT_TRUE(db->exec("DELETE FROM Recepcion_Tplus"));
+        ASSERT_TRUE(db->exec("DELETE FROM Tarvolin"));
+        ASSERT_TRUE(db->exec("DELETE FROM processed_files"));
+        for (const QString& name : c.left)
+            QFile::remove(dir.file(name));
+    }
+    EXPECT_EQ(reported.texts().size(), 1); // the rejection; the stop is the program's to report
 }
