@@ -139,6 +139,7 @@ TEST_F(Package, DependsOnTheLinkedLibrariesAndMakesTheServiceUser) {
     EXPECT_TRUE(postinst.contains("adduser --system --group")) << postinst.toStdString();
     EXPECT_TRUE(postinst.contains("adduser tplus dialout"));
     EXPECT_TRUE(postinst.contains("TPLUS_HOME=/var/lib/tplus /usr/bin/tplus-db create"));
+    EXPECT_TRUE(postinst.contains("TPLUS_HOME=/var/lib/tplus /usr/bin/tplus-db upgrade"));
     EXPECT_TRUE(QFileInfo(control.filePath("postinst")).isExecutable());
     // Removing the package leaves the site's data alone.
     const QString postrm = readText(control.filePath("postrm"));
