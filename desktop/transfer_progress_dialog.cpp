@@ -31,6 +31,9 @@ TransferProgressDialog::TransferProgressDialog(QWidget* parent)
         if (m_cancel)
             m_cancel();
     });
+    // A new progress dialog shows itself after its minimum duration unless
+    // reset; it belongs on screen only while a transfer runs.
+    m_dialog->reset();
     m_dialog->hide();
 }
 

@@ -67,6 +67,14 @@ TEST_F(FtpWindowTest, TheFtpEntriesFollowTheMode) {
     EXPECT_TRUE(m_window->menuAction(kLiftAndShiftFtp)->isEnabled());
 }
 
+// A progress dialog shows itself four seconds after it is made unless told
+// not to: none may stand over the window before a transfer.
+TEST_F(FtpWindowTest, NoTransferDialogBeforeATransfer) {
+    QProgressDialog* dialog = m_window->transferProgress()->dialog();
+    QTest::qWait(4500);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(FtpWindowTest, SettingsPanelFromTheMenu) {
     FtpSettingsPanel* panel = m_window->ftpSettingsPanel();
     ASSERT_NE(panel, nullptr);
