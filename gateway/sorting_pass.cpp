@@ -5,13 +5,19 @@
 #include "clock.h"
 #include "io_error.h"
 #include "pause.h"
+#include "pending_entries.h"
 #include "program_start.h"
+#include "sorted_ledger.h"
 #include "timestamp_name.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcSorting, "gateway.sorting", QtWarningMsg)
 
@@ -51,94 +57,159 @@ QString SortingPass::pendingPath() const {
     return m_programDirectory + QStringLiteral("/pendientes.txt");
 }
 
-QString SortingPass::keepUnsorted(const QList<QByteArray>& listing, qsizetype from) const {
-    QList<QByteArray> unsorted;
-    for (qsizetype i = from; i < listing.size(); ++i)
-        if (listing.at(i).contains("REC UN"))
-            unsorted << listing.at(i)
-                     << (i + 1 < listing.size() ? listing.at(i + 1) : QByteArray());
-    if (unsorted.isEmpty())
-        return QString();
-    try {
-        writeRawLines(pendingPath(), unsorted);
-    } catch (const OperationError& error) {
-        return QStringLiteral("\nThe entries not yet sorted could not be kept: ") + error.text();
-    }
-    return QStringLiteral("\nThe %1 entries not yet sorted are kept in %2 for the next pass.")
-        .arg(unsorted.size() / 2)
-        .arg(pendingPath());
+QString SortingPass::rejectAlarm(const ListingEntry& entry, const QString& reason) const {
+    const QString folder = m_programDirectory + QStringLiteral("/rejected");
+    QDir().mkpath(folder);
+    const QString path = freshPath(folder + QStringLiteral("/alarma"), QStringLiteral(".sms"));
+    writeRawLines(path, {entry.header, entry.text, toAnsi(reason)});
+    return path;
 }
 
-SortingOutcome SortingPass::run(const QList<QByteArray>& modemListing) {
+void SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) {
+    const QByteArray& header = entry.header;
+    const QByteArray& text = entry.text;
+    outcome.history << header << text;
+    if (m_onHistory)
+        m_onHistory(outcome.history);
+
+    if (containsNoCase(text, "Ch ")) {
+        const AlarmConversion alarm = convertAlarm(header, text, now());
+        if (alarm.ok()) {
+            const QString path =
+                freshPath(alarmPath(QStringLiteral("alarma")), QStringLiteral(".sms"));
+            writeRawLines(path, alarm.lines);
+            outcome.alarmFiles << path;
+            pause(kPausePerFile);
+        } else {
+            // Kept in the history and in "rejected"; the rest is still sorted.
+            const QString why =
+                alarm.error + QStringLiteral(" (") + QString::fromLatin1(text) + QLatin1Char(')');
+            outcome.unreadAlarms << why;
+            outcome.rejectedFiles << rejectAlarm(entry, alarm.error);
+            qCWarning(lcSorting).noquote() << "alarm not converted:" << why;
+        }
+    }
+    if (containsNoCase(text, "vesk") || containsNoCase(text, "ECU") ||
+        containsNoCase(text, "PSR")) {
+        const QList<QByteArray> staging{header, text};
+        if (m_onStaging)
+            m_onStaging(staging);
+        const QString path =
+            freshPath(m_programDirectory + QLatin1Char('/'), QStringLiteral(".vesk"));
+        try {
+            writeRawLines(path, staging);
+        } catch (...) {
+            if (m_onStaging)
+                m_onStaging({}); // the unfinished file's lines are dropped
+            throw;
+        }
+        outcome.messageFiles << path;
+        if (m_onStaging)
+            m_onStaging({});
+        pause(kPausePerFile);
+    }
+}
+
+SortingOutcome SortingPass::run(const QList<QByteArray>& listing) {
+    ParsedListing parsed;
+    parsed.entries = entriesOfLines(listing);
+    return runListing(parsed);
+}
+
+SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
+    if (!listing.textModeRefusal.isEmpty()) {
+        static QByteArray logged;
+        if (logged != listing.textModeRefusal) {
+            logged = listing.textModeRefusal;
+            qCWarning(lcSorting).noquote()
+                << "the modem refused text mode; nothing it lists is sorted or deleted:"
+                << QString::fromLatin1(logged);
+        }
+    }
+    std::optional<SortedLedger> ledger;
+    if (!m_ledgerPath.isEmpty()) {
+        ledger.emplace(m_ledgerPath);
+        ledger->load();
+    }
     // Entries that a stopped pass could not sort come first: the modem has
-    // marked them read, so no later listing would bring them again.
+    // marked them read.
     const bool hadPending = QFileInfo::exists(pendingPath());
-    QList<QByteArray> listing = hadPending ? readRawLines(pendingPath()) : QList<QByteArray>();
-    listing += modemListing;
+    QList<ListingEntry> toSort =
+        hadPending ? readPendingEntries(pendingPath()) : QList<ListingEntry>();
+    for (const ListingEntry& entry : listing.entries) {
+        if (!ledger || !entry.fromModem) {
+            if (entry.unread)
+                toSort << entry;
+        } else if (!entry.complete) {
+            qCInfo(lcSorting).noquote()
+                << "entry" << entry.position << "cut off: left for the next listing";
+        } else if ((entry.unread || entry.read) && !ledger->contains(entry.identity())) {
+            toSort << entry;
+        }
+    }
 
     SortingOutcome outcome;
     if (m_onHistory)
         m_onHistory(outcome.history);
-    bool unread = false;
-    const qsizetype count = listing.size();
     qsizetype i = 0;
     try {
-        for (; i < count; ++i) {
-            const QByteArray& header = listing.at(i);
-            if (!header.contains("REC UN"))
-                continue;
-            unread = true;
-            const QByteArray text = i + 1 < count ? listing.at(i + 1) : QByteArray();
-            outcome.history << header << text;
-            if (m_onHistory)
-                m_onHistory(outcome.history);
-
-            if (containsNoCase(text, "Ch ")) {
-                const AlarmConversion alarm = convertAlarm(header, text, now());
-                if (alarm.ok()) {
-                    const QString path =
-                        freshPath(alarmPath(QStringLiteral("alarma")), QStringLiteral(".sms"));
-                    writeRawLines(path, alarm.lines);
-                    outcome.alarmFiles << path;
-                    pause(kPausePerFile);
-                } else {
-                    // Kept in the history; the rest of the listing is still sorted.
-                    const QString why = alarm.error + QStringLiteral(" (") +
-                                        QString::fromLatin1(text) + QLatin1Char(')');
-                    outcome.unreadAlarms << why;
-                    qCWarning(lcSorting).noquote() << "alarm not converted:" << why;
-                }
-            }
-            if (containsNoCase(text, "vesk") || containsNoCase(text, "ECU") ||
-                containsNoCase(text, "PSR")) {
-                const QList<QByteArray> staging{header, text};
-                if (m_onStaging)
-                    m_onStaging(staging);
-                const QString path =
-                    freshPath(m_programDirectory + QLatin1Char('/'), QStringLiteral(".vesk"));
-                try {
-                    writeRawLines(path, staging);
-                } catch (...) {
-                    if (m_onStaging)
-                        m_onStaging({}); // the unfinished file's lines are dropped
-                    throw;
-                }
-                outcome.messageFiles << path;
-                if (m_onStaging)
-                    m_onStaging({});
-                pause(kPausePerFile);
-            }
+        for (; i < toSort.size(); ++i) {
+            sortEntry(toSort.at(i), outcome);
+            if (ledger && toSort.at(i).fromModem)
+                ledger->add(toSort.at(i).identity());
         }
     } catch (const OperationError& error) {
-        throw OperationError(error.text() + keepUnsorted(listing, i));
+        const QList<ListingEntry> unsorted = toSort.mid(i);
+        QString kept;
+        bool keptAll = true;
+        try {
+            writePendingEntries(pendingPath(), unsorted);
+            QList<QByteArray> fromModem;
+            for (const ListingEntry& entry : unsorted)
+                if (entry.fromModem)
+                    fromModem << entry.identity();
+            if (ledger)
+                ledger->add(fromModem);
+            kept = QStringLiteral("\nThe %1 entries not yet sorted are kept in %2 for the next "
+                                  "pass.")
+                       .arg(unsorted.size())
+                       .arg(pendingPath());
+        } catch (const OperationError& keepError) {
+            keptAll = false;
+            kept = QStringLiteral("\nThe entries not yet sorted could not be kept: ") +
+                   keepError.text();
+        }
+        throw SortingStopped(error.text() + kept, keptAll);
     }
     if (hadPending && !QFile::remove(pendingPath()))
         qCWarning(lcSorting).noquote() << "cannot remove" << pendingPath();
-    if (unread) {
+
+    if (ledger) {
+        QSet<QByteArray> onSim;
+        QSet<int> positions;
+        for (const ListingEntry& entry : listing.entries) {
+            if (!entry.fromModem || !entry.complete)
+                continue;
+            onSim.insert(entry.identity());
+            if (entry.position > 0 && ledger->contains(entry.identity()))
+                positions.insert(entry.position);
+        }
+        outcome.deletablePositions = QList<int>(positions.begin(), positions.end());
+        std::sort(outcome.deletablePositions.begin(), outcome.deletablePositions.end());
+        // What a whole listing no longer shows has left the SIM.
+        if (listing.finished)
+            ledger->keepOnly(onSim);
+    }
+    if (!outcome.history.isEmpty()) {
         outcome.historyFile =
             freshPath(m_programDirectory + QStringLiteral("/histo/histo"), QStringLiteral(".txt"));
-        writeRawLines(outcome.historyFile, outcome.history);
-        writeRawLines(m_programDirectory + QStringLiteral("/debug.txt"), outcome.history);
+        try {
+            writeRawLines(outcome.historyFile, outcome.history);
+            writeRawLines(m_programDirectory + QStringLiteral("/debug.txt"), outcome.history);
+        } catch (const OperationError& error) {
+            // Every entry has its files: none is to be sorted again.
+            throw SortingStopped(error.text(), true);
+        }
         startProgram({QStringLiteral("corvath.exe"), {}, WindowMode::Hidden});
     }
     pause(kPauseBeforeAnalyzer);

@@ -82,6 +82,8 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
                              {4, "REC UNREAD", "+34600111444", "08/05/07,09:10:00+08", "hola"}}))
         << m_sim.errorString().toStdString();
     test::MockClock clock(QDateTime({2026, 4, 1}, {7, 6, 5}));
+    // Position 3 was sorted by an earlier cycle: it is only deleted.
+    m_dir.writeLines("sms_sorted.txt", {"3\t+34600111333\t08/05/07,09:00:00+08\tvesk old"});
     auto cycle = makeCycle(m_sim.devicePath(), true);
     // A message that arrives after the listing must survive the deletion pass.
     QObject::connect(cycle.get(), &CheckCycle::deletionProgress, [&](bool visible, int, int, int) {
