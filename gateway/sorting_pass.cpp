@@ -65,7 +65,8 @@ QString SortingPass::rejectAlarm(const ListingEntry& entry, const QString& reaso
     return path;
 }
 
-void SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) {
+bool SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) {
+    bool pauseOwed = false;
     const QByteArray& header = entry.header;
     const QByteArray& text = entry.text;
     outcome.history << header << text;
@@ -79,7 +80,7 @@ void SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) 
                 freshPath(alarmPath(QStringLiteral("alarma")), QStringLiteral(".sms"));
             writeRawLines(path, alarm.lines);
             outcome.alarmFiles << path;
-            pause(kPausePerFile);
+            pauseOwed = true;
         } else {
             // Kept in the history and in "rejected"; the rest is still sorted.
             const QString why =
@@ -91,6 +92,8 @@ void SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) 
     }
     if (containsNoCase(text, "vesk") || containsNoCase(text, "ECU") ||
         containsNoCase(text, "PSR")) {
+        if (pauseOwed)
+            pause(kPausePerFile);
         const QList<QByteArray> staging{header, text};
         if (m_onStaging)
             m_onStaging(staging);
@@ -106,8 +109,9 @@ void SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) 
         outcome.messageFiles << path;
         if (m_onStaging)
             m_onStaging({});
-        pause(kPausePerFile);
+        pauseOwed = true;
     }
+    return pauseOwed;
 }
 
 SortingOutcome SortingPass::run(const QList<QByteArray>& listing) {
@@ -154,9 +158,12 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
     qsizetype i = 0;
     try {
         for (; i < toSort.size(); ++i) {
-            sortEntry(toSort.at(i), outcome);
+            const bool pauseOwed = sortEntry(toSort.at(i), outcome);
+            // Recorded as soon as its files are written, before the pause.
             if (ledger && toSort.at(i).fromModem)
                 ledger->add(toSort.at(i).identity());
+            if (pauseOwed)
+                pause(kPausePerFile);
         }
     } catch (const OperationError& error) {
         const QList<ListingEntry> unsorted = toSort.mid(i);

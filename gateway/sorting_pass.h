@@ -72,7 +72,8 @@ public:
 private:
     QDateTime now() const;
     QString alarmPath(const QString& name) const;
-    void sortEntry(const ListingEntry& entry, SortingOutcome& outcome);
+    // Writes the entry's files; true when the pause after a file is owed.
+    bool sortEntry(const ListingEntry& entry, SortingOutcome& outcome);
     QString rejectAlarm(const ListingEntry& entry, const QString& reason) const;
 
     QString m_ledgerPath;
