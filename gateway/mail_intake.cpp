@@ -83,20 +83,21 @@ bool MailIntake::runBounded(const std::shared_ptr<MailExchangeLimit>& limit,
         QEventLoop loop;
         QTimer poll;
         poll.setInterval(10);
+        bool ownQuit = false;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (*done || std::chrono::steady_clock::now() > lastChance)
+            if (*done || std::chrono::steady_clock::now() > lastChance) {
+                ownQuit = true;
                 loop.quit();
+            }
         });
-        const QMetaObject::Connection ending =
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [&] {
-                limit->end();
-                endPauses();
-                loop.quit();
-            });
         poll.start();
         if (!*done)
             loop.exec(); // returns at once when the program is already ending
-        QObject::disconnect(ending);
+        if (!ownQuit && !*done) {
+            // Only the program's end (QCoreApplication::exit) ends this loop.
+            limit->end();
+            endPauses();
+        }
     } else {
         while (!*done && std::chrono::steady_clock::now() <= lastChance)
             QThread::msleep(5);
