@@ -155,20 +155,11 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
     SortingOutcome outcome;
     if (m_onHistory)
         m_onHistory(outcome.history);
-    qsizetype i = 0;
-    try {
-        for (; i < toSort.size(); ++i) {
-            const bool pauseOwed = sortEntry(toSort.at(i), outcome);
-            // Recorded as soon as its files are written, before the pause.
-            if (ledger && toSort.at(i).fromModem)
-                ledger->add(toSort.at(i).identity());
-            if (pauseOwed)
-                pause(kPausePerFile);
-        }
-    } catch (const OperationError& error) {
-        const QList<ListingEntry> unsorted = toSort.mid(i);
-        QString kept;
-        bool keptAll = true;
+    // Entries kept for the next pass count as sorted: the SIM may let them go.
+    auto keep = [&](const QList<ListingEntry>& unsorted, bool& keptAll) {
+        keptAll = true;
+        if (unsorted.isEmpty())
+            return QString();
         try {
             writePendingEntries(pendingPath(), unsorted);
             QList<QByteArray> fromModem;
@@ -177,20 +168,63 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
                     fromModem << entry.identity();
             if (ledger)
                 ledger->add(fromModem);
-            kept = QStringLiteral("\nThe %1 entries not yet sorted are kept in %2 for the next "
-                                  "pass.")
-                       .arg(unsorted.size())
-                       .arg(pendingPath());
         } catch (const OperationError& keepError) {
             keptAll = false;
-            kept = QStringLiteral("\nThe entries not yet sorted could not be kept: ") +
+            return QStringLiteral("\nThe entries not yet sorted could not be kept: ") +
                    keepError.text();
         }
+        return QStringLiteral("\nThe %1 entries not yet sorted are kept in %2 for the next pass.")
+            .arg(unsorted.size())
+            .arg(pendingPath());
+    };
+    // Entries whose only file is the history, written at the end.
+    QList<ListingEntry> historyOnly;
+    qsizetype i = 0;
+    try {
+        for (; i < toSort.size(); ++i) {
+            const ListingEntry& entry = toSort.at(i);
+            const qsizetype filesBefore = outcome.alarmFiles.size() + outcome.messageFiles.size() +
+                                          outcome.rejectedFiles.size();
+            const bool pauseOwed = sortEntry(entry, outcome);
+            const bool hasFile = outcome.alarmFiles.size() + outcome.messageFiles.size() +
+                                     outcome.rejectedFiles.size() >
+                                 filesBefore;
+            // Recorded as soon as its files are written, before the pause.
+            if (!hasFile)
+                historyOnly << entry;
+            else if (ledger && entry.fromModem)
+                ledger->add(entry.identity());
+            if (pauseOwed)
+                pause(kPausePerFile);
+        }
+    } catch (const OperationError& error) {
+        bool keptAll = false;
+        const QString kept = keep(historyOnly + toSort.mid(i), keptAll);
         throw SortingStopped(error.text() + kept, keptAll);
     }
     if (hadPending && !QFile::remove(pendingPath()))
         qCWarning(lcSorting).noquote() << "cannot remove" << pendingPath();
 
+    if (!outcome.history.isEmpty()) {
+        outcome.historyFile =
+            freshPath(m_programDirectory + QStringLiteral("/histo/histo"), QStringLiteral(".txt"));
+        try {
+            writeRawLines(outcome.historyFile, outcome.history);
+            writeRawLines(m_programDirectory + QStringLiteral("/debug.txt"), outcome.history);
+        } catch (const OperationError& error) {
+            // Those with a file of their own are sorted; the others are kept.
+            bool keptAll = false;
+            const QString kept = keep(historyOnly, keptAll);
+            throw SortingStopped(error.text() + kept, keptAll);
+        }
+        QList<QByteArray> written;
+        for (const ListingEntry& entry : historyOnly)
+            if (entry.fromModem)
+                written << entry.identity();
+        if (ledger)
+            ledger->add(written);
+        startProgram({QStringLiteral("corvath.exe"), {}, WindowMode::Hidden});
+    }
     if (ledger) {
         QSet<QByteArray> onSim;
         QSet<int> positions;
@@ -206,18 +240,6 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
         // What a whole listing no longer shows has left the SIM.
         if (listing.finished)
             ledger->keepOnly(onSim);
-    }
-    if (!outcome.history.isEmpty()) {
-        outcome.historyFile =
-            freshPath(m_programDirectory + QStringLiteral("/histo/histo"), QStringLiteral(".txt"));
-        try {
-            writeRawLines(outcome.historyFile, outcome.history);
-            writeRawLines(m_programDirectory + QStringLiteral("/debug.txt"), outcome.history);
-        } catch (const OperationError& error) {
-            // Every entry has its files: none is to be sorted again.
-            throw SortingStopped(error.text(), true);
-        }
-        startProgram({QStringLiteral("corvath.exe"), {}, WindowMode::Hidden});
     }
     pause(kPauseBeforeAnalyzer);
     startProgram({QStringLiteral("vesk.exe"), {}, WindowMode::Hidden});

@@ -289,6 +289,24 @@ TEST_F(GatewaySortingPass, LedgerSortsEachSimEntryOnceAndOffersOnlySortedForDele
     EXPECT_EQ(files("*.vesk").size(), 3);
 }
 
+TEST_F(GatewaySortingPass, EntryWithOnlyAHistoryIsKeptWhenTheHistoryCannotBeWritten) {
+    QDir(m_dir.file("histo")).removeRecursively();
+    SortingPass sorting = pass();
+    sorting.setLedgerPath(m_dir.file("sms_sorted.txt"));
+    try {
+        sorting.runListing(modemOutput({header(1), "hola", header(2), "vesk 2", "", "OK"}));
+        FAIL() << "the pass should stop";
+    } catch (const SortingStopped& stopped) {
+        EXPECT_TRUE(stopped.keptAll()) << stopped.what();
+    }
+    // The report has its file; the greeting lives only in the kept entries.
+    EXPECT_EQ(files("*.vesk").size(), 1);
+    EXPECT_EQ(fileBytes(m_dir.file("pendientes.txt")), crlf({header(1), "hola"}));
+    EXPECT_EQ(fileBytes(m_dir.file("sms_sorted.txt")),
+              crlf({"2\t+34600111222\t08/05/07,08:40:12+08\tvesk 2",
+                    "1\t+34600111222\t08/05/07,08:40:12+08\thola"}));
+}
+
 TEST_F(GatewaySortingPass, UnconvertibleAlarmGoesToRejectedWithItsReason) {
     const QByteArray bad = "12:34 Ch \"00000000000000000205ZZ00070508\"";
     SortingPass sorting = pass();
