@@ -32,6 +32,17 @@ bool containsNoCase(const QByteArray& text, const char* needle) {
     return text.toLower().contains(QByteArray(needle).toLower());
 }
 
+// The SIM's entries among these are written to a file now.
+void recordSorted(std::optional<SortedLedger>& ledger, const QList<ListingEntry>& entries) {
+    if (!ledger)
+        return;
+    QList<QByteArray> identities;
+    for (const ListingEntry& entry : entries)
+        if (entry.fromModem)
+            identities << entry.identity();
+    ledger->add(identities);
+}
+
 } // namespace
 
 SortingPass::SortingPass(QString programDirectory, QString alarmDirectory, Clock clock)
@@ -162,12 +173,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
             return QString();
         try {
             writePendingEntries(pendingPath(), unsorted);
-            QList<QByteArray> fromModem;
-            for (const ListingEntry& entry : unsorted)
-                if (entry.fromModem)
-                    fromModem << entry.identity();
-            if (ledger)
-                ledger->add(fromModem);
+            recordSorted(ledger, unsorted);
         } catch (const OperationError& keepError) {
             keptAll = false;
             return QStringLiteral("\nThe entries not yet sorted could not be kept: ") +
@@ -217,12 +223,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
             const QString kept = keep(historyOnly, keptAll);
             throw SortingStopped(error.text() + kept, keptAll);
         }
-        QList<QByteArray> written;
-        for (const ListingEntry& entry : historyOnly)
-            if (entry.fromModem)
-                written << entry.identity();
-        if (ledger)
-            ledger->add(written);
+        recordSorted(ledger, historyOnly);
         startProgram({QStringLiteral("corvath.exe"), {}, WindowMode::Hidden});
     }
     if (ledger) {
