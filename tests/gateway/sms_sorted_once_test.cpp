@@ -125,27 +125,45 @@ TEST_F(GatewaySmsOnce, UnsolicitedCodesBetweenHeaderAndTextArePassedOver) {
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
 }
 
-TEST_F(GatewaySmsOnce, TwoHundredUnreadAtNineSixHundredBaudEndAsTwoHundredFilesAndDeletions) {
+struct LongListing {
+    const char* name;
+    QStringList simulatorOptions;
+    int count;
+    int listingEndMs; // how long the port stays open for the listing's final "OK"
+    bool cut;         // the listing outlasts that wait
+};
+
+class GatewaySmsOnceLongListing : public GatewaySmsOnce,
+                                  public ::testing::WithParamInterface<LongListing> {};
+
+// A listing longer than the collection window: over as many cycles as it
+// takes, exactly one file and one deletion per SMS.
+TEST_P(GatewaySmsOnceLongListing, EndsAsOneFileAndOneDeletionPerSms) {
+    const LongListing& c = GetParam();
     QList<ModemSimulator::StoreEntry> store;
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= c.count; ++i)
         store << unread(i, "vesk" + QByteArray::number(10000 + i) +
                                " 01234567 0012 0034 0 01234567 0012");
-    ASSERT_TRUE(m_sim.start(store, {"--line-speed", "960", "--capacity", "250"}))
+    ASSERT_TRUE(m_sim.start(store, c.simulatorOptions + QStringList{"--capacity", "250"}))
         << m_sim.errorString().toStdString();
-    // The listing takes some 15 s at this speed; each cycle collects about 2.
+    // Each cycle collects for about 2 s of the listing, then waits for its end.
     m_timings.processDelay = 3000;
+    m_waits.listingEndMs = c.listingEndMs;
     m_timings.deletePace = 20;
     m_timings.deletionEndDelay = 100;
     int cycles = 0;
     while (!m_sim.store().isEmpty() && cycles < 30) {
         runCycle();
         ++cycles;
-        if (cycles == 1) {
+        if (cycles == 1 && c.cut) {
             EXPECT_GT(vesk().size(), 0);
-            EXPECT_LT(vesk().size(), 200) << "the first listing is cut";
+            EXPECT_LT(vesk().size(), c.count) << "the first listing is cut";
         }
     }
-    EXPECT_GT(cycles, 2);
+    if (c.cut)
+        EXPECT_GT(cycles, 1) << "a cut listing takes more than one cycle";
+    else
+        EXPECT_EQ(cycles, 1) << "the wait for the final OK took the whole listing";
     QList<QByteArray> expected;
     for (const auto& entry : store)
         expected << entry.text;
@@ -159,12 +177,25 @@ TEST_F(GatewaySmsOnce, TwoHundredUnreadAtNineSixHundredBaudEndAsTwoHundredFilesA
     QList<int> deleted = deletedPositions();
     std::sort(deleted.begin(), deleted.end());
     QList<int> all;
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= c.count; ++i)
         all << i;
     EXPECT_EQ(deleted, all);
-    EXPECT_TRUE(m_sim.logged("event").contains("listing cut"));
+    EXPECT_EQ(m_sim.logged("event").contains("listing cut"), c.cut);
     EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Gateway, GatewaySmsOnceLongListing,
+    ::testing::Values(
+        LongListing{
+            "TwoHundredAt960BytesPerSecondClosedOnTime", {"--line-speed", "960"}, 200, 0, true},
+        LongListing{"TwoHundredAt960BytesPerSecondWithinTheWait",
+                    {"--line-speed", "960"},
+                    200,
+                    60000,
+                    false},
+        LongListing{"SlowSimBeyondTheWait", {"--sim-delay", "150"}, 30, 500, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 enum class FirstCycleEnd { KilledAfterListing, KilledAfterTwoFiles, ProgramFolderReadOnly };
 
