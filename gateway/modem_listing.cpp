@@ -1,9 +1,5 @@
 #include "modem_listing.h"
 
-#include <QRegularExpression>
-
-#include <algorithm>
-
 namespace tplus::gateway {
 
 void ModemListing::appendReceived(const QByteArray& bytes) {
@@ -48,19 +44,6 @@ ParsedListing ModemListing::parse() const {
     ParsedListing parsed = parseModemOutput(splitLines(m_received));
     parsed.entries += entriesOfLines(m_added);
     return parsed;
-}
-
-QList<int> ModemListing::listedPositions() const {
-    static const QRegularExpression header(QStringLiteral("^\\+CMGL: *([0-9]+) *,"));
-    QList<int> positions;
-    for (const QByteArray& line : lines()) {
-        const QRegularExpressionMatch match = header.match(QString::fromLatin1(line));
-        if (match.hasMatch())
-            positions.append(match.captured(1).toInt());
-    }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    return positions;
 }
 
 } // namespace tplus::gateway

@@ -24,9 +24,6 @@ public:
     const QByteArray& text() const { return m_text; }
     // The lines; a final CR LF ends the last line and adds none.
     QList<QByteArray> lines() const;
-    // Storage positions of the entries the modem listed ("+CMGL: n,..."),
-    // ascending, each once.
-    QList<int> listedPositions() const;
     // The entries: first those the modem sent, judged on its own bytes (a
     // line the gateway adds meanwhile does not split them), then those of
     // the added lines (mail).
