@@ -19,6 +19,8 @@ std::atomic<bool> g_ending{false};
 } // namespace
 
 void realPause(int milliseconds) {
+    if (milliseconds <= 0)
+        return;
     const QDeadlineTimer deadline(milliseconds);
     while (!g_ending && !deadline.hasExpired())
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), 20)));
