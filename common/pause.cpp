@@ -1,6 +1,9 @@
 #include "pause.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
+
+#include <atomic>
 
 namespace tplus {
 
@@ -11,11 +14,20 @@ PauseFunction& current() {
     return value;
 }
 
+std::atomic<bool> g_ending{false};
+
 } // namespace
 
 void realPause(int milliseconds) {
-    if (milliseconds > 0)
-        QThread::msleep(static_cast<unsigned long>(milliseconds));
+    if (milliseconds <= 0)
+        return;
+    const QDeadlineTimer deadline(milliseconds);
+    while (!g_ending && !deadline.hasExpired())
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(deadline.remainingTime(), 20)));
+}
+
+void endPauses() {
+    g_ending = true;
 }
 
 void pause(int milliseconds) {

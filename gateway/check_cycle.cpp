@@ -325,8 +325,7 @@ void CheckCycle::closePortAfterListing() {
         toggleFor(Holder::Cycle);
     m_listing.appendLine(QByteArray());
     emit listingChanged();
-    // Only what the modem itself listed is deleted later.
-    m_positionsToDelete = m_settings.noModem() ? QList<int>() : m_listing.listedPositions();
+    m_positionsToDelete.clear();
 }
 
 void CheckCycle::readMailIntoListing() {
@@ -345,15 +344,22 @@ void CheckCycle::readMailIntoListing() {
 
 bool CheckCycle::sortAndSettleMail() {
     bool sorted = false;
+    bool mailSorted = false; // written to files or kept for the next pass
     try {
-        sortListing();
-        sorted = true;
+        // Only listed entries that are written to a file are deleted later.
+        const QList<int> deletable = sortListing().deletablePositions;
+        if (!m_settings.noModem())
+            m_positionsToDelete = deletable;
+        sorted = mailSorted = true;
+    } catch (const SortingStopped& error) {
+        mailSorted = error.keptAll();
+        reportError(error.text());
     } catch (const std::exception& error) {
         reportError(QString::fromStdString(error.what()));
     }
     if (m_mailStep) {
         try {
-            m_mailStep->finishMail(sorted);
+            m_mailStep->finishMail(mailSorted);
         } catch (const std::exception& error) {
             // The files are written: the cycle goes on to deletion and outbox.
             reportError(QString::fromStdString(error.what()));
@@ -372,7 +378,8 @@ SortingOutcome CheckCycle::sortListing() {
         m_staging = lines;
         emit stagingChanged(lines);
     });
-    return pass.run(m_listing.lines());
+    pass.setLedgerPath(programPath(QStringLiteral("sms_sorted.txt")));
+    return pass.runListing(m_listing.parse());
 }
 
 void CheckCycle::deleteOrSend() {

@@ -4,12 +4,22 @@
 #include "io_error.h"
 #include "mail_entry.h"
 #include "mail_sorted_ids.h"
+#include "pause.h"
 #include "program_directory.h"
 #include "short_date.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMail)
 
@@ -44,11 +54,78 @@ QString MailIntake::sortedIdsPath() const {
                                              : m_options.sortedIdsPath;
 }
 
+MailSettings MailIntake::settings() const {
+    const QString path = m_options.settingsPath.isEmpty() ? programPath(QStringLiteral("mail.ini"))
+                                                          : m_options.settingsPath;
+    MailSettings settings;
+    try {
+        settings = loadMailSettings(path);
+    } catch (const OperationError& error) {
+        qCWarning(lcMail).noquote() << path << error.text();
+    }
+    for (const QString& problem : settings.problems)
+        qCWarning(lcMail).noquote() << problem;
+    return settings;
+}
+
+bool MailIntake::runBounded(const std::shared_ptr<MailExchangeLimit>& limit,
+                            std::function<void()> work) const {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([work = std::move(work), done] {
+        work();
+        *done = true;
+    });
+    // Past the limit the library gives up by itself; this is the last word.
+    const auto lastChance = limit->deadline() + std::chrono::seconds(2);
+    if (QCoreApplication::instance()) {
+        // The asking thread goes on with its events (the window, the
+        // termination signal) meanwhile.
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(10);
+        bool ownQuit = false;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (*done || std::chrono::steady_clock::now() > lastChance) {
+                ownQuit = true;
+                loop.quit();
+            }
+        });
+        poll.start();
+        if (!*done)
+            loop.exec(); // returns at once when the program is already ending
+        if (!ownQuit && !*done) {
+            // Only the program's end (QCoreApplication::exit) ends this loop.
+            limit->end();
+            endPauses();
+        }
+    } else {
+        while (!*done && std::chrono::steady_clock::now() <= lastChance)
+            QThread::msleep(5);
+    }
+    if (!*done) {
+        limit->end(); // the library gives up within its next wait
+        const QDeadlineTimer grace(1000);
+        while (!*done && !grace.hasExpired())
+            QThread::msleep(5);
+    }
+    if (*done) {
+        worker.join();
+        return !limit->ended();
+    }
+    worker.detach(); // holds its own references; ends when the library gives up
+    return false;
+}
+
 void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
     // An exchange left over from a cycle that never finished commits nothing.
-    if (m_client)
-        m_client->abandon();
+    if (m_client) {
+        auto client = std::move(m_client);
+        auto limit = m_limit;
+        limit->startAllowing(std::chrono::seconds(m_exchangeSeconds));
+        runBounded(limit, [client] { client->abandon(); });
+    }
     m_client.reset();
+    m_limit.reset();
     m_listed.clear();
     m_sortedBefore.clear();
     m_serverIds.clear();
@@ -63,44 +140,95 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
         qCWarning(lcMail).noquote() << error.text();
     }
 
-    auto client = std::make_unique<MailPop3Client>(m_options.tls);
-    try {
-        client->open(mailbox.host, mailbox.user, mailbox.password);
-        const int count = client->count();
-        for (int number = 1; number <= count; ++number) {
-            const QString uniqueId = client->uniqueId(number);
-            if (!uniqueId.isEmpty())
-                m_serverIds.append(uniqueId);
-            const std::optional<MailMessage> message = client->retrieve(number);
-            if (!message || !isDataMailSubject(message->subject))
-                continue;
-            if (!uniqueId.isEmpty() && sortedBefore.contains(uniqueId)) {
-                m_sortedBefore.append({number, uniqueId});
-                continue;
+    const MailSettings mailSettings = settings();
+    m_exchangeSeconds = mailSettings.exchangeSeconds;
+    MailTlsOptions tls = m_options.tls;
+    if (!mailSettings.certificateFile.isEmpty())
+        tls.authorityFiles << mailSettings.certificateFile;
+    if (!mailSettings.certificateSha256.isEmpty())
+        tls.pinnedSha256 = mailSettings.certificateSha256;
+    auto limit = std::make_shared<MailExchangeLimit>();
+    limit->startAllowing(std::chrono::seconds(m_exchangeSeconds));
+    auto client = std::make_shared<MailPop3Client>(tls, limit);
+
+    // What the worker fetched; read here once it has ended or was given up.
+    struct Fetched {
+        int number = 0;
+        QString uniqueId;
+        std::optional<MailMessage> message;
+    };
+    struct Exchange {
+        std::mutex mutex;
+        QList<Fetched> fetched;
+        std::optional<MailError> error;
+    };
+    auto exchange = std::make_shared<Exchange>();
+    const bool ended = runBounded(limit, [client, exchange, mailbox] {
+        try {
+            client->open(mailbox.host, mailbox.user, mailbox.password);
+            const int count = client->count();
+            for (int number = 1; number <= count; ++number) {
+                Fetched item{number, client->uniqueId(number), client->retrieve(number)};
+                const std::lock_guard<std::mutex> lock(exchange->mutex);
+                exchange->fetched.append(std::move(item));
             }
-            if (!message->hasText) {
-                // Nothing to cut from: it stays on the server for a person.
-                qCWarning(lcMail).noquote()
-                    << "data e-mail" << number << "has no plain-text part; left on the server";
-                continue;
-            }
-            const MailEntry entry = parseDataMail(message->body);
-            showStaging(entry.joinedBody);
-            listingLines.append(entry.listingLines());
-            showStaging(QString());
-            m_listed.append({number, uniqueId});
+        } catch (const MailError& error) {
+            client->abandon();
+            const std::lock_guard<std::mutex> lock(exchange->mutex);
+            exchange->error = error;
         }
-        m_client = std::move(client);
-    } catch (const MailError& error) {
-        showStaging(QString());
-        qCWarning(lcMail).noquote() << error.text();
-        client->abandon();
-        listingLines.append(failureLine(Clock::currentDateTime()));
+    });
+
+    QList<Fetched> fetched;
+    std::optional<MailError> failure;
+    {
+        const std::lock_guard<std::mutex> lock(exchange->mutex);
+        fetched = exchange->fetched;
+        failure = exchange->error;
     }
+    if (!ended && !failure)
+        failure =
+            limit->ended()
+                ? MailError(QStringLiteral("POP3 exchange ended"), MailError::Reason::Ended)
+                : MailError(
+                      QStringLiteral("POP3 exchange took longer than %1 s").arg(m_exchangeSeconds),
+                      MailError::Reason::NoAnswerInTime);
+
+    for (const Fetched& item : fetched) {
+        if (!item.uniqueId.isEmpty())
+            m_serverIds.append(item.uniqueId);
+        if (!item.message || !isDataMailSubject(item.message->subject))
+            continue;
+        if (!item.uniqueId.isEmpty() && sortedBefore.contains(item.uniqueId)) {
+            m_sortedBefore.append({item.number, item.uniqueId});
+            continue;
+        }
+        if (!item.message->hasText) {
+            // Nothing to cut from: it stays on the server for a person.
+            qCWarning(lcMail).noquote()
+                << "data e-mail" << item.number << "has no plain-text part; left on the server";
+            continue;
+        }
+        const MailEntry entry = parseDataMail(item.message->body);
+        showStaging(entry.joinedBody);
+        listingLines.append(entry.listingLines());
+        showStaging(QString());
+        m_listed.append({item.number, item.uniqueId});
+    }
+    if (failure) {
+        qCWarning(lcMail).noquote()
+            << "mail from" << mailbox.host << "not read:" << failure->reasonText() << "-"
+            << failure->text();
+        listingLines.append(failureLine(Clock::currentDateTime()));
+        return;
+    }
+    m_client = client;
+    m_limit = limit;
 }
 
 void MailIntake::finishMail(bool sorted) {
-    std::unique_ptr<MailPop3Client> client = std::move(m_client);
+    std::shared_ptr<MailPop3Client> client = std::move(m_client);
+    std::shared_ptr<MailExchangeLimit> limit = std::move(m_limit);
     const QList<Held> listed = std::exchange(m_listed, {});
     const QList<Held> sortedBefore = std::exchange(m_sortedBefore, {});
     const QStringList serverIds = std::exchange(m_serverIds, {});
@@ -135,19 +263,30 @@ void MailIntake::finishMail(bool sorted) {
         toDelete += listed;
     if (client) {
         save();
-        try {
-            for (const Held& held : toDelete)
-                client->markDeleted(held.number);
-            client->quit();
+        limit->startAllowing(std::chrono::seconds(m_exchangeSeconds));
+        auto failure = std::make_shared<std::optional<MailError>>();
+        const bool ended = runBounded(limit, [client, toDelete, failure] {
+            try {
+                for (const Held& held : toDelete)
+                    client->markDeleted(held.number);
+                client->quit();
+            } catch (const MailError& error) {
+                *failure = error;
+                client->abandon();
+            }
+        });
+        if (ended && !*failure) {
             // Gone from the server: their ids are no longer needed.
             for (const Held& held : toDelete)
                 ids.remove(held.uniqueId);
             // Nor are the ids of e-mails that left the server otherwise.
             if (!serverIds.isEmpty())
                 ids.intersect(QSet<QString>(serverIds.begin(), serverIds.end()));
-        } catch (const MailError& error) {
-            qCWarning(lcMail).noquote() << error.text();
-            client->abandon();
+        } else if (*failure) {
+            qCWarning(lcMail).noquote() << "mail deletions not done:" << (*failure)->reasonText()
+                                        << "-" << (*failure)->text();
+        } else {
+            qCWarning(lcMail).noquote() << "mail deletions not done: no answer in time";
         }
     }
     save();

@@ -2,6 +2,7 @@
 
 #include "cycle_steps.h"
 #include "mail_pop3_client.h"
+#include "mail_settings.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,7 +15,10 @@ namespace tplus::gateway {
 
 // The check cycle's mail step: every data e-mail of the mailbox becomes an
 // unread entry of the modem listing. The exchange stays open through the
-// sorting pass; only e-mails whose files were written are deleted.
+// sorting pass; only e-mails whose files were written are deleted. The
+// exchange runs on a worker thread, bounded by the "timeout" of mail.ini,
+// while the calling thread goes on handling its events; the program's end
+// (QCoreApplication::quit) ends it at once.
 class MailIntake : public MailStep {
 public:
     struct Options {
@@ -22,6 +26,8 @@ public:
         // Unique ids of sorted e-mails still on the server; empty: the file
         // "mail_sorted_ids.txt" in the program directory.
         QString sortedIdsPath;
+        // Empty: "mail.ini" in the program directory, read at every cycle.
+        QString settingsPath;
     };
 
     MailIntake();
@@ -45,9 +51,17 @@ private:
     };
     QString sortedIdsPath() const;
     void showStaging(const QString& text) const;
+    MailSettings settings() const;
+    // Runs work on a worker thread within the limit; false when it did not
+    // end in time or the program is ending (the worker is then left to end
+    // on its own).
+    bool runBounded(const std::shared_ptr<MailExchangeLimit>& limit,
+                    std::function<void()> work) const;
 
     Options m_options;
-    std::unique_ptr<MailPop3Client> m_client;
+    std::shared_ptr<MailPop3Client> m_client;
+    std::shared_ptr<MailExchangeLimit> m_limit;
+    int m_exchangeSeconds = 60;
     QList<Held> m_listed;       // data e-mails whose lines went into this listing
     QList<Held> m_sortedBefore; // data e-mails an earlier pass already sorted
     QStringList m_serverIds;    // every unique id the server listed

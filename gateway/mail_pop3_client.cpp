@@ -1,10 +1,13 @@
 #include "mail_pop3_client.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <vmime/platforms/posix/posixHandler.hpp>
+#include <vmime/security/cert/certificateException.hpp>
+#include <vmime/security/cert/certificateNotTrustedException.hpp>
 #include <vmime/security/cert/defaultCertificateVerifier.hpp>
 #include <vmime/vmime.hpp>
 
@@ -50,6 +53,72 @@ CertificateList readCertificates(const QString& path) {
         from = to + end.size();
     }
     return certificates;
+}
+
+// Every wait on the server asks the exchange's limit; past it the library
+// gives up the operation.
+class LimitTimeout : public vmime::net::timeoutHandler {
+public:
+    explicit LimitTimeout(std::shared_ptr<MailExchangeLimit> limit) : m_limit(std::move(limit)) {}
+    bool isTimeOut() override { return m_limit->expired(); }
+    void resetTimeOut() override {}
+    bool handleTimeOut() override { return false; }
+
+private:
+    std::shared_ptr<MailExchangeLimit> m_limit;
+};
+
+class LimitTimeoutFactory : public vmime::net::timeoutHandlerFactory {
+public:
+    explicit LimitTimeoutFactory(std::shared_ptr<MailExchangeLimit> limit)
+        : m_limit(std::move(limit)) {}
+    std::shared_ptr<vmime::net::timeoutHandler> create() override {
+        return std::make_shared<LimitTimeout>(m_limit);
+    }
+
+private:
+    std::shared_ptr<MailExchangeLimit> m_limit;
+};
+
+// The system's verification, or a server certificate whose SHA-256 the
+// operator gave.
+class PinningVerifier : public vmime::security::cert::certificateVerifier {
+public:
+    PinningVerifier(std::shared_ptr<vmime::security::cert::certificateVerifier> fallback,
+                    QByteArray pinnedSha256)
+        : m_fallback(std::move(fallback)), m_pinned(std::move(pinnedSha256)) {}
+
+    void verify(std::shared_ptr<vmime::security::cert::certificateChain> chain,
+                const vmime::string& hostname) override {
+        if (!m_pinned.isEmpty() && chain && chain->getCount() > 0) {
+            const vmime::byteArray der = chain->getAt(0)->getEncoded();
+            const QByteArray bytes(reinterpret_cast<const char*>(der.data()),
+                                   static_cast<qsizetype>(der.size()));
+            if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() == m_pinned)
+                return;
+        }
+        m_fallback->verify(chain, hostname);
+    }
+
+private:
+    std::shared_ptr<vmime::security::cert::certificateVerifier> m_fallback;
+    QByteArray m_pinned;
+};
+
+MailError::Reason reasonOf(const std::exception& error, const MailExchangeLimit* limit) {
+    using Reason = MailError::Reason;
+    if (dynamic_cast<const vmime::security::cert::certificateException*>(&error))
+        return Reason::CertificateNotTrusted;
+    if (dynamic_cast<const vmime::exceptions::authentication_error*>(&error) ||
+        dynamic_cast<const vmime::exceptions::authentication_exception*>(&error))
+        return Reason::LoginRefused;
+    if (dynamic_cast<const vmime::exceptions::operation_timed_out*>(&error))
+        return limit && limit->ended() ? Reason::Ended : Reason::NoAnswerInTime;
+    if (dynamic_cast<const vmime::exceptions::connection_error*>(&error) ||
+        dynamic_cast<const vmime::exceptions::socket_exception*>(&error) ||
+        dynamic_cast<const vmime::exceptions::connection_greeting_error*>(&error))
+        return Reason::ServerUnreachable;
+    return Reason::Other;
 }
 
 QString decodeToText(const std::string& bytes, const vmime::charset& charset) {
@@ -118,7 +187,26 @@ struct MailPop3Client::Session {
     }
 };
 
-MailPop3Client::MailPop3Client(MailTlsOptions tls) : m_tls(std::move(tls)) {
+QString MailError::reasonText() const {
+    switch (m_reason) {
+    case Reason::CertificateNotTrusted:
+        return QStringLiteral("certificate not trusted");
+    case Reason::LoginRefused:
+        return QStringLiteral("login refused");
+    case Reason::ServerUnreachable:
+        return QStringLiteral("server unreachable");
+    case Reason::NoAnswerInTime:
+        return QStringLiteral("no answer in time");
+    case Reason::Ended:
+        return QStringLiteral("ended with the program");
+    case Reason::Other:
+        break;
+    }
+    return QStringLiteral("exchange failed");
+}
+
+MailPop3Client::MailPop3Client(MailTlsOptions tls, std::shared_ptr<MailExchangeLimit> limit)
+    : m_tls(std::move(tls)), m_limit(std::move(limit)) {
     initPlatform();
 }
 
@@ -158,16 +246,26 @@ void MailPop3Client::open(const QString& hostAndPort, const QString& user,
 
         const vmime::utility::url url("pop3", host.toStdString(), port);
         session->store = session->session->getStore(url);
+        if (m_limit)
+            session->store->setTimeoutHandlerFactory(
+                std::make_shared<LimitTimeoutFactory>(m_limit));
 
         auto verifier = std::make_shared<vmime::security::cert::defaultCertificateVerifier>();
-        verifier->setX509RootCAs(readCertificates(m_tls.authorityBundle));
+        CertificateList authorities = readCertificates(m_tls.authorityBundle);
         CertificateList trusted;
         for (const QString& file : m_tls.trustedCertificateFiles) {
             const CertificateList some = readCertificates(file);
             trusted.insert(trusted.end(), some.begin(), some.end());
         }
+        for (const QString& file : m_tls.authorityFiles) {
+            const CertificateList some = readCertificates(file);
+            authorities.insert(authorities.end(), some.begin(), some.end());
+            trusted.insert(trusted.end(), some.begin(), some.end());
+        }
+        verifier->setX509RootCAs(authorities);
         verifier->setX509TrustedCerts(trusted);
-        session->store->setCertificateVerifier(verifier);
+        session->store->setCertificateVerifier(
+            std::make_shared<PinningVerifier>(verifier, m_tls.pinnedSha256));
 
         session->store->connect();
         session->folder = session->store->getDefaultFolder();
@@ -183,7 +281,7 @@ void MailPop3Client::open(const QString& hostAndPort, const QString& user,
             QStringLiteral("POP3 %1:%2: %3").arg(host).arg(port).arg(session->describe(error));
         m_session = std::move(session);
         abandon();
-        throw MailError(text);
+        throw MailError(text, reasonOf(error, m_limit.get()));
     }
     qCDebug(lcMail) << "connected to" << host << port << "as" << user;
     m_session = std::move(session);
@@ -222,7 +320,8 @@ std::optional<MailMessage> MailPop3Client::retrieve(int number) {
         return std::nullopt;
     } catch (const std::exception& error) {
         throw MailError(
-            QStringLiteral("POP3 RETR %1: %2").arg(number).arg(m_session->describe(error)));
+            QStringLiteral("POP3 RETR %1: %2").arg(number).arg(m_session->describe(error)),
+            reasonOf(error, m_limit.get()));
     }
 }
 
@@ -233,7 +332,8 @@ void MailPop3Client::markDeleted(int number) {
         m_session->folder->deleteMessages(vmime::net::messageSet::byNumber(number));
     } catch (const std::exception& error) {
         throw MailError(
-            QStringLiteral("POP3 DELE %1: %2").arg(number).arg(m_session->describe(error)));
+            QStringLiteral("POP3 DELE %1: %2").arg(number).arg(m_session->describe(error)),
+            reasonOf(error, m_limit.get()));
     }
 }
 
@@ -245,7 +345,8 @@ void MailPop3Client::quit() {
         session->folder->close(true);
         session->store->disconnect();
     } catch (const std::exception& error) {
-        throw MailError(QStringLiteral("POP3 QUIT: %1").arg(session->describe(error)));
+        throw MailError(QStringLiteral("POP3 QUIT: %1").arg(session->describe(error)),
+                        reasonOf(error, m_limit.get()));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listing_entries.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -9,7 +11,11 @@ namespace tplus::gateway {
 // whole lines the gateway adds. CR LF pairs separate its lines.
 class ModemListing {
 public:
-    void clear() { m_text.clear(); }
+    void clear() {
+        m_text.clear();
+        m_received.clear();
+        m_added.clear();
+    }
     // Received bytes; NUL bytes from the line are discarded.
     void appendReceived(const QByteArray& bytes);
     // A whole line, started on a line of its own.
@@ -18,12 +24,18 @@ public:
     const QByteArray& text() const { return m_text; }
     // The lines; a final CR LF ends the last line and adds none.
     QList<QByteArray> lines() const;
-    // Storage positions of the entries the modem listed ("+CMGL: n,..."),
-    // ascending, each once.
-    QList<int> listedPositions() const;
+    // The entries: first those the modem sent, judged on its own bytes (a
+    // line the gateway adds meanwhile does not split them), then those of
+    // the added lines (mail).
+    ParsedListing parse() const;
+
+    // Lines of bytes separated by CR LF; a final CR LF adds no line.
+    static QList<QByteArray> splitLines(const QByteArray& text);
 
 private:
     QByteArray m_text;
+    QByteArray m_received;
+    QList<QByteArray> m_added;
 };
 
 } // namespace tplus::gateway

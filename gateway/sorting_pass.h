@@ -1,5 +1,8 @@
 #pragma once
 
+#include "io_error.h"
+#include "listing_entries.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -15,14 +18,29 @@ struct SortingOutcome {
     QList<QByteArray> history; // header and text of every unread entry
     QStringList alarmFiles;
     QStringList messageFiles;
-    QString historyFile;      // empty when there was no unread entry
-    QStringList unreadAlarms; // alarms entered in the history only, with why
+    QString historyFile;       // empty when there was no unread entry
+    QStringList unreadAlarms;  // alarms entered in the history only, with why
+    QStringList rejectedFiles; // their raw entries with the reason, in "rejected"
+    // Storage positions whose entries are written to a file (now or by an
+    // earlier pass): the only ones that may be deleted from the SIM.
+    QList<int> deletablePositions;
+};
+
+// A pass that stopped on a file it could not make. keptAll: every entry it
+// did not sort is kept in pendientes.txt, so each one counts as sorted.
+class SortingStopped : public IoError {
+public:
+    SortingStopped(const QString& text, bool keptAll) : IoError(text), m_keptAll(keptAll) {}
+    bool keptAll() const { return m_keptAll; }
+
+private:
+    bool m_keptAll;
 };
 
 // Sorts the modem listing into alarm files, message files for the analyzer
 // and the history, then starts corvath.exe (after unread entries) and, after
 // a pause, vesk.exe. Files go to the program directory; alarm files under
-// the alarm directory prefix. Throws OperationError when a file cannot be
+// the alarm directory prefix. Throws SortingStopped when a file cannot be
 // made: files already written stay, nothing is started.
 class SortingPass {
 public:
@@ -35,8 +53,15 @@ public:
     void setHistoryObserver(LinesObserver observer) { m_onHistory = std::move(observer); }
     void setStagingObserver(LinesObserver observer) { m_onStaging = std::move(observer); }
 
+    // With a ledger, the modem's entries are sorted once each: a cut entry
+    // is left for the next listing, a read one that was never sorted is
+    // sorted, and one the ledger holds is only offered for deletion.
+    void setLedgerPath(QString path) { m_ledgerPath = std::move(path); }
+
     // Entries left unsorted by a pass that stopped are kept in pendingPath()
     // and sorted first by the next pass.
+    SortingOutcome runListing(const ParsedListing& listing);
+    // Lines held whole: every "REC UN" header with the next line as its text.
     SortingOutcome run(const QList<QByteArray>& listing);
     QString pendingPath() const;
 
@@ -47,10 +72,11 @@ public:
 private:
     QDateTime now() const;
     QString alarmPath(const QString& name) const;
-    // Writes the entries from this line on to pendingPath(); returns what to
-    // add to the error that stopped the pass.
-    QString keepUnsorted(const QList<QByteArray>& listing, qsizetype from) const;
+    // Writes the entry's files; true when the pause after a file is owed.
+    bool sortEntry(const ListingEntry& entry, SortingOutcome& outcome);
+    QString rejectAlarm(const ListingEntry& entry, const QString& reason) const;
 
+    QString m_ledgerPath;
     QString m_programDirectory;
     QString m_alarmDirectory;
     Clock m_clock;

@@ -25,6 +25,17 @@
 //   --capacity N          storage positions (default 50).
 //   --cmgs-delay MS       confirm a sent message ("+CMGS: n", OK) only MS
 //                         milliseconds after its Ctrl-Z, as slow networks do.
+//   --line-speed N        send at most N bytes per second (960 is 9600 baud
+//                         8N1); without it everything goes out at once.
+//   --sim-delay MS        the SIM takes MS milliseconds to read each entry of
+//                         a listing.
+//   --urc-after-header I:CODE, --urc-after-text I:CODE
+//                         in a listing, put the unsolicited result code CODE
+//                         (framed as CR LF CODE CR LF) right after the header
+//                         or the text of the entry at position I; repeatable.
+//   --pdu-only            refuse text mode: "+CMGF=1" answers ERROR and
+//                         listings come in PDU form ("+CMGL: i,stat,,len" and
+//                         hex), still marking unread entries read.
 //
 // The first line on standard output is the device path (then nothing else).
 //
@@ -33,7 +44,10 @@
 // Answers: OK to AT, ATE, +CNMI, +CMGF, +CSCS, +CSMP; +CPMS with the counts;
 // +CMGL="ALL"|"REC UNREAD"|"REC READ"|... lists the matching entries in index
 // order as "+CMGL: i,"status","sender",,"stamp"" CR LF text CR LF, then OK, and
-// marks the listed unread entries read; +CMGR=i reads one; +CMGD=i deletes one
+// marks the listed unread entries read (all at once, when the listing
+// starts, as they are read from the SIM); a command line received while a
+// listing is still going out cuts it (what was not sent, nor read by the
+// other side, is dropped: event "listing cut"); +CMGR=i reads one; +CMGD=i deletes one
 // (+CMGD=i,4 deletes all); +CMGS="num" answers CR LF "> " and takes the body up
 // to Ctrl-Z (sent: "+CMGS: n" then OK, n counting from 1) or ESC (cancelled:
 // OK), where ESC directly followed by a code of the GSM extension table in the
@@ -49,18 +63,21 @@
 //
 // Control lines: "silent", "normal" (answers again, clears --error), "error",
 // "no-prompt", "prompt", "refuse-sms all|none|LIST", "refuse-number NUM",
-// "drop", "cmgs-delay MS", and "deliver<TAB>sender<TAB>stamp<TAB>text" (a new
-// unread entry at the first free position).
+// "drop", "cmgs-delay MS", "urc CODE" (sent at once, framed), and
+// "deliver<TAB>sender<TAB>stamp<TAB>text" (a new unread entry at the first
+// free position).
 //
 // Ends on SIGTERM or SIGINT (removing the link).
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
@@ -131,6 +148,11 @@ public:
     bool errorMode = false;
     bool prompt = true;
     bool refuseAll = false;
+    bool pduOnly = false;
+    long lineSpeed = 0; // bytes per second, 0 = unthrottled
+    long simDelay = 0;  // milliseconds per listed entry
+    std::map<int, std::vector<std::string>> urcAfterHeader;
+    std::map<int, std::vector<std::string>> urcAfterText;
     std::set<int> refuseBodies;
     std::string refuseNumber;
     long dropAfter = -1;
@@ -219,9 +241,7 @@ public:
         std::fflush(log);
     }
 
-    void send(const std::string& bytes) {
-        if (silent || master < 0)
-            return;
+    void writeNow(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
@@ -238,6 +258,51 @@ public:
         }
     }
 
+    // Output waits in a queue so that a throttled line, a slow SIM and a cut
+    // listing behave as on a real line.
+    void send(const std::string& bytes) { queue(Chunk{bytes, 0, m_listingOutput}); }
+    void pauseOutput(long milliseconds) { queue(Chunk{std::string(), milliseconds, true}); }
+
+    bool outputPending() const { return !m_out.empty(); }
+
+    void pump() {
+        if (master < 0) {
+            m_out.clear();
+            return;
+        }
+        while (!m_out.empty()) {
+            Chunk& chunk = m_out.front();
+            const long now = elapsed();
+            if (chunk.pauseMs > 0) {
+                if (m_pauseUntil < 0)
+                    m_pauseUntil = now + chunk.pauseMs;
+                if (now < m_pauseUntil)
+                    return;
+                m_pauseUntil = -1;
+                m_out.pop_front();
+                continue;
+            }
+            if (lineSpeed <= 0) {
+                writeNow(chunk.bytes);
+                m_out.pop_front();
+                continue;
+            }
+            m_budget += static_cast<double>(now - m_lastPump) * lineSpeed / 1000.0;
+            m_budget = std::min(m_budget, std::max(16.0, lineSpeed / 20.0));
+            m_lastPump = now;
+            const size_t n =
+                std::min(chunk.bytes.size(), static_cast<size_t>(std::floor(m_budget)));
+            if (n == 0)
+                return;
+            writeNow(chunk.bytes.substr(0, n));
+            m_budget -= static_cast<double>(n);
+            chunk.bytes.erase(0, n);
+            if (!chunk.bytes.empty())
+                return;
+            m_out.pop_front();
+        }
+    }
+
     void answer(const std::string& line) { send("\r\n" + line + "\r\n"); }
 
     int firstFree() const {
@@ -245,6 +310,15 @@ public:
             if (!store.count(i))
                 return i;
         return -1;
+    }
+
+    void addUrc(std::map<int, std::vector<std::string>>& where, const std::string& spec) {
+        const size_t colon = spec.find(':');
+        if (colon == std::string::npos) {
+            std::fprintf(stderr, "modem-sim: expected INDEX:CODE, got '%s'\n", spec.c_str());
+            std::exit(2);
+        }
+        where[std::atoi(spec.substr(0, colon).c_str())].push_back(spec.substr(colon + 1));
     }
 
     void applyControlLine(const std::string& raw) {
@@ -283,6 +357,8 @@ public:
             drop();
         } else if (word == "cmgs-delay") {
             cmgsDelay = std::atol(rest.c_str());
+        } else if (word == "urc") {
+            answer(rest);
         }
     }
 
@@ -370,12 +446,42 @@ private:
         return std::string("\x0A\x14\x28\x29\x2F\x3C\x3D\x3E\x40\x65").find(c) != std::string::npos;
     }
 
+    struct Chunk {
+        std::string bytes;
+        long pauseMs = 0;
+        bool listing = false;
+    };
+
+    void queue(Chunk chunk) {
+        if (silent || master < 0)
+            return;
+        m_out.push_back(std::move(chunk));
+        if (lineSpeed <= 0 && m_out.size() == 1 && m_out.front().pauseMs == 0)
+            pump();
+    }
+
+    // A new command ends a listing still going out, as a modem aborts a
+    // command on a character received: the rest, and what the other side
+    // has not read yet, is lost.
+    void cutListing() {
+        const size_t before = m_out.size();
+        m_out.erase(std::remove_if(m_out.begin(), m_out.end(),
+                                   [](const Chunk& chunk) { return chunk.listing; }),
+                    m_out.end());
+        if (m_out.size() == before)
+            return;
+        m_pauseUntil = -1;
+        tcflush(slave, TCIFLUSH);
+        record("event", "listing cut");
+    }
+
     void handleLine(const std::string& line) {
         readControl();
         if (line.empty())
             return;
         ++m_commands;
         record("cmd", line);
+        cutListing();
         if (dropAfter >= 0 && m_commands >= dropAfter) {
             drop();
             return;
@@ -400,6 +506,8 @@ private:
         } else if (name == "E0" || name == "E1") {
             echo = name == "E1";
             answer("OK");
+        } else if (name == "+CMGF" && pduOnly && argument != "0") {
+            answer("ERROR");
         } else if (name == "+CNMI" || name == "+CMGF" || name == "+CSCS" || name == "+CSMP") {
             answer("OK");
         } else if (name == "+CPMS") {
@@ -433,23 +541,56 @@ private:
         }
     }
 
-    void list(const std::string& which) {
+    static std::string hex(const std::string& bytes) {
+        static const char* digits = "0123456789ABCDEF";
         std::string out;
+        for (unsigned char c : bytes) {
+            out += digits[c >> 4];
+            out += digits[c & 0x0F];
+        }
+        return out;
+    }
+
+    void sendUrcs(const std::map<int, std::vector<std::string>>& where, int index) {
+        const auto found = where.find(index);
+        if (found != where.end())
+            for (const std::string& code : found->second)
+                send("\r\n" + code + "\r\n");
+    }
+
+    void list(const std::string& which) {
         bool changed = false;
+        bool any = false;
+        m_listingOutput = true;
         for (auto& [index, entry] : store) {
-            if (which != "ALL" && upper(entry.status) != which)
+            const bool unread = entry.status == "REC UNREAD";
+            if (pduOnly) {
+                if (which != "ALL" && which != "4" && upper(entry.status) != which)
+                    continue;
+            } else if (which != "ALL" && upper(entry.status) != which) {
                 continue;
-            out += "\r\n+CMGL: " + std::to_string(index) + ",\"" + entry.status + "\",\"" +
-                   entry.sender + "\",,\"" + entry.stamp + "\"\r\n" + entry.text;
-            if (entry.status == "REC UNREAD") {
+            }
+            any = true;
+            if (simDelay > 0)
+                pauseOutput(simDelay);
+            if (pduOnly)
+                send("\r\n+CMGL: " + std::to_string(index) + "," + (unread ? "0" : "1") + ",," +
+                     std::to_string(entry.text.size()) + "\r\n");
+            else
+                send("\r\n+CMGL: " + std::to_string(index) + ",\"" + entry.status + "\",\"" +
+                     entry.sender + "\",,\"" + entry.stamp + "\"\r\n");
+            sendUrcs(urcAfterHeader, index);
+            send(pduOnly ? hex(entry.text) : entry.text);
+            sendUrcs(urcAfterText, index);
+            if (unread) {
                 entry.status = "REC READ";
                 changed = true;
             }
         }
-        if (!out.empty())
-            out += "\r\n";
-        send(out);
+        if (any)
+            send("\r\n");
         answer("OK");
+        m_listingOutput = false;
         if (changed)
             dump();
     }
@@ -511,13 +652,19 @@ private:
         std::string bytes;
     };
     std::vector<Delayed> m_delayed;
+    std::deque<Chunk> m_out;
+    bool m_listingOutput = false;
+    long m_pauseUntil = -1;
+    long m_lastPump = 0;
+    double m_budget = 0;
 };
 
 void usage() {
     std::fprintf(stderr, "usage: modem-sim [--store FILE] [--dump FILE] [--log FILE] [--link PATH]"
                          " [--control FILE] [--silent] [--error] [--no-prompt]"
                          " [--refuse-sms LIST] [--refuse-number NUM] [--drop-after N]"
-                         " [--capacity N] [--cmgs-delay MS]\n");
+                         " [--capacity N] [--cmgs-delay MS] [--line-speed N] [--sim-delay MS]"
+                         " [--urc-after-header I:CODE] [--urc-after-text I:CODE] [--pdu-only]\n");
 }
 
 } // namespace
@@ -561,6 +708,16 @@ int main(int argc, char** argv) {
             sim.cmgsDelay = std::max(0L, std::atol(value().c_str()));
         else if (option == "--capacity")
             sim.capacity = std::max(1, std::atoi(value().c_str()));
+        else if (option == "--line-speed")
+            sim.lineSpeed = std::max(0L, std::atol(value().c_str()));
+        else if (option == "--sim-delay")
+            sim.simDelay = std::max(0L, std::atol(value().c_str()));
+        else if (option == "--urc-after-header")
+            sim.addUrc(sim.urcAfterHeader, value());
+        else if (option == "--urc-after-text")
+            sim.addUrc(sim.urcAfterText, value());
+        else if (option == "--pdu-only")
+            sim.pduOnly = true;
         else if (option == "--help" || option == "-h") {
             usage();
             return 0;
@@ -611,7 +768,7 @@ int main(int argc, char** argv) {
 
     while (!g_stop) {
         pollfd fds{sim.master, POLLIN, 0};
-        const int ready = poll(&fds, 1, 100);
+        const int ready = poll(&fds, 1, sim.outputPending() ? 5 : 100);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready > 0 && (fds.revents & POLLIN)) {
@@ -622,6 +779,7 @@ int main(int argc, char** argv) {
         }
         sim.readControl();
         sim.sendDueAnswers();
+        sim.pump();
     }
     ::close(sim.master);
     ::close(sim.slave);

@@ -1,16 +1,6 @@
-#include "check_cycle.h"
-#include "cycle_timer.h"
-#include "error_hub.h"
-#include "expected_problems.h"
 #include "mock_clock.h"
-#include "modem_simulator.h"
-#include "pause.h"
-#include "program_dir_fixture.h"
-#include "program_start.h"
-#include "qt_serial_port.h"
-#include "wait_until.h"
+#include "modem_cycle_fixture.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -23,58 +13,7 @@ namespace {
 
 const QByteArray kReport = "vesk0000123405 01234567 0012 0034 0";
 
-// The real serial port against the modem simulator over a pseudo-terminal,
-// with the cycle's timers shortened and the pauses cut to nothing.
-class GatewayModemCycle : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QDir(m_dir.path()).mkpath("histo");
-        setPauseFunction([](int) {});
-        setProgramStarter([this](const ProgramStartRequest& request) {
-            m_started << request.name;
-            return true;
-        });
-        setErrorHandler([this](const QString& text) { m_errors << text; });
-    }
-    void TearDown() override {
-        setPauseFunction({});
-        setProgramStarter({});
-        setErrorHandler({});
-    }
-    static CheckCycle::Timings timings() {
-        CheckCycle::Timings t;
-        t.listingDelay = 200;
-        t.commandPace = 100;
-        t.collectWait = 800;
-        t.processDelay = 2000;
-        t.deletePace = 200;
-        t.deletionEndDelay = 200;
-        return t;
-    }
-    std::unique_ptr<CheckCycle> makeCycle(const QString& port, bool deleteAfter) {
-        auto cycle = std::make_unique<CheckCycle>(QtSerialPort::factory(), timings());
-        GatewaySettings settings;
-        settings.serial.portName = port;
-        settings.deleteAfterProcessing = deleteAfter;
-        cycle->applySettings(settings);
-        test::cycleTimer(*cycle, "Timer2").stop();
-        QObject::connect(cycle.get(), &CheckCycle::cycleFinished, [this] { ++m_finished; });
-        return cycle;
-    }
-    static bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-        return test::waitUntil(done, timeoutMs, 2);
-    }
-    QStringList vesk() const {
-        return QDir(m_dir.path()).entryList({"*.vesk"}, QDir::Files, QDir::Name);
-    }
-
-    test::ProgramDir m_dir{false};
-    test::ExpectedProblems m_lineRefusals{test::pseudoTerminalLineRefusals()};
-    ModemSimulator m_sim{m_dir.file("sim")};
-    QStringList m_started;
-    QStringList m_errors;
-    int m_finished = 0;
-};
+class GatewayModemCycle : public test::ModemCycleFixture {};
 
 TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
     ASSERT_TRUE(m_sim.start({{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", kReport},
@@ -82,6 +21,8 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
                              {4, "REC UNREAD", "+34600111444", "08/05/07,09:10:00+08", "hola"}}))
         << m_sim.errorString().toStdString();
     test::MockClock clock(QDateTime({2026, 4, 1}, {7, 6, 5}));
+    // Position 3 was sorted by an earlier cycle: it is only deleted.
+    m_dir.writeLines("sms_sorted.txt", {"3\t+34600111333\t08/05/07,09:00:00+08\tvesk old"});
     auto cycle = makeCycle(m_sim.devicePath(), true);
     // A message that arrives after the listing must survive the deletion pass.
     QObject::connect(cycle.get(), &CheckCycle::deletionProgress, [&](bool visible, int, int, int) {

@@ -1,6 +1,9 @@
 #include "program_dir_fixture.h"
 
+#include "wait_until.h"
+
 #include <QProcess>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -30,5 +33,41 @@ TEST_P(GatewayProgram, EndsCleanlyOnTerminationSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GatewaySignals, GatewayProgram, ::testing::Values(SIGTERM, SIGINT));
+
+// A mail server that accepts and never speaks holds the exchange; the
+// termination signal still ends the program at once.
+TEST(GatewayProgramMail, TerminationSignalEndsAHungMailExchangeWithinTwoSeconds) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    tplus::test::ProgramDir dir(false);
+    dir.writeLines("modem.ini", {"p", "COM0",
+                                 "b", "3",
+                                 "d", "2",
+                                 "p", "0",
+                                 "s", "1",
+                                 "i", "1000",
+                                 "b", "no",
+                                 "a", "no",
+                                 "h", QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()),
+                                 "u", "ana",
+                                 "c", "Pw-3318-avocet"});
+    QProcess pellinor;
+    pellinor.setProcessChannelMode(QProcess::MergedChannels);
+    pellinor.start(QStringLiteral(TPLUS_BIN_DIR "/pellinor"), {});
+    ASSERT_TRUE(pellinor.waitForStarted(5000)) << pellinor.errorString().toStdString();
+    // The cycle reaches its mail step some 22 s after its first tick.
+    ASSERT_TRUE(tplus::test::waitUntil([&] { return silent.hasPendingConnections(); }, 60000))
+        << pellinor.readAll().toStdString();
+    QThread::msleep(300); // well into the wait for the greeting
+    ASSERT_EQ(pellinor.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(pellinor.processId()), SIGTERM);
+    EXPECT_TRUE(pellinor.waitForFinished(2000)) << "still waiting for the mail server";
+    if (pellinor.state() != QProcess::NotRunning) {
+        pellinor.kill();
+        pellinor.waitForFinished(5000);
+    }
+    EXPECT_EQ(pellinor.exitStatus(), QProcess::NormalExit) << pellinor.readAll().toStdString();
+    EXPECT_EQ(pellinor.exitCode(), 0);
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "alarm_conversion.h"
 #include "io_error.h"
+#include "modem_listing.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
@@ -242,6 +243,118 @@ TEST_F(GatewaySortingPass, MissingHistoFolderStopsBeforeAnyProgramStarts) {
     QDir(m_dir.file("histo")).removeRecursively();
     EXPECT_THROW(pass().run({header(1), "vesk 1"}), IoError);
     EXPECT_TRUE(m_started.isEmpty());
+}
+
+// The modem's own bytes, as the cycle parses them.
+ParsedListing modemOutput(const QList<QByteArray>& lines) {
+    ModemListing listing;
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\r\n";
+    listing.appendReceived(bytes);
+    return listing.parse();
+}
+
+TEST_F(GatewaySortingPass, LedgerSortsEachSimEntryOnceAndOffersOnlySortedForDeletion) {
+    SortingPass first = pass();
+    first.setLedgerPath(m_dir.file("sms_sorted.txt"));
+    // 1 unread, 2 read and never sorted, 3 cut off by the end of the output.
+    const SortingOutcome one =
+        first.runListing(modemOutput({"at+cmgl=\"all\"\r", header(1), "vesk one",
+                                      header(2, "REC READ"), "vesk two", header(3), "vesk thr"}));
+    EXPECT_EQ(one.history,
+              (QList<QByteArray>{header(1), "vesk one", header(2, "REC READ"), "vesk two"}));
+    EXPECT_EQ(one.messageFiles.size(), 2);
+    EXPECT_EQ(one.deletablePositions, (QList<int>{1, 2}));
+    EXPECT_EQ(fileBytes(m_dir.file("sms_sorted.txt")),
+              crlf({"1\t+34600111222\t08/05/07,08:40:12+08\tvesk one",
+                    "2\t+34600111222\t08/05/07,08:40:12+08\tvesk two"}));
+
+    // The next listing shows all as read (3 now whole): only 3 is sorted,
+    // and the whole listing forgets what left the SIM (position 1).
+    const SortingOutcome two = pass().runListing(ParsedListing{}); // no ledger: nothing
+    EXPECT_TRUE(two.history.isEmpty());
+    SortingPass next = pass();
+    next.setLedgerPath(m_dir.file("sms_sorted.txt"));
+    const SortingOutcome three =
+        next.runListing(modemOutput({"at+cmgl=\"all\"\r", header(2, "REC READ"), "vesk two",
+                                     header(3, "REC READ"), "vesk three", "", "OK"}));
+    EXPECT_EQ(three.history, (QList<QByteArray>{header(3, "REC READ"), "vesk three"}));
+    ASSERT_EQ(three.messageFiles.size(), 1);
+    EXPECT_EQ(fileBytes(three.messageFiles[0]), crlf({header(3, "REC READ"), "vesk three"}));
+    EXPECT_EQ(three.deletablePositions, (QList<int>{2, 3}));
+    EXPECT_EQ(fileBytes(m_dir.file("sms_sorted.txt")),
+              crlf({"2\t+34600111222\t08/05/07,08:40:12+08\tvesk two",
+                    "3\t+34600111222\t08/05/07,08:40:12+08\tvesk three"}));
+    EXPECT_EQ(files("*.vesk").size(), 3);
+}
+
+TEST_F(GatewaySortingPass, EntryWithOnlyAHistoryIsKeptWhenTheHistoryCannotBeWritten) {
+    QDir(m_dir.file("histo")).removeRecursively();
+    SortingPass sorting = pass();
+    sorting.setLedgerPath(m_dir.file("sms_sorted.txt"));
+    try {
+        sorting.runListing(modemOutput({header(1), "hola", header(2), "vesk 2", "", "OK"}));
+        FAIL() << "the pass should stop";
+    } catch (const SortingStopped& stopped) {
+        EXPECT_TRUE(stopped.keptAll()) << stopped.what();
+    }
+    // The report has its file; the greeting lives only in the kept entries.
+    EXPECT_EQ(files("*.vesk").size(), 1);
+    EXPECT_EQ(fileBytes(m_dir.file("pendientes.txt")), crlf({header(1), "hola"}));
+    EXPECT_EQ(fileBytes(m_dir.file("sms_sorted.txt")),
+              crlf({"2\t+34600111222\t08/05/07,08:40:12+08\tvesk 2",
+                    "1\t+34600111222\t08/05/07,08:40:12+08\thola"}));
+}
+
+TEST_F(GatewaySortingPass, UnconvertibleAlarmGoesToRejectedWithItsReason) {
+    const QByteArray bad = "12:34 Ch \"00000000000000000205ZZ00070508\"";
+    SortingPass sorting = pass();
+    sorting.setLedgerPath(m_dir.file("sms_sorted.txt"));
+    const SortingOutcome outcome =
+        sorting.runListing(modemOutput({header(4), bad, header(5), "vesk 5", "", "OK"}));
+    ASSERT_EQ(outcome.rejectedFiles.size(), 1);
+    EXPECT_EQ(outcome.rejectedFiles[0], m_dir.file("rejected/alarma" + name(0) + ".sms"));
+    EXPECT_EQ(fileBytes(outcome.rejectedFiles[0]),
+              crlf({header(4), bad, "'$ZZ' is not a valid integer value"}));
+    EXPECT_TRUE(files("alarma*.sms").isEmpty());
+    EXPECT_EQ(outcome.messageFiles.size(), 1);
+    EXPECT_EQ(outcome.deletablePositions, (QList<int>{4, 5}));
+}
+
+TEST_F(GatewaySortingPass, KeptEntriesComeBackByteForByte) {
+    const QByteArray alarm = "12:34 Ch \"000000000000000002050000070508\"";
+    const QByteArray loneCr = "vesk with a lone\rCR";
+    const QByteArray loneLf = "vesk with a lone\nLF and a \\ and a\ttab";
+    EXPECT_THROW(pass("/nonexistent-alarm-dir/")
+                     .run({header(1), alarm, header(2), loneCr, header(3), loneLf}),
+                 SortingStopped);
+    const SortingOutcome next = pass().run(QList<QByteArray>{});
+    ASSERT_EQ(next.messageFiles.size(), 2);
+    EXPECT_EQ(fileBytes(next.messageFiles[0]), crlf({header(2), loneCr}));
+    EXPECT_EQ(fileBytes(next.messageFiles[1]), crlf({header(3), loneLf}));
+    EXPECT_EQ(next.alarmFiles.size(), 1);
+    EXPECT_FALSE(QFile::exists(m_dir.file("pendientes.txt")));
+}
+
+TEST_F(GatewaySortingPass, StoppedPassTellsWhetherEverythingUnsortedWasKept) {
+    const QByteArray alarm = "12:34 Ch \"000000000000000002050000070508\"";
+    try {
+        pass("/nonexistent-alarm-dir/").run({header(1), alarm, header(2), "vesk 2"});
+        FAIL() << "the pass should stop";
+    } catch (const SortingStopped& stopped) {
+        EXPECT_TRUE(stopped.keptAll());
+    }
+    // A program folder that is gone: neither the file nor the kept entries.
+    try {
+        SortingPass(m_dir.file("gone"), QString(), [this] {
+            return m_now;
+        }).run({header(2), "vesk 2"});
+        FAIL() << "the pass should stop";
+    } catch (const SortingStopped& stopped) {
+        EXPECT_FALSE(stopped.keptAll());
+        EXPECT_TRUE(stopped.text().contains("could not be kept")) << stopped.what();
+    }
 }
 
 } // namespace

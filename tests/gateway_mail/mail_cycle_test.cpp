@@ -9,6 +9,7 @@
 #include "wait_until.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,30 @@ TEST_F(MailCycle, ServerThatIsDownStillSorts) {
     ASSERT_TRUE(runCycle());
     EXPECT_TRUE(listing().contains(QStringLiteral("Fallo en conexión servidor: ")));
     EXPECT_TRUE(m_started.contains(QStringLiteral("vesk.exe")));
+}
+
+TEST_F(MailCycle, MailKeptByAStoppedPassIsSortedOnceAndDeletedOnce) {
+    m_server.addMessage(rawMail("**Dunmorel GPRS SMS Data**",
+                                "GPRS0001+34600111222*0001_ABCDEFG12:34 Ch "
+                                "\"000000000000000002050000070508\""));
+    const QString alarms = m_home.file(QStringLiteral("alarmas"));
+    m_settings.alarmDirectory = alarms + QLatin1Char('/');
+    // The alarm directory is missing for three cycles: each pass stops at
+    // the alarm and keeps it for the next pass.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        m_finished = 0;
+        ASSERT_TRUE(runCycle()) << cycle;
+        EXPECT_TRUE(m_server.messages().isEmpty()) << "kept counts as sorted: " << cycle;
+        EXPECT_TRUE(QFile::exists(m_home.file(QStringLiteral("pendientes.txt"))));
+    }
+    EXPECT_EQ(m_errors.size(), 3);
+    ASSERT_TRUE(QDir().mkpath(alarms));
+    m_finished = 0;
+    ASSERT_TRUE(runCycle());
+    EXPECT_EQ(messageFiles().size(), 1);
+    EXPECT_EQ(QDir(alarms).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(QFile::exists(m_home.file(QStringLiteral("pendientes.txt"))));
+    EXPECT_TRUE(m_server.messages().isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "mail_intake.h"
+#include "mail_settings.h"
 #include "pause.h"
 #include "pop3_test_server.h"
 #include "program_dir_fixture.h"
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +253,8 @@ TEST_F(MailIntakeTest, RefusedLoginGivesTheFailureLineWithoutThePassword) {
         << lines.at(1).toStdString();
     EXPECT_EQ(m_server.messages().size(), 1);
     EXPECT_FALSE(captured.text().isEmpty()); // the failure is told on standard error
+    EXPECT_TRUE(captured.text().contains(QStringLiteral("login refused")))
+        << captured.text().toStdString();
     EXPECT_FALSE(captured.text().contains(m_mailbox.password)) << captured.text().toStdString();
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(m_mailbox.password));
 }
@@ -286,6 +292,56 @@ TEST(MailIntakeDown, ServerThatIsDownGivesTheFailureLine) {
     EXPECT_EQ(lines.at(1), QStringLiteral("Leyendo e-mail ") + mailbox.host);
     EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("Fallo en conexión servidor: ")));
     EXPECT_FALSE(captured.text().contains(mailbox.password));
+    EXPECT_TRUE(captured.text().contains(QStringLiteral("server unreachable")))
+        << captured.text().toStdString();
+}
+
+TEST(MailIntakeHung, ServerThatNeverSpeaksIsGivenUpAtTheTimeoutWhileEventsGoOn) {
+    test::ProgramDir home(false);
+    home.writeLines(QStringLiteral("mail.ini"),
+                    {QStringLiteral("# the whole exchange"), QStringLiteral("timeout = 2")});
+    QTcpServer silent; // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    CapturedMessages captured;
+    MailIntake::Options options;
+    options.sortedIdsPath = home.file(QStringLiteral("ids.txt"));
+    MailIntake intake(options);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    QStringList lines;
+    intake.readMail({QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()), QStringLiteral("ana"),
+                     QStringLiteral("Pw-0042-plover")},
+                    lines);
+    timer.stop();
+    intake.finishMail(true);
+    EXPECT_TRUE(silent.hasPendingConnections() || silent.nextPendingConnection());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Fallo en conexión servidor: ")));
+    EXPECT_TRUE(captured.text().contains(QStringLiteral("no answer in time")))
+        << captured.text().toStdString();
+    EXPECT_GT(ticks, 10) << "the thread went on with its events during the exchange";
+}
+
+TEST(MailSettingsFile, ValuesAndTheProblemsThatNameFileLineAndValue) {
+    test::ProgramDir home(false);
+    home.writeLines(QStringLiteral("ca.pem"), {QStringLiteral("-----BEGIN CERTIFICATE-----")});
+    home.writeLines(QStringLiteral("mail.ini"),
+                    {QStringLiteral("timeout = 15"), QStringLiteral("certificate = ca.pem"),
+                     QStringLiteral("fingerprint = AB:") + QStringLiteral("0f").repeated(31) +
+                         QStringLiteral("1"),
+                     QStringLiteral("timeout = soon"), QStringLiteral("colour = blue")});
+    const MailSettings settings = loadMailSettings(home.file(QStringLiteral("mail.ini")));
+    EXPECT_EQ(settings.exchangeSeconds, 15);
+    EXPECT_EQ(settings.certificateFile, home.file(QStringLiteral("ca.pem")));
+    EXPECT_TRUE(settings.certificateSha256.isEmpty()) << "63 digits are no SHA-256";
+    ASSERT_EQ(settings.problems.size(), 3) << settings.problems.join("|").toStdString();
+    EXPECT_TRUE(settings.problems[0].contains(QStringLiteral("mail.ini line 3")));
+    EXPECT_TRUE(settings.problems[1].contains(QStringLiteral("line 4")));
+    EXPECT_TRUE(settings.problems[1].contains(QStringLiteral("\"timeout = soon\"")));
+    EXPECT_TRUE(settings.problems[2].contains(QStringLiteral("unknown setting")));
+    EXPECT_EQ(loadMailSettings(home.file(QStringLiteral("none.ini"))).exchangeSeconds, 60);
 }
 
 class MailIntakeTls : public MailIntakeTest {
@@ -314,6 +370,58 @@ TEST_F(MailIntakeTls, UsesStlsWhenOfferedAndVerifiesTheCertificate) {
                     .match(m_server.log())
                     .hasMatch())
         << m_server.log().toStdString();
+}
+
+// The SHA-256 fingerprint as an operator gets it from openssl.
+QString fingerprintOf(const QString& certificate) {
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("x509"), QStringLiteral("-in"), certificate,
+                   QStringLiteral("-noout"), QStringLiteral("-fingerprint"),
+                   QStringLiteral("-sha256")});
+    openssl.waitForFinished(10000);
+    const QString out = QString::fromLatin1(openssl.readAllStandardOutput()).trimmed();
+    return out.mid(out.indexOf(QLatin1Char('=')) + 1);
+}
+
+TEST_F(MailIntakeTls, TrustsTheCertificateTheOperatorNamesAndRefusesAnother) {
+    m_server.addMessage(rawMail(kMarker, kReport));
+    const QString pinned = fingerprintOf(m_server.certificatePath());
+    ASSERT_EQ(pinned.size(), 95) << pinned.toStdString();
+    QString other = pinned;
+    other[0] = other[0] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    struct Case {
+        QStringList mailIni;
+        bool trusted;
+    } const cases[] = {
+        {{QStringLiteral("fingerprint = ") + other}, false},
+        {{QStringLiteral("fingerprint = ") + pinned}, true},
+    };
+    for (const Case& c : cases) {
+        m_home.writeLines(QStringLiteral("mail.ini"), c.mailIni);
+        CapturedMessages captured;
+        MailIntake intake = makeIntake();
+        const QStringList lines = read(intake);
+        intake.finishMail(true);
+        if (c.trusted) {
+            EXPECT_EQ(lines, QStringList({readingLine(), kHeader, kText}));
+            EXPECT_TRUE(m_server.messages().isEmpty());
+        } else {
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Fallo en conexión servidor: ")));
+            EXPECT_TRUE(captured.text().contains(QStringLiteral("certificate not trusted")))
+                << captured.text().toStdString();
+            EXPECT_EQ(m_server.messages().size(), 1);
+        }
+    }
+    // A certificate file named in mail.ini is trusted too.
+    m_server.addMessage(rawMail(kMarker, kReport));
+    m_home.writeLines(QStringLiteral("mail.ini"),
+                      {QStringLiteral("certificate = ") + m_server.certificatePath()});
+    MailIntake intake = makeIntake();
+    EXPECT_EQ(read(intake), QStringList({readingLine(), kHeader, kText}));
+    intake.finishMail(true);
+    EXPECT_TRUE(m_server.messages().isEmpty());
 }
 
 } // namespace
