@@ -13,7 +13,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcCycle, "gateway.cycle", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCycle, "gateway.cycle", QtInfoMsg)
 
 namespace tplus::gateway {
 
@@ -151,8 +151,11 @@ void CheckCycle::toggleFor(Holder holder) {
         if (why != m_lastPortError)
             qCWarning(lcCycle).noquote() << why;
         m_lastPortError = why;
+        m_report.error = why;
     } else {
         m_lastPortError.clear();
+        if (m_line->isOpen())
+            m_report.portOpened = true;
     }
     emit portStateChanged(m_line->isOpen());
 }
@@ -243,17 +246,21 @@ void CheckCycle::checkTick() {
     }
     m_listing.clear();
     emit listingChanged();
+    m_report = {};
     if (!m_settings.noModem()) {
         if (!m_line->claim(Holder::Cycle)) {
             // An outbox send still has the modem: the next tick tries again.
             qCWarning(lcCycle).noquote() << m_line->errorString();
             appendListingLine(m_line->errorString());
+            m_report.error = m_line->errorString();
+            emit cycleReported(m_report);
             return;
         }
         toggleFor(Holder::Cycle);
     }
     if (!m_portReady) {
         m_line->release(Holder::Cycle);
+        emit cycleReported(m_report);
         return;
     }
     m_running = true;
@@ -308,8 +315,12 @@ void CheckCycle::endListingWait() {
 }
 
 void CheckCycle::processAnsweredListing() {
+    m_report.modemAnswered = !m_settings.noModem() && listingAnswered();
     m_listingMark = -1;
     closePortAfterListing();
+    for (const ListingEntry& entry : m_listing.parse().entries)
+        if (entry.fromModem)
+            ++m_report.counts.listed;
     readMailIntoListing();
     if (!sortAndSettleMail()) {
         // The rest of the cycle waits for the next tick.
@@ -335,7 +346,7 @@ void CheckCycle::readMailIntoListing() {
     try {
         m_mailStep->readMail(m_settings.mailbox, mailLines);
     } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
+        stepFailed(QString::fromStdString(error.what()));
     }
     for (const QString& line : mailLines)
         m_listing.appendLine(toAnsi(line));
@@ -347,23 +358,30 @@ bool CheckCycle::sortAndSettleMail() {
     bool mailSorted = false; // written to files or kept for the next pass
     try {
         // Only listed entries that are written to a file are deleted later.
-        const QList<int> deletable = sortListing().deletablePositions;
+        const SortingOutcome outcome = sortListing();
         if (!m_settings.noModem())
-            m_positionsToDelete = deletable;
+            m_positionsToDelete = outcome.deletablePositions;
+        m_report.counts.messageFiles = static_cast<int>(outcome.messageFiles.size());
+        m_report.counts.alarmFiles = static_cast<int>(outcome.alarmFiles.size());
         sorted = mailSorted = true;
     } catch (const SortingStopped& error) {
         mailSorted = error.keptAll();
-        reportError(error.text());
+        stepFailed(error.text());
     } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
+        stepFailed(QString::fromStdString(error.what()));
     }
     if (m_mailStep) {
         try {
             m_mailStep->finishMail(mailSorted);
         } catch (const std::exception& error) {
             // The files are written: the cycle goes on to deletion and outbox.
-            reportError(QString::fromStdString(error.what()));
+            stepFailed(QString::fromStdString(error.what()));
         }
+        const MailStep::Counts mail = m_mailStep->lastCounts();
+        m_report.counts.mailsRead = mail.sorted;
+        m_report.counts.mailsLeft = mail.left;
+        if (!mail.failure.isEmpty())
+            m_report.error = mail.failure;
     }
     return sorted;
 }
@@ -412,6 +430,7 @@ void CheckCycle::deleteNextPosition() {
 
 void CheckCycle::endDeletionPass() {
     m_deletionEndTimer.stop();
+    m_report.counts.deleted = m_deletionsDone;
     toggleFor(Holder::Cycle);
     emit deletionProgress(false, m_deletionPosition, 0, 0);
     sendOutboxAndFinish();
@@ -421,6 +440,12 @@ void CheckCycle::sendOutboxAndFinish() {
     // The sender takes the line in its turn.
     m_line->release(Holder::Cycle);
     sendOutbox(true);
+    if (m_outboxStep) {
+        const OutboxStep::Counts outbox = m_outboxStep->lastCounts();
+        m_report.counts.smsSent = outbox.sent;
+        m_report.counts.smsFailed = outbox.failed;
+        m_report.counts.smsWaiting = outbox.waiting;
+    }
     finishCycle();
 }
 
@@ -439,7 +464,14 @@ void CheckCycle::sendOutbox(bool refreshFirst) {
 void CheckCycle::finishCycle() {
     m_line->release(Holder::Cycle);
     m_running = false;
+    qCInfo(lcCycle).noquote() << cycleSummary(m_report.counts);
+    emit cycleReported(m_report);
     emit cycleFinished();
+}
+
+void CheckCycle::stepFailed(const QString& text) {
+    m_report.error = text;
+    reportError(text);
 }
 
 } // namespace tplus::gateway

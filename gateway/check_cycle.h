@@ -2,6 +2,7 @@
 
 #include "cycle_steps.h"
 #include "gateway_settings.h"
+#include "gateway_status.h"
 #include "modem_line.h"
 #include "modem_listing.h"
 #include "serial_port.h"
@@ -22,6 +23,15 @@ namespace tplus::gateway {
 class CheckCycle : public QObject {
     Q_OBJECT
 public:
+    // What one check tick did, for the gateway's status: told at the end of
+    // every cycle, and for a tick whose port would not open.
+    struct CycleReport {
+        bool portOpened = false;
+        bool modemAnswered = false;
+        QString error; // the last failure of the cycle, empty when none
+        CycleCounts counts;
+    };
+
     // Timer intervals in milliseconds; tests shorten them.
     struct Timings {
         int listingDelay = 2000;     // Timer3: tick to listing
@@ -110,6 +120,7 @@ signals:
     void deletionProgress(bool visible, int position, int value, int maximum);
     void cycleStarted();
     void cycleFinished();
+    void cycleReported(const tplus::gateway::CheckCycle::CycleReport& report);
 
 private:
     void ComPort1RxChar(const QByteArray& bytes) { appendReceived(bytes); }
@@ -129,6 +140,8 @@ private:
     void endDeletionPass();
     void sendOutboxAndFinish();
     void finishCycle();
+    // A failure of a step: the operator's box, and the cycle's report.
+    void stepFailed(const QString& text);
 
     void appendReceived(const QByteArray& bytes);
     // The modem gave the final result of the listing command.
@@ -150,6 +163,7 @@ private:
     bool m_portReady = true;
     QString m_lastLoadError;
     QString m_lastPortError; // logged once, again only when it changes
+    CycleReport m_report;
     bool m_running = false;
     int m_commandStep = 0;
     int m_deletionPosition = 1;

@@ -23,6 +23,14 @@ public:
     // After the sorting pass: sorted = true once its files were written, false
     // when it stopped; only sorted data e-mails are deleted from the server.
     virtual void finishMail(bool sorted) = 0;
+    // What the last finishMail left: data e-mails sorted in this cycle, and
+    // e-mails still on the server. For the gateway's status.
+    struct Counts {
+        int sorted = 0;
+        int left = 0;
+        QString failure; // why the mailbox could not be read, empty when it was
+    };
+    virtual Counts lastCounts() const { return {}; }
 };
 
 // Outgoing SMS: sends the files of the outbox folder through the modem.
@@ -33,6 +41,13 @@ public:
     // before each automatic send.
     virtual void refreshOutbox() {}
     virtual void sendOutbox() = 0;
+    // What the last sendOutbox did, for the gateway's status.
+    struct Counts {
+        int sent = 0;    // lines the modem confirmed
+        int failed = 0;  // lines moved to the failed folder
+        int waiting = 0; // lines still in the outbox afterwards
+    };
+    virtual Counts lastCounts() const { return {}; }
 };
 
 } // namespace tplus::gateway

@@ -1,6 +1,9 @@
 #include "gateway_status.h"
 
 #include "ansi_text_file.h"
+#include "clock.h"
+#include "error.h"
+#include "problem_sink.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -194,6 +197,33 @@ int statusCommand(const QString& path, const QDateTime& now, QString* text) {
     }
     *text = statusReport(*status, now);
     return statusIsUnhealthy(*status, now) ? 1 : 0;
+}
+
+StatusRecorder::StatusRecorder(QString path) : m_path(std::move(path)) {
+    m_status.started = Clock::currentDateTime();
+}
+
+const GatewayStatus& StatusRecorder::record(const Tick& tick) {
+    const QDateTime now = Clock::currentDateTime();
+    m_status.lastCycle = now;
+    m_status.checkInterval = tick.checkInterval;
+    m_status.portOpened = tick.portOpened;
+    m_status.modemAnswered = tick.modemAnswered;
+    m_status.lastCycleFailed = !tick.error.isEmpty();
+    if (tick.error.isEmpty()) {
+        m_status.lastSuccess = now;
+    } else {
+        m_status.lastError = tick.error;
+        m_status.lastErrorTime = now;
+    }
+    m_status.last = tick.counts;
+    m_status.totals.add(tick.counts);
+    try {
+        writeStatusFile(m_path, m_status);
+    } catch (const Error& error) {
+        reportProblem(QStringLiteral("Gateway status not written: %1").arg(error.text()));
+    }
+    return m_status;
 }
 
 } // namespace tplus::gateway

@@ -62,4 +62,27 @@ void writeStatusFile(const QString& path, const GatewayStatus& status);
 // *text; 0 when healthy, 1 otherwise (a missing or unreadable file included).
 int statusCommand(const QString& path, const QDateTime& now, QString* text);
 
+// Keeps the status of this run: each check tick's outcome goes in, the sums
+// grow, and the file is written again.
+class StatusRecorder {
+public:
+    explicit StatusRecorder(QString path);
+
+    struct Tick {
+        bool portOpened = false;
+        bool modemAnswered = false;
+        QString error; // empty when the tick went well
+        CycleCounts counts;
+        int checkInterval = 0;
+    };
+    // Records the tick and writes the file; a file that cannot be written is
+    // reported to the problem sink and the run goes on.
+    const GatewayStatus& record(const Tick& tick);
+    const GatewayStatus& status() const { return m_status; }
+
+private:
+    QString m_path;
+    GatewayStatus m_status;
+};
+
 } // namespace tplus::gateway

@@ -8,6 +8,8 @@
 #include "program_directory.h"
 #include "short_date.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -129,6 +131,7 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
     m_listed.clear();
     m_sortedBefore.clear();
     m_serverIds.clear();
+    m_counts = {};
     if (mailbox.host.isEmpty())
         return;
 
@@ -220,6 +223,8 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
             << "mail from" << mailbox.host << "not read:" << failure->reasonText() << "-"
             << failure->text();
         listingLines.append(failureLine(Clock::currentDateTime()));
+        m_counts.failure =
+            QStringLiteral("mail from %1 not read: %2").arg(mailbox.host, failure->reasonText());
         return;
     }
     m_client = client;
@@ -261,6 +266,8 @@ void MailIntake::finishMail(bool sorted) {
     QList<Held> toDelete = sortedBefore;
     if (sorted)
         toDelete += listed;
+    m_counts.sorted = sorted ? static_cast<int>(listed.size()) : 0;
+    m_counts.left = static_cast<int>(serverIds.size());
     if (client) {
         save();
         limit->startAllowing(std::chrono::seconds(m_exchangeSeconds));
@@ -276,6 +283,7 @@ void MailIntake::finishMail(bool sorted) {
             }
         });
         if (ended && !*failure) {
+            m_counts.left = std::max(0, m_counts.left - static_cast<int>(toDelete.size()));
             // Gone from the server: their ids are no longer needed.
             for (const Held& held : toDelete)
                 ids.remove(held.uniqueId);

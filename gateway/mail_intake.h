@@ -36,6 +36,7 @@ public:
 
     void readMail(const Mailbox& mailbox, QStringList& listingLines) override;
     void finishMail(bool sorted) override;
+    Counts lastCounts() const override { return m_counts; }
 
     // The mail staging line of the window: the joined body while a data
     // e-mail is handled, empty afterwards.
@@ -66,6 +67,7 @@ private:
     QList<Held> m_sortedBefore; // data e-mails an earlier pass already sorted
     QStringList m_serverIds;    // every unique id the server listed
     std::function<void(const QString&)> m_staging;
+    Counts m_counts;
 };
 
 } // namespace tplus::gateway

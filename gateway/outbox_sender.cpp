@@ -223,11 +223,13 @@ void OutboxSender::sendOutbox() {
     if (m_sending)
         return;
     m_sending = true;
+    m_counts = {};
     struct Done {
         OutboxSender& sender;
         ~Done() {
             sender.m_sending = false;
             sender.m_line.release(ModemLine::Holder::Sender);
+            sender.m_counts.waiting = sender.waitingLines();
         }
     } done{*this};
     const QStringList files = filesToSend();
@@ -273,6 +275,10 @@ void OutboxSender::sendOutbox() {
             const QByteArray& line = lines.at(i);
             const LineFate fate = sendOutboxLine(OutboxQueue::originalName(name), line);
             stopped = fate == LineFate::Stop || fate == LineFate::FailedThenStop;
+            if (fate == LineFate::Sent)
+                ++m_counts.sent;
+            else if (fate == LineFate::MovedToFailed || fate == LineFate::FailedThenStop)
+                ++m_counts.failed;
             if (fate == LineFate::Kept || fate == LineFate::Stop) {
                 remaining.append(line);
                 continue;
@@ -288,6 +294,18 @@ void OutboxSender::sendOutbox() {
         m_list.clear();
         notifyList();
     }
+}
+
+int OutboxSender::waitingLines() const {
+    int count = 0;
+    for (const QString& name : m_queue.claimedFiles() + m_queue.listFiles()) {
+        try {
+            count += static_cast<int>(m_queue.readLines(name).size());
+        } catch (const OperationError&) {
+            // Gone meanwhile, or unreadable: the send has said so already.
+        }
+    }
+    return count;
 }
 
 bool OutboxSender::takeLine() {

@@ -65,6 +65,7 @@ public:
     // went is deleted, one with lines left is rewritten with them under its
     // claimed name. The list is empty afterwards unless the send stopped.
     void sendOutbox() override;
+    Counts lastCounts() const override { return m_counts; }
 
 private:
     // One line of a file of the outbox: sent, or why not.
@@ -110,6 +111,9 @@ private:
     std::function<bool()> m_waitCondition;
     QEventLoop* m_waitLoop = nullptr;
     bool m_sending = false;
+    Counts m_counts;
+    // Lines of the outbox's files, claimed or not, still to send.
+    int waitingLines() const;
     std::function<void(const QStringList&)> m_listHandler;
 };
 

@@ -3,9 +3,11 @@
 // norquadi.ini and the files it writes.
 
 #include "check_cycle.h"
+#include "clock.h"
 #include "command_line.h"
 #include "error_application.h"
 #include "error_hub.h"
+#include "gateway_status.h"
 #include "main_window.h"
 #include "platform_noise.h"
 #include "problem_sink.h"
@@ -19,23 +21,43 @@
 
 #include <QDir>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("pellinor"), QStringLiteral("pellinor"),
+    QStringLiteral("pellinor"), QStringLiteral("pellinor [--status]"),
     QStringLiteral("The SMS gateway: every check interval it reads the modem of modem.ini and the "
                    "mailbox,\nsorts the texts into message and alarm files, starts vesk and "
-                   "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT; SIGUSR1 forces "
-                   "a check. The program "
-                   "directory is TPLUS_HOME, else the\nprogram's own folder.")};
+                   "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT; SIGUSR1 "
+                   "forces a check. The program directory\nis TPLUS_HOME, else the program's own "
+                   "folder.\n  --status  print the health of the last check cycle "
+                   "(pellinor-status.json) and end:\n            status 0 when healthy, 1 when "
+                   "the last cycle failed, none ran, or it is\n            older than three "
+                   "check intervals")};
+
+// pellinor --status: what the running gateway last wrote, for a person or a
+// monitoring system.
+int printStatus() {
+    QString text;
+    const int code = tplus::gateway::statusCommand(
+        tplus::programPath(QString::fromLatin1(tplus::gateway::kStatusFileName)),
+        tplus::Clock::currentDateTime(), &text);
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return code;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
         return *code;
+    if (argc == 2 && std::strcmp(argv[1], "--status") == 0) {
+        QCoreApplication core(argc, argv);
+        return printStatus();
+    }
     tplus::hidePlatformNoise();
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
@@ -67,6 +89,16 @@ int main(int argc, char** argv) {
     outbox.setListHandler([&window](const QStringList& names) { window.setOutboxList(names); });
     cycle.setMailStep(&mail);
     cycle.setOutboxStep(&outbox);
+
+    // The health file and the tray's tooltip follow every check tick.
+    StatusRecorder status(tplus::programPath(QString::fromLatin1(kStatusFileName)));
+    QObject::connect(&cycle, &CheckCycle::cycleReported, &app,
+                     [&status, &cycle, &window](const CheckCycle::CycleReport& report) {
+                         const GatewayStatus& now =
+                             status.record({report.portOpened, report.modemAnswered, report.error,
+                                            report.counts, cycle.settings().checkInterval});
+                         window.tray().setToolTip(statusTooltip(now));
+                     });
 
     window.show();
     const int code = app.exec();

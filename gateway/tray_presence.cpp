@@ -45,6 +45,8 @@ void TrayPresence::add() {
         return;
     if (!m_icon)
         m_icon.reset(createTrayIcon(gatewayIcon(), &m_menu, nullptr));
+    if (!m_toolTip.isEmpty())
+        m_icon->setToolTip(m_toolTip);
     m_icon->show();
 }
 
@@ -56,6 +58,12 @@ void TrayPresence::remove() {
 
 void TrayPresence::setNextCheckCaption(const QString& caption) {
     m_nextCheck->setText(caption);
+}
+
+void TrayPresence::setToolTip(const QString& text) {
+    m_toolTip = text;
+    if (m_icon)
+        m_icon->setToolTip(text);
 }
 
 } // namespace tplus::gateway

@@ -25,6 +25,9 @@ public:
 
     QMenu* menu() { return &m_menu; }
     void setNextCheckCaption(const QString& caption);
+    // The icon's tooltip: the gateway's health in short.
+    void setToolTip(const QString& text);
+    QString toolTip() const { return m_toolTip; }
 
 signals:
     void quitRequested();
@@ -36,6 +39,7 @@ private:
     QAction* m_nextCheck = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     bool m_present = false;
+    QString m_toolTip;
 };
 
 } // namespace tplus::gateway
