@@ -2,11 +2,17 @@
 //   tplus-db create [alias or file ...]
 //   tplus-db upgrade [alias or file ...]
 //   tplus-db check FILE
+//   tplus-db backup ALIAS|FILE TARGET
+#include "alias.h"
 #include "command_line.h"
+#include "connection.h"
+#include "database_backup.h"
+#include "error.h"
 #include "provisioning.h"
 #include "schema.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -15,12 +21,44 @@ namespace {
 const tplus::ProgramUsage kUsage{
     QStringLiteral("tplus-db"),
     QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db upgrade [alias or file "
-                   "...]\n       tplus-db check FILE"),
+                   "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET"),
     QStringLiteral("create: makes the missing logger databases (both aliases when none is "
                    "given) and never\ntouches one that already holds tables. upgrade: adds to "
                    "an existing logger database\nwhat a newer version keeps beside its tables "
                    "(ledger, indexes), never a row.\ncheck: whether FILE is a logger database "
                    "(exit status 0) or not (1).")};
+
+// A copy of an SQLite logger database with the engine's backup.
+int backup(const QString& source, const QString& target) {
+    const tplus::db::ConnectionSpec spec = tplus::db::resolveAlias(source);
+    if (!spec.isSqlite()) {
+        std::fprintf(stderr,
+                     "%s is on a PostgreSQL server (%s): copy it with the server's pg_dump\n",
+                     source.toLocal8Bit().constData(), spec.describe().toLocal8Bit().constData());
+        return 1;
+    }
+    // Opening a file that is not there would make an empty database.
+    const tplus::db::SchemaCheck check = tplus::db::checkSchemaFile(spec.databaseName);
+    if (!check.ok) {
+        std::fprintf(stderr, "Nothing copied: %s\n", check.reason.toLocal8Bit().constData());
+        return 1;
+    }
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(spec.databaseName).absoluteFilePath()) {
+        std::fprintf(stderr, "Nothing copied: %s is the database itself\n",
+                     target.toLocal8Bit().constData());
+        return 1;
+    }
+    try {
+        auto connection = tplus::db::Connection::open(spec);
+        tplus::db::saveDatabaseCopy(*connection, target);
+    } catch (const tplus::Error& error) {
+        std::fprintf(stderr, "%s\n", error.text().toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%s: copied to %s\n", spec.databaseName.toLocal8Bit().constData(),
+                target.toLocal8Bit().constData());
+    return 0;
+}
 
 int usage() {
     std::fputs(tplus::usageText(kUsage).toLocal8Bit().constData(), stderr);
@@ -60,5 +98,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", check.reason.toLocal8Bit().constData());
         return 1;
     }
+    if (command == QLatin1String("backup") && args.size() == 2)
+        return backup(args.at(0), args.at(1));
     return usage();
 }
