@@ -4,6 +4,7 @@
 #include "ftp_import_fixture.h"
 #include "ftp_settings_panel.h"
 #include "main_window.h"
+#include "screenshots.h"
 #include "transfer_progress_dialog.h"
 
 #include <QAction>
@@ -42,13 +43,9 @@ protected:
         FtpImportFixture::TearDown();
     }
 
-    // Saved where TPLUS_SCREENSHOTS points, for a person to look at.
     void screenshot(const QString& name) {
-        const QImage image = m_window->grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        const QString folder = qEnvironmentVariable("TPLUS_SCREENSHOTS");
-        if (!folder.isEmpty())
-            image.save(folder + QLatin1Char('/') + name);
+        EXPECT_FALSE(m_window->grab().toImage().isNull());
+        tplus::test::keepScreenshot(*m_window, name);
     }
 
     FakeFtpClient m_fake;
@@ -134,10 +131,7 @@ TEST_F(FtpWindowTest, TransferDialogShowsTheBytesAndItsCancelStopsTheTransfer) {
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->labelText(), QStringLiteral("Downloading big.csv\n1,024 of 3,500,000 bytes"));
-    const QImage image = dialog->grab().toImage();
-    const QString folder = qEnvironmentVariable("TPLUS_SCREENSHOTS");
-    if (!folder.isEmpty())
-        image.save(folder + QStringLiteral("/ftp-transfer.png"));
+    tplus::test::keepScreenshot(*dialog, QStringLiteral("ftp-transfer.png"));
     QPushButton* cancel = dialog->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);

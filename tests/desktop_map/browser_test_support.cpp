@@ -40,12 +40,6 @@ bool loadAndWait(QWebEngineView& browser, const QString& path) {
     return finished.wait(20000) && finished.first().first().toBool();
 }
 
-void keepScreenshot(QWidget& window, const QString& name) {
-    const QString dir = qEnvironmentVariable("TPLUS_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        window.grab().save(QDir(dir).filePath(name));
-}
-
 void MapFixture::SetUp() {
     DesktopFixture::SetUp();
     // Tests never reach the online tile server: the map shows its plain background.

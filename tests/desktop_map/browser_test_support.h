@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screenshots.h"
+
 #include "desktop_fixture.h"
 #include "map_windows.h"
 
@@ -18,8 +20,7 @@ namespace tplus::desktop::test {
 QVariant evaluate(QWebEnginePage* page, const QString& script);
 // Loads a local file and waits until it has loaded; false when it did not.
 bool loadAndWait(QWebEngineView& browser, const QString& path);
-// Kept for looking at when TPLUS_SCREENSHOT_DIR is set.
-void keepScreenshot(QWidget& window, const QString& name);
+using tplus::test::keepScreenshot;
 
 // A desktop fixture with the shipped pages in the program directory, the
 // browser profile ready and the map windows on the controller.

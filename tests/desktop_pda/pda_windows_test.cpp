@@ -27,6 +27,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "screenshots.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,12 +39,7 @@ using namespace tplus::desktop::test;
 
 namespace {
 
-// Kept for looking at: set TPLUS_SCREENSHOT_DIR to write them.
-void keepScreenshot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("TPLUS_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
-}
+using tplus::test::keepScreenshot;
 
 template <typename W> W* child(QWidget& parent, const char* name) {
     W* w = parent.findChild<W*>(QLatin1String(name));

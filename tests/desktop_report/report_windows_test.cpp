@@ -28,6 +28,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "screenshots.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,12 +39,7 @@ using namespace tplus::desktop::test;
 
 namespace {
 
-// Kept for looking at: set TPLUS_SCREENSHOT_DIR to write them.
-void keepScreenshot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("TPLUS_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(QDir(dir).filePath(name));
-}
+using tplus::test::keepScreenshot;
 
 // Answers the next modal window of type T once it is up; the answer must
 // close it.
