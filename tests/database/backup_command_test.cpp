@@ -2,6 +2,7 @@
 // another program holds the database open.
 #include "connection.h"
 #include "program_dir_fixture.h"
+#include "tplus_db_tool.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,18 +11,8 @@
 
 namespace {
 
-struct ToolRun {
-    int status;
-    QString out;
-};
-
-ToolRun tplusDb(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TPLUS_BIN_DIR "/tplus-db"), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(),
-            QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
-}
+using tplus::test::ToolRun;
+using tplus::test::tplusDb;
 
 int readings(const QString& file) {
     auto c = tplus::db::Connection::open(file);

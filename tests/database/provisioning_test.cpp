@@ -3,6 +3,7 @@
 #include "program_dir_fixture.h"
 #include "schema.h"
 #include "schema_upgrade.h"
+#include "tplus_db_tool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +17,8 @@ using namespace tplus;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    QString out;
-};
-
-ToolRun tplusDb(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(TPLUS_BIN_DIR "/tplus-db"), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(),
-            QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
-}
+using test::ToolRun;
+using test::tplusDb;
 
 } // namespace
 
