@@ -3,8 +3,8 @@
 #include "alias.h"
 #include "belquist_launch.h"
 #include "clock.h"
+#include "database_backups.h"
 #include "io_error.h"
-#include "logger_tables.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
 #include "plain_file_name.h"
@@ -153,11 +153,14 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
     PatrolImportReport report;
     try {
         db::Connection& database = m_controller.session().connection(properties.alias);
-        if (m_commandMode == OperatingMode::LiftAndShift)
-            db::emptyLoggerTables(database);
-        report = importPatrolLines(database, lines, Clock::currentDate(), name);
+        PatrolImportOptions options;
+        // Replaced in the import's own transaction, after a copy into backups/.
+        options.replaceLoggerTables = m_commandMode == OperatingMode::LiftAndShift;
+        if (options.replaceLoggerTables)
+            backUpBeforeChange(database, m_dialogs);
+        report = importPatrolLines(database, lines, Clock::currentDate(), name, options);
     } catch (const std::exception& error) {
-        // The lines before the failure stay imported, as in every patrol import.
+        // The import is one transaction: nothing of the file stays.
         QFile::remove(path);
         endWithout(QStringLiteral("The import of \"%1\" stopped: %2")
                        .arg(name, QString::fromLocal8Bit(error.what())));

@@ -3,14 +3,19 @@
 #include "alias.h"
 #include "belquist_launch.h"
 #include "clock.h"
+#include "database_backups.h"
 #include "io_error.h"
-#include "logger_tables.h"
 
 #include <optional>
 
 namespace tplus::desktop {
 
 namespace {
+
+struct ChosenFile {
+    QString path;
+    QStringList lines;
+};
 
 void launchBelquistFor(const ImportCommandHooks& hooks, const QString& alias) {
     if (hooks.launchBelquist)
@@ -25,17 +30,31 @@ void refill(const ImportCommandHooks& hooks) {
 }
 
 // The end every answer leads to: the list shows the database as it now is,
-// then belquist sees the new data; refusals are told last.
+// then belquist sees the new data; the summary is told last.
 bool finish(Dialogs& dialogs, const ImportCommandHooks& hooks, const QString& alias,
             const PatrolImportReport* report, bool changed) {
     refill(hooks);
     launchBelquistFor(hooks, alias);
-    if (report) {
-        const QString notice = patrolRefusalNotice(*report);
-        if (!notice.isEmpty())
-            dialogs.notice(notice);
-    }
+    if (report)
+        dialogs.notice(patrolImportSummary(*report));
     return changed;
+}
+
+// The whole file in one transaction, with the operator's progress display;
+// an import that stops refills the list before its error goes on.
+PatrolImportReport importChosen(Dialogs& dialogs, const ImportCommandHooks& hooks,
+                                db::Connection& database, const ChosenFile& file, bool replace) {
+    const std::unique_ptr<ProgressDisplay> progress =
+        dialogs.progress(QStringLiteral("Importing \"%1\"").arg(file.path));
+    PatrolImportOptions options;
+    options.replaceLoggerTables = replace;
+    options.progress = progress.get();
+    try {
+        return importPatrolLines(database, file.lines, Clock::currentDate(), file.path, options);
+    } catch (...) {
+        refill(hooks);
+        throw;
+    }
 }
 
 // Reads the chosen file; on failure the list is refilled before the error
@@ -48,11 +67,6 @@ QStringList readChosenFile(const ImportCommandHooks& hooks, const QString& path)
         throw;
     }
 }
-
-struct ChosenFile {
-    QString path;
-    QStringList lines;
-};
 
 // The question, then the file: nothing when the operator declines either.
 std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportCommandHooks& hooks,
@@ -75,8 +89,7 @@ bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
     const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kAddToDatabaseQuestion);
     if (!file)
         return finish(dialogs, hooks, alias, nullptr, false);
-    const PatrolImportReport report =
-        importPatrolLines(fixedDb, file->lines, Clock::currentDate(), file->path);
+    const PatrolImportReport report = importChosen(dialogs, hooks, fixedDb, *file, false);
     return finish(dialogs, hooks, alias, &report, report.changedDatabase());
 }
 
@@ -87,10 +100,15 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
     const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kOverwriteDatabaseQuestion);
     if (!file)
         return finish(dialogs, hooks, alias, nullptr, false);
-    db::emptyLoggerTables(liftAndShiftDb);
-    const PatrolImportReport report =
-        importPatrolLines(liftAndShiftDb, file->lines, Clock::currentDate(), file->path);
-    return finish(dialogs, hooks, alias, &report, true);
+    try {
+        backUpBeforeChange(liftAndShiftDb, dialogs);
+    } catch (...) {
+        refill(hooks);
+        throw;
+    }
+    // Emptied in the import's transaction: a cancel keeps the data.
+    const PatrolImportReport report = importChosen(dialogs, hooks, liftAndShiftDb, *file, true);
+    return finish(dialogs, hooks, alias, &report, !report.cancelled);
 }
 
 } // namespace tplus::desktop

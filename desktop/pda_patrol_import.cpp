@@ -3,9 +3,9 @@
 #include "alias.h"
 #include "belquist_launch.h"
 #include "clock.h"
+#include "database_backups.h"
 #include "database_session.h"
 #include "device_path.h"
-#include "logger_tables.h"
 #include "main_controller.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
@@ -119,9 +119,12 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
     try {
         // Read before anything is emptied: an unreadable copy keeps the data.
         const QStringList lines = readPatrolFile(localPath);
-        if (std::exchange(m_emptyBeforeImport, false))
-            db::emptyLoggerTables(database);
-        report = importPatrolLines(database, lines, Clock::currentDate(), localPath);
+        PatrolImportOptions options;
+        // Emptied in the import's own transaction: a failed import keeps the data.
+        options.replaceLoggerTables = std::exchange(m_emptyBeforeImport, false);
+        if (options.replaceLoggerTables)
+            backUpBeforeChange(database, m_dialogs);
+        report = importPatrolLines(database, lines, Clock::currentDate(), localPath, options);
     } catch (...) {
         refill();
         throw;

@@ -1,4 +1,5 @@
 #include "database_backup.h"
+#include "database_backups.h"
 #include "desktop_fixture.h"
 #include "io_error.h"
 #include "provisioning.h"
@@ -95,7 +96,7 @@ TEST_F(DesktopDatabaseFiles, LoadOfATextFileIsRefusedAndTheDatabaseIsUnchanged) 
     }
     EXPECT_EQ(m_dialogs.fileFilters, QStringList({"Ficheros mdb|*.mdb"}));
     EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
-    EXPECT_FALSE(QFile::exists(m_dir->file("t+.mdb.bak")));
+    EXPECT_TRUE(databaseBackups(fixedDb()).isEmpty());
     EXPECT_TRUE(tplus::db::checkSchemaFile(m_dir->file("t+.mdb")).ok);
     EXPECT_TRUE(m_starts.isEmpty());
 }
@@ -132,7 +133,8 @@ TEST_F(DesktopDatabaseFiles, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAg
     EXPECT_EQ(countRows(fixedDb(), "Almacen"), 0);
 
     // The backup holds what was replaced, and loading it brings it back.
-    const QString backup = m_dir->file("t+.mdb.bak");
+    ASSERT_EQ(databaseBackups(fixedDb()).size(), 1);
+    const QString backup = databaseBackups(fixedDb()).constFirst();
     ASSERT_TRUE(tplus::db::checkSchemaFile(backup).ok);
     m_dialogs.confirmAnswers = {true};
     m_dialogs.fileAnswers = {backup};
