@@ -40,15 +40,12 @@ const FilterOption kOptionOrder[] = {FilterOption::AllTarvolin, FilterOption::By
 const char* const kOptionCaptions[] = {"All Tarvolin", "By Kelvaron SMS", "Leak", "Missed",
                                        "By Date"};
 
-// Below the list and the grid at the default size; kept when the window grows.
+// The controls that follow the window's size, as placed in the opening client area.
 constexpr int kMargin = 8;
-constexpr int kListTop = 260;
 constexpr int kListWidth = 185;
-constexpr int kBelowList = 52;
-constexpr int kBottomPanelUp = 46;
-constexpr int kGridLeft = 202;
-constexpr int kGridTop = 136;
-constexpr int kBelowGrid = 20;
+const QRect kListAtOpening(kMargin, 260, kListWidth, 212);
+const QPoint kTotalAtOpening(kMargin, 478);
+const QRect kGridAtOpening(202, 136, 356, 368);
 
 // A caption without its mnemonic marks, as the operator reads it.
 QString plainCaption(const QString& text) {
@@ -101,15 +98,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::layoutBody() {
-    const QWidget* body = centralWidget();
-    const int width = body->width();
-    const int height = body->height();
-    m_modeButton->move(width - m_modeButton->width() - kMargin, m_modeButton->y());
-    m_serialList->setGeometry(kMargin, kListTop, kListWidth, height - kBelowList - kListTop);
-    m_totalPanel->move(kMargin, height - kBottomPanelUp);
-    m_goToMap->move(m_goToMap->x(), height - kBottomPanelUp);
-    m_historyGrid->setGeometry(kGridLeft, kGridTop, width - kGridLeft - kMargin,
-                               height - kBelowGrid - kGridTop);
+    // What the client area has grown by since the opening size.
+    const int wider = centralWidget()->width() - kClientWidth;
+    const int taller = centralWidget()->height() + statusBar()->height() - kClientHeight;
+    m_modeButton->move(centralWidget()->width() - m_modeButton->width() - kMargin,
+                       m_modeButton->y());
+    m_serialList->setGeometry(kListAtOpening.adjusted(0, 0, 0, taller));
+    m_totalPanel->move(kTotalAtOpening + QPoint(0, taller));
+    m_goToMap->move(m_goToMap->x(), kTotalAtOpening.y() + taller);
+    m_historyGrid->setGeometry(kGridAtOpening.adjusted(0, 0, wider, taller));
 }
 
 void TForm1::buildMenus() {
@@ -228,7 +225,7 @@ void TForm1::buildBody(QWidget* body) {
         m_controller.setSearchText(text);
     });
     m_serialList = new QListView(body);
-    m_serialList->setGeometry(kMargin, kListTop, kListWidth, 212);
+    m_serialList->setGeometry(kListAtOpening);
     m_serialList->setModel(&m_controller.listedReferences());
     m_serialList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_serialList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -241,7 +238,7 @@ void TForm1::buildBody(QWidget* body) {
             });
 
     m_totalPanel = new QWidget(body);
-    m_totalPanel->setGeometry(8, 478, 95, 26);
+    m_totalPanel->setGeometry(QRect(kTotalAtOpening, QSize(95, 26)));
     auto* totalCaption = new QLabel(QStringLiteral("Total: "), m_totalPanel);
     totalCaption->setGeometry(4, 4, 40, 18);
     m_totalLabel = new QLabel(m_totalPanel);
@@ -280,7 +277,7 @@ void TForm1::buildBody(QWidget* body) {
     connect(search, &QPushButton::clicked, this, [this] { m_controller.search(); });
 
     m_historyGrid = new QTableView(body);
-    m_historyGrid->setGeometry(202, 136, 356, 368);
+    m_historyGrid->setGeometry(kGridAtOpening);
     m_historyRows = new HistoryGridModel(this);
     m_historyRows->setSourceModel(&m_controller.history());
     m_historyGrid->setModel(m_historyRows);

@@ -2,6 +2,7 @@
 #include "patrol_rows.h"
 #include "program_dir_fixture.h"
 
+#include "database_backups.h"
 #include "io_error.h"
 
 #include <gtest/gtest.h>
@@ -244,3 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CoordinateCase{"", "", "0|0"}, CoordinateCase{"41,5,1", "2", ""},
                       CoordinateCase{"north", "2", ""}, CoordinateCase{"41", "2e3", ""},
                       CoordinateCase{"91", "2", ""}, CoordinateCase{"41", "-180.5", ""}));
+
+TEST_F(EditorCore, DeleteKeepsACopyOfTheDatabaseFirst) {
+    editor->showList();
+    editor->select("R1");
+    editor->remove();
+    ASSERT_EQ(databaseBackups(*t).size(), 1);
+    auto copy = db::Connection::open(databaseBackups(*t).constFirst());
+    EXPECT_EQ(copy->scalar("SELECT count(*) FROM Tarvolin WHERE referencia_gis = 'R1'").toInt(), 1);
+    EXPECT_EQ(copy->scalar("SELECT count(*) FROM Recepcion_Tplus").toInt(), 3);
+    // Saving changes nothing that cannot be changed back: no copy.
+    LoggerBoxes boxes = editor->select("R2");
+    editor->save(boxes);
+    EXPECT_EQ(databaseBackups(*t).size(), 1);
+}
