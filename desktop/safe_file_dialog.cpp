@@ -8,16 +8,15 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMimeDatabase>
-#include <QSettings>
 
 namespace tplus::desktop {
 
 namespace {
 
-const char* const kLastFolderKey = "dialogs/lastFolder";
-
-QSettings userSettings() {
-    return QSettings(QStringLiteral("tplus"), QStringLiteral("tarvolin"));
+// For the run: each start begins in the user's home.
+QString& lastFolder() {
+    static QString folder;
+    return folder;
 }
 
 QStringList aliasDatabaseFiles() {
@@ -89,16 +88,16 @@ QFileDialog* createFileDialog(QWidget* parent, const QString& filter, const QStr
 }
 
 QString lastFileDialogFolder() {
-    const QString stored = userSettings().value(QLatin1String(kLastFolderKey)).toString();
-    if (!stored.isEmpty() && QFileInfo(stored).isDir())
-        return stored;
+    const QString folder = lastFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
     return QDir::homePath();
 }
 
 void rememberFileDialogChoice(const QString& path) {
     if (path.isEmpty())
         return;
-    userSettings().setValue(QLatin1String(kLastFolderKey), QFileInfo(path).absolutePath());
+    lastFolder() = QFileInfo(path).absolutePath();
 }
 
 } // namespace tplus::desktop

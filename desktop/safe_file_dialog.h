@@ -44,9 +44,9 @@ private:
 QFileDialog* createFileDialog(QWidget* parent, const QString& filter, const QString& folder,
                               bool save);
 
-// Where the next file dialog starts: the folder of the last file chosen,
-// else the user's home; never the program directory unless the operator went
-// there last.
+// Where the next file dialog starts: the folder of the last file chosen in
+// this run, else the user's home; never the program directory unless the
+// operator went there last.
 QString lastFileDialogFolder();
 void rememberFileDialogChoice(const QString& path);
 

@@ -4,6 +4,7 @@
 // its shared memory under us.
 #include "database_session.h"
 #include "main_controller.h"
+#include "message_box_dialogs.h"
 #include "patrol_file.h"
 #include "patrol_import_commands.h"
 #include "program_dir_fixture.h"
@@ -15,6 +16,8 @@
 #include "program_start.h"
 #include "wait_until.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +26,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -197,4 +201,34 @@ TEST(DatabaseFileNames, TypesComeFromTheNameAlone) {
               QMimeDatabase().mimeTypeForName("text/csv").comment());
     EXPECT_EQ(provider.type(QFileInfo(dir.file("t+.mdb-wal"))), QStringLiteral("MDB-WAL File"));
     EXPECT_EQ(provider.type(QFileInfo(dir.path())), QStringLiteral("Folder"));
+}
+
+TEST(DesktopFileDialogs, StartInTheHomeThenInTheLastFolderChosenWithTheNameOnlyIcons) {
+    test::ProgramDir dir;
+    QDir(dir.path()).mkdir("patrols");
+    const QString chosen = dir.file("patrols/ruta1.csv");
+    QFile(chosen).open(QIODevice::WriteOnly);
+    MessageBoxDialogs dialogs;
+    QStringList startedIn;
+    bool nameOnly = false;
+    const auto answer = [&](const QString& pick) {
+        QTimer::singleShot(0, [&, pick] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            startedIn << dialog->directory().absolutePath();
+            nameOnly = dynamic_cast<NameOnlyIconProvider*>(dialog->iconProvider()) != nullptr;
+            if (pick.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(pick);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+    };
+    answer(chosen);
+    EXPECT_EQ(dialogs.openFileName(QString::fromLatin1(kCsvFilter)), chosen);
+    EXPECT_TRUE(nameOnly);
+    answer(QString());
+    EXPECT_EQ(dialogs.saveFileName(QString::fromLatin1(kSaveAsFilter)), QString());
+    EXPECT_EQ(startedIn, QStringList({QDir::homePath(), dir.file("patrols")}));
 }
