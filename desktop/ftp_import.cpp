@@ -158,7 +158,15 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
         options.replaceLoggerTables = m_commandMode == OperatingMode::LiftAndShift;
         if (options.replaceLoggerTables)
             backUpBeforeChange(database, m_dialogs);
+        const std::unique_ptr<ProgressDisplay> progress =
+            m_dialogs.progress(QStringLiteral("Importing \"%1\"").arg(name));
+        options.progress = progress.get();
         report = importPatrolLines(database, lines, Clock::currentDate(), name, options);
+    } catch (const OperationError& error) {
+        // It says what stopped the import and that nothing of the file stayed.
+        QFile::remove(path);
+        endWithout(error.text());
+        return;
     } catch (const std::exception& error) {
         // The import is one transaction: nothing of the file stays.
         QFile::remove(path);
@@ -171,9 +179,7 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
         writeDown(QStringLiteral("the downloaded copy \"%1\" could not be deleted").arg(path));
     m_controller.endFtpImport();
     launchBelquist(QString::fromLatin1(db::kFixedAlias));
-    const QString notice = patrolRefusalNotice(report);
-    if (!notice.isEmpty())
-        m_dialogs.notice(notice);
+    m_dialogs.notice(patrolImportSummary(report));
 }
 
 void FtpImport::cancel() {

@@ -124,6 +124,9 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
         options.replaceLoggerTables = std::exchange(m_emptyBeforeImport, false);
         if (options.replaceLoggerTables)
             backUpBeforeChange(database, m_dialogs);
+        const std::unique_ptr<ProgressDisplay> progress =
+            m_dialogs.progress(QStringLiteral("Importing \"%1\"").arg(localPath));
+        options.progress = progress.get();
         report = importPatrolLines(database, lines, Clock::currentDate(), localPath, options);
     } catch (...) {
         refill();
@@ -135,9 +138,7 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
         m_hooks.launchBelquist(belquistAlias);
     else
         launchBelquist(belquistAlias);
-    const QString refusals = patrolRefusalNotice(report);
-    if (!refusals.isEmpty())
-        m_dialogs.notice(refusals);
+    m_dialogs.notice(patrolImportSummary(report));
 }
 
 } // namespace tplus::desktop
