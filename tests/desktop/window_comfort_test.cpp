@@ -5,6 +5,8 @@
 #include "logger_editor_window.h"
 #include "main_window.h"
 #include "message_box_dialogs.h"
+#include "patrol_file.h"
+#include "patrol_import.h"
 
 #include <QAction>
 #include <QApplication>
@@ -304,4 +306,30 @@ TEST_F(WindowComfort, TheProgressBoxStopsWhenCancelled) {
     EXPECT_EQ(box->value(), 5000);
     box->cancel();
     EXPECT_FALSE(progress->setProgress(5050, 10000));
+}
+
+TEST_F(WindowComfort, ALongImportKeepsTheWindowAliveAndItsCancelStoresNothing) {
+    const QStringList lines = tplus::test::patrolFileLines(10000, 20000000);
+    TForm1 main(startedController());
+    main.show();
+    MessageBoxDialogs dialogs(&main);
+    // The window's events go on during the import; the operator presses
+    // "Cancel" once the box is up.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        if (auto* box = main.findChild<QProgressDialog*>(); box && ticks == 20)
+            box->cancel();
+    });
+    tick.start(0);
+    const std::unique_ptr<ProgressDisplay> progress = dialogs.progress("Importing \"big.csv\"");
+    PatrolImportOptions options;
+    options.progress = progress.get();
+    const PatrolImportReport report =
+        importPatrolLines(fixedDb(), lines, QDate(2009, 12, 1), "big.csv", options);
+    tick.stop();
+    EXPECT_GE(ticks, 20);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), kLoggers + 1);
 }
