@@ -2,12 +2,17 @@
 // transaction for the file, a savepoint per line, a progress step every 50
 // lines; into a fresh database, and again into one that already holds the
 // loggers (every line then updates a stored logger). Lines per second.
+// Then "All Tarvolin" and "Leak" on those 10,000 loggers, with the search
+// field empty and in use: the list as the window shows it.
 #include "connection.h"
+#include "database_session.h"
+#include "main_controller.h"
 #include "patrol_import.h"
 #include "provisioning.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -63,6 +68,47 @@ void importPatrolFileOnce(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(importPatrolFileOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Nothing is asked of the operator in these runs.
+class NoDialogs : public Dialogs {
+public:
+    bool confirm(const QString&) override { return false; }
+    void notice(const QString&) override {}
+    QString openFileName(const QString&, const QString&) override { return QString(); }
+    QString saveFileName(const QString&, const QString&) override { return QString(); }
+};
+
+void listLoggers(benchmark::State& state) {
+    QTemporaryDir dir;
+    qputenv("TPLUS_HOME", QFile::encodeName(dir.path()));
+    db::provisionAll({});
+    {
+        std::unique_ptr<db::Connection> fixed = db::Connection::open(QStringLiteral("t+"));
+        importPatrolLines(*fixed, patrolLines(), QDate(2009, 12, 1));
+    }
+    DatabaseSession session;
+    NoDialogs dialogs;
+    MainController controller(session, dialogs, {});
+    controller.setSearchText(state.range(1) ? QStringLiteral("p-1000000") : QString());
+    for (auto _ : state) {
+        if (state.range(0))
+            controller.chooseLeak();
+        else
+            controller.chooseAllTarvolin();
+        benchmark::DoNotOptimize(controller.totalText());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+    state.SetLabel(QStringLiteral("%1%2, %3 listed")
+                       .arg(state.range(0) ? "Leak" : "All Tarvolin",
+                            state.range(1) ? " + search" : "", controller.totalText())
+                       .toStdString());
+}
+BENCHMARK(listLoggers)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
