@@ -219,13 +219,6 @@ void MainController::setSearchText(const QString& text) {
     setTotal();
 }
 
-QStringList MainController::listedItems() const {
-    QStringList items;
-    for (int row = 0; row < m_listed.rowCount(); ++row)
-        items.append(m_listed.index(row, 0).data().toString());
-    return items;
-}
-
 void MainController::importFromFile() {
     ChangedOnExit notify(*this);
     const OperatingMode current = mode();

@@ -120,7 +120,6 @@ public:
     SerialListModel& serialList() { return m_serials; }
     // What the window lists: the serial list narrowed by the search field.
     QAbstractItemModel& listedReferences() { return m_listed; }
-    QStringList listedItems() const;
     HistoryModel& history() { return m_history; }
     QTimer& deferredMapTimer() { return m_deferredMapTimer; }
     QTimer& pagePollTimer() { return m_pagePollTimer; }
