@@ -2,8 +2,6 @@
 
 #include "alias.h"
 #include "belquist_launch.h"
-#include "clock.h"
-#include "database_backups.h"
 #include "io_error.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
@@ -153,15 +151,9 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
     PatrolImportReport report;
     try {
         db::Connection& database = m_controller.session().connection(properties.alias);
-        PatrolImportOptions options;
         // Replaced in the import's own transaction, after a copy into backups/.
-        options.replaceLoggerTables = m_commandMode == OperatingMode::LiftAndShift;
-        if (options.replaceLoggerTables)
-            backUpBeforeChange(database, m_dialogs);
-        const std::unique_ptr<ProgressDisplay> progress =
-            m_dialogs.progress(QStringLiteral("Importing \"%1\"").arg(name));
-        options.progress = progress.get();
-        report = importPatrolLines(database, lines, Clock::currentDate(), name, options);
+        report = importPatrolFileLines(m_dialogs, database, lines, name,
+                                       m_commandMode == OperatingMode::LiftAndShift);
     } catch (const OperationError& error) {
         // It says what stopped the import and that nothing of the file stayed.
         QFile::remove(path);

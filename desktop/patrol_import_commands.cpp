@@ -40,17 +40,11 @@ bool finish(Dialogs& dialogs, const ImportCommandHooks& hooks, const QString& al
     return changed;
 }
 
-// The whole file in one transaction, with the operator's progress display;
-// an import that stops refills the list before its error goes on.
+// An import that stops refills the list before its error goes on.
 PatrolImportReport importChosen(Dialogs& dialogs, const ImportCommandHooks& hooks,
                                 db::Connection& database, const ChosenFile& file, bool replace) {
-    const std::unique_ptr<ProgressDisplay> progress =
-        dialogs.progress(QStringLiteral("Importing \"%1\"").arg(file.path));
-    PatrolImportOptions options;
-    options.replaceLoggerTables = replace;
-    options.progress = progress.get();
     try {
-        return importPatrolLines(database, file.lines, Clock::currentDate(), file.path, options);
+        return importPatrolFileLines(dialogs, database, file.lines, file.path, replace);
     } catch (...) {
         refill(hooks);
         throw;
@@ -83,6 +77,19 @@ std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportCommandHooks&
 
 } // namespace
 
+PatrolImportReport importPatrolFileLines(Dialogs& dialogs, db::Connection& database,
+                                         const QStringList& lines, const QString& source,
+                                         bool replace) {
+    if (replace)
+        backUpBeforeChange(database, dialogs);
+    const std::unique_ptr<ProgressDisplay> progress =
+        dialogs.progress(QStringLiteral("Importing \"%1\"").arg(source));
+    PatrolImportOptions options;
+    options.replaceLoggerTables = replace;
+    options.progress = progress.get();
+    return importPatrolLines(database, lines, Clock::currentDate(), source, options);
+}
+
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
                          const ImportCommandHooks& hooks) {
     const QString alias = QString::fromLatin1(db::kFixedAlias);
@@ -100,12 +107,6 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
     const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kOverwriteDatabaseQuestion);
     if (!file)
         return finish(dialogs, hooks, alias, nullptr, false);
-    try {
-        backUpBeforeChange(liftAndShiftDb, dialogs);
-    } catch (...) {
-        refill(hooks);
-        throw;
-    }
     // Emptied in the import's transaction: a cancel keeps the data.
     const PatrolImportReport report = importChosen(dialogs, hooks, liftAndShiftDb, *file, true);
     return finish(dialogs, hooks, alias, &report, !report.cancelled);

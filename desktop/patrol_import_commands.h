@@ -44,6 +44,14 @@ struct ImportCommandHooks {
     std::function<void(const QString& alias)> launchBelquist;
 };
 
+// One patrol file into a database as every import command takes it: the
+// dialogs' progress display follows the lines; with replace, the database is
+// first copied into backups/ and its logger tables are emptied in the file's
+// own transaction. Throws what importPatrolLines and the copy throw.
+PatrolImportReport importPatrolFileLines(Dialogs& dialogs, db::Connection& database,
+                                         const QStringList& lines, const QString& source,
+                                         bool replace);
+
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
                          const ImportCommandHooks& hooks = {});
 bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,

@@ -2,8 +2,6 @@
 
 #include "alias.h"
 #include "belquist_launch.h"
-#include "clock.h"
-#include "database_backups.h"
 #include "database_session.h"
 #include "device_path.h"
 #include "main_controller.h"
@@ -119,15 +117,9 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
     try {
         // Read before anything is emptied: an unreadable copy keeps the data.
         const QStringList lines = readPatrolFile(localPath);
-        PatrolImportOptions options;
         // Emptied in the import's own transaction: a failed import keeps the data.
-        options.replaceLoggerTables = std::exchange(m_emptyBeforeImport, false);
-        if (options.replaceLoggerTables)
-            backUpBeforeChange(database, m_dialogs);
-        const std::unique_ptr<ProgressDisplay> progress =
-            m_dialogs.progress(QStringLiteral("Importing \"%1\"").arg(localPath));
-        options.progress = progress.get();
-        report = importPatrolLines(database, lines, Clock::currentDate(), localPath, options);
+        report = importPatrolFileLines(m_dialogs, database, lines, localPath,
+                                       std::exchange(m_emptyBeforeImport, false));
     } catch (...) {
         refill();
         throw;
