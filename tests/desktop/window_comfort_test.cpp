@@ -7,11 +7,11 @@
 #include "message_box_dialogs.h"
 #include "patrol_file.h"
 #include "patrol_import.h"
+#include "screenshots.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +32,7 @@
 
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
+using tplus::test::keepScreenshot;
 
 namespace {
 
@@ -84,12 +85,6 @@ protected:
         const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    }
-    // Kept for looking at: set TPLUS_SCREENSHOT_DIR to write them.
-    static void keepScreenshot(TForm1& w, const QString& name) {
-        const QString dir = qEnvironmentVariable("TPLUS_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w.grab().save(QDir(dir).filePath(name));
     }
 };
 
