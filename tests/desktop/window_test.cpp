@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
