@@ -35,6 +35,16 @@ QStringList LoggerEditStore::references() {
     return list;
 }
 
+std::optional<QString> LoggerEditStore::serialOwner(const QVariant& serial, const QVariant& n) {
+    const Query q = m_connection.query(
+        QStringLiteral("SELECT referencia_gis FROM Tarvolin WHERE nserie = ? AND (? IS NULL OR "
+                       "n <> ?) ORDER BY n LIMIT 1"),
+        {serial, n, n});
+    if (q.eof())
+        return std::nullopt;
+    return q.asText(0);
+}
+
 std::optional<std::pair<LoggerRecord, QVariant>> LoggerEditStore::load(const QString& reference) {
     const Query q = m_connection.query(
         QStringLiteral("SELECT nserie,referencia_gis,coordx,coordy,ubicacion,n FROM Tarvolin "

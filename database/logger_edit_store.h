@@ -37,6 +37,9 @@ public:
     // program removed it): nothing is changed then.
     bool modify(const QVariant& n, const LoggerRecord& record, const QString& oldReference);
     void insert(const LoggerRecord& record);
+    // The reference of a logger that has this serial, other than the row of
+    // key `n` (null: any row); none when the serial is free.
+    std::optional<QString> serialOwner(const QVariant& serial, const QVariant& n);
     // Removes the row of key `n` and every reading of its reference.
     void remove(const QVariant& n, const QString& reference);
 

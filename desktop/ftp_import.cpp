@@ -2,9 +2,7 @@
 
 #include "alias.h"
 #include "belquist_launch.h"
-#include "clock.h"
 #include "io_error.h"
-#include "logger_tables.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
 #include "plain_file_name.h"
@@ -153,11 +151,16 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
     PatrolImportReport report;
     try {
         db::Connection& database = m_controller.session().connection(properties.alias);
-        if (m_commandMode == OperatingMode::LiftAndShift)
-            db::emptyLoggerTables(database);
-        report = importPatrolLines(database, lines, Clock::currentDate(), name);
+        // Replaced in the import's own transaction, after a copy into backups/.
+        report = importPatrolFileLines(m_dialogs, database, lines, name,
+                                       m_commandMode == OperatingMode::LiftAndShift);
+    } catch (const OperationError& error) {
+        // It says what stopped the import and that nothing of the file stayed.
+        QFile::remove(path);
+        endWithout(error.text());
+        return;
     } catch (const std::exception& error) {
-        // The lines before the failure stay imported, as in every patrol import.
+        // The import is one transaction: nothing of the file stays.
         QFile::remove(path);
         endWithout(QStringLiteral("The import of \"%1\" stopped: %2")
                        .arg(name, QString::fromLocal8Bit(error.what())));
@@ -168,9 +171,7 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
         writeDown(QStringLiteral("the downloaded copy \"%1\" could not be deleted").arg(path));
     m_controller.endFtpImport();
     launchBelquist(QString::fromLatin1(db::kFixedAlias));
-    const QString notice = patrolRefusalNotice(report);
-    if (!notice.isEmpty())
-        m_dialogs.notice(notice);
+    m_dialogs.notice(patrolImportSummary(report));
 }
 
 void FtpImport::cancel() {

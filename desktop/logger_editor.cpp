@@ -1,6 +1,9 @@
 #include "logger_editor.h"
 
+#include "database_backups.h"
 #include "io_error.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -25,13 +28,34 @@ QVariant serialValue(const QString& text, bool required) {
     return value;
 }
 
+// A coordinate as stored: decimal degrees with "." (a decimal comma is taken
+// as the patrol import takes it); an empty box is "0", no position.
+QString coordinateValue(const QString& caption, const QString& text, double limit) {
+    QString value = text.trimmed();
+    value.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (value.isEmpty())
+        return QStringLiteral("0");
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$"));
+    bool ok = false;
+    const double degrees = value.toDouble(&ok);
+    if (!number.match(value).hasMatch() || !ok)
+        throw OperationError(
+            QStringLiteral("%1 '%2' is not a number; nothing was saved").arg(caption, text));
+    if (degrees < -limit || degrees > limit)
+        throw OperationError(QStringLiteral("%1 '%2' is outside -%3 to %3; nothing was saved")
+                                 .arg(caption, text)
+                                 .arg(limit));
+    return value;
+}
+
 db::LoggerRecord record(const QVariant& serial, const LoggerBoxes& boxes) {
     return {serial, boxes.reference, boxes.longitude, boxes.latitude, boxes.location};
 }
 
 } // namespace
 
-LoggerEditor::LoggerEditor(db::Connection& fixedDb) : m_store(fixedDb) {}
+LoggerEditor::LoggerEditor(db::Connection& fixedDb, Dialogs* dialogs)
+    : m_db(fixedDb), m_store(fixedDb), m_dialogs(dialogs) {}
 
 QString LoggerEditor::promptText() {
     return QStringLiteral("Select The Tarvolin to Modify\r or click New to add a new one:");
@@ -79,7 +103,8 @@ void LoggerEditor::save(const LoggerBoxes& boxes) {
     // Checked before anything is written: the readings must follow the logger.
     const QVariant serial = serialValue(boxes.serial, true);
     // The logger and its readings change together or not at all.
-    const bool saved = m_store.modify(m_key, record(serial, boxes), m_oldReference);
+    const bool saved =
+        m_store.modify(m_key, record(serial, checkedBoxes(boxes, serial)), m_oldReference);
     m_panel = Panel::Hidden;
     // Removed by another program since it was picked: its readings stay as they are.
     if (!saved)
@@ -93,7 +118,7 @@ void LoggerEditor::add(const LoggerBoxes& boxes) {
     if (m_panel != Panel::New)
         return;
     const QVariant serial = serialValue(boxes.serial, false);
-    m_store.insert(record(serial, boxes));
+    m_store.insert(record(serial, checkedBoxes(boxes, serial)));
     m_panel = Panel::Hidden;
     afterChange();
 }
@@ -101,9 +126,26 @@ void LoggerEditor::add(const LoggerBoxes& boxes) {
 void LoggerEditor::remove() {
     if (m_panel != Panel::Existing)
         return;
+    if (m_dialogs)
+        backUpBeforeChange(m_db, *m_dialogs);
+    else
+        backUpDatabase(m_db);
     m_store.remove(m_key, m_oldReference);
     m_panel = Panel::Hidden;
     afterChange();
+}
+
+LoggerBoxes LoggerEditor::checkedBoxes(const LoggerBoxes& boxes, const QVariant& serial) {
+    LoggerBoxes checked = boxes;
+    checked.latitude = coordinateValue(QStringLiteral("Latitude:"), boxes.latitude, 90);
+    checked.longitude = coordinateValue(QStringLiteral("Longitude:"), boxes.longitude, 180);
+    // One row per serial: say which logger has it rather than the engine's words.
+    if (!serial.isNull())
+        if (const std::optional<QString> owner = m_store.serialOwner(serial, m_key))
+            throw OperationError(QStringLiteral("Serial number %1 is already used by logger "
+                                                "\"%2\"; nothing was saved")
+                                     .arg(serial.toString(), *owner));
+    return checked;
 }
 
 void LoggerEditor::cancel() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "dialogs.h"
 #include "logger_edit_store.h"
 
 #include <QString>
@@ -31,7 +32,9 @@ public:
     static constexpr int kSerialLimit = 8;
     static constexpr int kTextLimit = 20;
 
-    explicit LoggerEditor(db::Connection& fixedDb);
+    // dialogs, when given, tell the operator that a server database is not
+    // copied before a removal.
+    explicit LoggerEditor(db::Connection& fixedDb, Dialogs* dialogs = nullptr);
 
     // Called after every change so that the main window refills its list.
     void setChangedHandler(std::function<void()> handler) { m_changed = std::move(handler); }
@@ -50,6 +53,7 @@ public:
     LoggerBoxes startNew();
     void save(const LoggerBoxes& boxes);
     void add(const LoggerBoxes& boxes);
+    // Copies the database into backups/ first: there is no question before it.
     void remove();
     void cancel();
 
@@ -58,8 +62,13 @@ public:
 
 private:
     void afterChange();
+    // The boxes as they are stored; throws OperationError before anything
+    // is written when a coordinate is not a number or the serial is taken.
+    LoggerBoxes checkedBoxes(const LoggerBoxes& boxes, const QVariant& serial);
 
+    db::Connection& m_db;
     db::LoggerEditStore m_store;
+    Dialogs* m_dialogs = nullptr;
     std::function<void()> m_changed;
     QStringList m_list;
     bool m_listShown = false;

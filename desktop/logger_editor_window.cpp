@@ -40,7 +40,7 @@ TForm5::TForm5(db::Connection& fixedDb, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_editor(fixedDb) {
+      m_dialogs(this), m_editor(fixedDb, &m_dialogs) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("DataBase edition menu"));
     setFixedSize(481, 315);

@@ -8,6 +8,7 @@
 
 #include "connection.h"
 #include "logger_editor.h"
+#include "message_box_dialogs.h"
 
 #include <QWidget>
 
@@ -46,6 +47,7 @@ private:
     void showPanel();
     void reloadList();
 
+    MessageBoxDialogs m_dialogs;
     LoggerEditor m_editor;
     QRadioButton* m_radio = nullptr;
     QLabel* m_prompt = nullptr;

@@ -4,6 +4,7 @@
 #include "belquist_launch.h"
 #include "clock.h"
 #include "database_backup.h"
+#include "database_backups.h"
 #include "file_filter.h"
 #include "io_error.h"
 #include "logger_tables.h"
@@ -51,17 +52,25 @@ MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
                                StartParameters parameters, QObject* parent)
     : QObject(parent), m_session(session), m_dialogs(dialogs), m_parameters(parameters) {
     m_statusText = modeProperties(m_mode).statusText;
+    m_listed.setSourceModel(&m_serials);
+    m_listed.setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_deferredMapTimer.setInterval(kDeferredMapMs);
     m_pagePollTimer.setInterval(kPagePollMs);
     connect(&m_deferredMapTimer, &QTimer::timeout, this, &MainController::deferredMapTick);
 }
 
 void MainController::startUp() {
+    runStartUpSteps(true);
+}
+
+void MainController::runStartUpSteps(bool programStart) {
     ChangedOnExit notify(*this);
     fillAllTarvolin();
     m_pagePollTimer.stop();
     m_datePanel.from = m_datePanel.to = Clock::currentDateTime();
-    if (m_parameters.importFromPda) {
+    // The "i" start belongs to the program's start: after "Load" the window
+    // shows the fixed database that was loaded.
+    if (programStart && m_parameters.importFromPda) {
         // Into the lift and shift database, as the mode button would: the
         // import empties the database it runs on.
         enterMode(OperatingMode::LiftAndShift);
@@ -203,6 +212,13 @@ void MainController::selectReference(const QString& reference) {
     setTotal();
 }
 
+void MainController::setSearchText(const QString& text) {
+    ChangedOnExit notify(*this);
+    m_searchText = text;
+    m_listed.setFilterFixedString(text);
+    setTotal();
+}
+
 void MainController::importFromFile() {
     ChangedOnExit notify(*this);
     const OperatingMode current = mode();
@@ -214,7 +230,11 @@ void MainController::importFromFile() {
         m_serials.clear();
         emit changed();
     };
-    hooks.refillList = [this] { fillAllTarvolin(); };
+    // The window shows the refilled list (and its total) before the notice.
+    hooks.refillList = [this] {
+        fillAllTarvolin();
+        emit changed();
+    };
     db::Connection& database = m_session.connection(properties.alias);
     if (current == OperatingMode::Fixed)
         importFromFileFixed(m_dialogs, database, hooks);
@@ -246,6 +266,7 @@ void MainController::newEmptyDatabase() {
     ChangedOnExit notify(*this);
     if (!m_dialogs.confirm(QString::fromLatin1(kEmptyDatabaseQuestion)))
         return;
+    backUpBeforeChange(m_session.working(), m_dialogs);
     db::emptyLoggerTables(m_session.working());
     fillAllTarvolin();
 }
@@ -273,9 +294,10 @@ void MainController::load() {
     if (chosen.isEmpty())
         return;
     db::Connection& fixedDb = m_session.fixed();
-    db::loadDatabaseFile(fixedDb, chosen, db::databaseFilePath(fixedDb) + QStringLiteral(".bak"));
+    db::loadDatabaseFile(fixedDb, chosen, newBackupPath(fixedDb));
+    keepLastBackups(fixedDb);
     m_session.retarget(QString::fromLatin1(db::kFixedAlias));
-    startUp();
+    runStartUpSteps(false);
 }
 
 void MainController::setGoToMap(std::function<void()> goToMap) {

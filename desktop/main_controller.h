@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QTimer>
 
@@ -56,7 +57,8 @@ public:
     MainController(DatabaseSession& session, Dialogs& dialogs, StartParameters parameters,
                    QObject* parent = nullptr);
 
-    // Start-up steps 1 to 7; also re-run after "Load".
+    // Start-up steps 1 to 7 at the program's start; "Load" re-runs them
+    // without the "i" mode switch and import, which belong to the start.
     void startUp();
 
     // The mode button: always to the other mode, whatever an import did to
@@ -76,6 +78,11 @@ public:
     void search();
     // A reference picked in the serial list: its history grid.
     void selectReference(const QString& reference);
+    // The search field over the list: narrows the listed references (any
+    // letter case, anywhere in the reference) on top of the checked filter;
+    // the total follows what is listed.
+    void setSearchText(const QString& text);
+    const QString& searchText() const { return m_searchText; }
 
     // "Import from file" of the current mode's menu.
     void importFromFile();
@@ -111,6 +118,8 @@ public:
     bool historyVisible() const { return m_historyVisible; }
     QString totalText() const { return QString::number(m_total); }
     SerialListModel& serialList() { return m_serials; }
+    // What the window lists: the serial list narrowed by the search field.
+    QAbstractItemModel& listedReferences() { return m_listed; }
     HistoryModel& history() { return m_history; }
     QTimer& deferredMapTimer() { return m_deferredMapTimer; }
     QTimer& pagePollTimer() { return m_pagePollTimer; }
@@ -123,9 +132,10 @@ signals:
     void changed();
 
 private:
+    void runStartUpSteps(bool programStart);
     void fillAllTarvolin();
     void fillFrom(const QStringList& references);
-    void setTotal() { m_total = m_serials.count(); }
+    void setTotal() { m_total = m_listed.rowCount(); }
     void applyMode(OperatingMode mode);
     DateSelection dateSelection() const;
     void deferredMapTick();
@@ -142,6 +152,8 @@ private:
     bool m_historyVisible = false;
     int m_total = 0;
     SerialListModel m_serials;
+    QSortFilterProxyModel m_listed;
+    QString m_searchText;
     HistoryModel m_history;
 
     QTimer m_deferredMapTimer;

@@ -3,6 +3,7 @@
 #include "ftp_file_panel.h"
 #include "ftp_import.h"
 #include "ftp_settings_panel.h"
+#include "history_grid_model.h"
 #include "logo_picture.h"
 #include "regional_settings.h"
 #include "transfer_progress_dialog.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +27,8 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
+
+#include <utility>
 
 namespace tplus::desktop {
 
@@ -36,67 +40,109 @@ const FilterOption kOptionOrder[] = {FilterOption::AllTarvolin, FilterOption::By
 const char* const kOptionCaptions[] = {"All Tarvolin", "By Kelvaron SMS", "Leak", "Missed",
                                        "By Date"};
 
+// The controls that follow the window's size, as placed in the opening client area.
+constexpr int kMargin = 8;
+constexpr int kListWidth = 185;
+const QRect kListAtOpening(kMargin, 260, kListWidth, 212);
+const QPoint kTotalAtOpening(kMargin, 478);
+const QRect kGridAtOpening(202, 136, 356, 368);
+
+// A caption without its mnemonic marks, as the operator reads it.
+QString plainCaption(const QString& text) {
+    QString plain = text;
+    plain.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    plain.remove(QLatin1Char('&'));
+    plain.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return plain;
+}
+
 } // namespace
 
 TForm1::TForm1(MainController& controller, QWidget* parent)
     : QMainWindow(parent), m_controller(controller) {
     setWindowTitle(QStringLiteral("Kelvaron"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     buildMenus();
 
     auto* body = new QWidget(this);
     buildBody(body);
     setCentralWidget(body);
+    body->installEventFilter(this);
 
     m_statusLabel = new QLabel(this);
     statusBar()->addWidget(m_statusLabel, 1);
     statusBar()->setSizeGripEnabled(false);
 
-    // Client area: body and status bar together.
-    const int statusHeight = statusBar()->sizeHint().height();
-    body->setFixedSize(kClientWidth, kClientHeight - statusHeight);
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // Client area: body and status bar together; it opens at that size and
+    // grows from there, the list and the grid with it.
+    const QSize opening(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    setMinimumSize(opening);
+    resize(opening);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     connect(&m_controller, &MainController::changed, this, &TForm1::refresh);
+    // Every refill shows the list from its first item.
+    const auto refilled = [this] { m_listRefilled = true; };
+    connect(&m_controller.serialList(), &QAbstractItemModel::modelReset, this, refilled);
+    connect(&m_controller.serialList(), &QAbstractItemModel::rowsInserted, this, refilled);
     refresh();
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        layoutBody();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::layoutBody() {
+    // What the client area has grown by since the opening size.
+    const int wider = centralWidget()->width() - kClientWidth;
+    const int taller = centralWidget()->height() + statusBar()->height() - kClientHeight;
+    m_modeButton->move(centralWidget()->width() - m_modeButton->width() - kMargin,
+                       m_modeButton->y());
+    m_serialList->setGeometry(kListAtOpening.adjusted(0, 0, 0, taller));
+    m_totalPanel->move(kTotalAtOpening + QPoint(0, taller));
+    m_goToMap->move(m_goToMap->x(), kTotalAtOpening.y() + taller);
+    m_historyGrid->setGeometry(kGridAtOpening.adjusted(0, 0, wider, taller));
+}
+
 void TForm1::buildMenus() {
-    QMenu* database = menuBar()->addMenu(QStringLiteral("DataBase"));
+    // The captions as given, each with a mnemonic of its own menu.
+    QMenu* database = menuBar()->addMenu(QStringLiteral("&DataBase"));
 
-    m_fixedMenu = database->addMenu(QStringLiteral("Fixed DataBase"));
-    QMenu* fixedPatrol = m_fixedMenu->addMenu(QStringLiteral("Patrol Data"));
-    m_fixedImportFile = fixedPatrol->addAction(QStringLiteral("Import from file"));
-    QAction* fixedImportPda = fixedPatrol->addAction(QStringLiteral("Import from PDA"));
-    m_fixedImportFtp = fixedPatrol->addAction(QStringLiteral("Import from FTP"));
-    QAction* fixedBuilder = m_fixedMenu->addAction(QStringLiteral("Create PDA DataBase"));
-    QMenu* modify = m_fixedMenu->addMenu(QStringLiteral("Modify DataBase"));
-    QAction* empty = modify->addAction(QStringLiteral("New empty DataBase"));
-    m_edit = modify->addAction(QStringLiteral("Edit"));
-    QMenu* file = m_fixedMenu->addMenu(QStringLiteral("File"));
-    QAction* saveAs = file->addAction(QStringLiteral("Save As"));
-    QAction* load = file->addAction(QStringLiteral("Load"));
+    m_fixedMenu = database->addMenu(QStringLiteral("&Fixed DataBase"));
+    QMenu* fixedPatrol = m_fixedMenu->addMenu(QStringLiteral("&Patrol Data"));
+    m_fixedImportFile = fixedPatrol->addAction(QStringLiteral("Import from &file"));
+    QAction* fixedImportPda = fixedPatrol->addAction(QStringLiteral("Import from &PDA"));
+    m_fixedImportFtp = fixedPatrol->addAction(QStringLiteral("Import from F&TP"));
+    QAction* fixedBuilder = m_fixedMenu->addAction(QStringLiteral("&Create PDA DataBase"));
+    QMenu* modify = m_fixedMenu->addMenu(QStringLiteral("&Modify DataBase"));
+    QAction* empty = modify->addAction(QStringLiteral("&New empty DataBase"));
+    m_edit = modify->addAction(QStringLiteral("&Edit"));
+    QMenu* file = m_fixedMenu->addMenu(QStringLiteral("F&ile"));
+    QAction* saveAs = file->addAction(QStringLiteral("Save &As"));
+    QAction* load = file->addAction(QStringLiteral("&Load"));
 
-    m_liftAndShiftMenu = database->addMenu(QStringLiteral("Lift and Shift DataBase"));
-    QMenu* liftPatrol = m_liftAndShiftMenu->addMenu(QStringLiteral("Patrol Data"));
-    m_liftAndShiftImportFile = liftPatrol->addAction(QStringLiteral("Import from file"));
-    QAction* liftImportPda = liftPatrol->addAction(QStringLiteral("Import from PDA"));
-    m_liftAndShiftImportFtp = liftPatrol->addAction(QStringLiteral("Import from FTP"));
-    QAction* liftBuilder = m_liftAndShiftMenu->addAction(QStringLiteral("Create PDA DataBase"));
+    m_liftAndShiftMenu = database->addMenu(QStringLiteral("&Lift and Shift DataBase"));
+    QMenu* liftPatrol = m_liftAndShiftMenu->addMenu(QStringLiteral("&Patrol Data"));
+    m_liftAndShiftImportFile = liftPatrol->addAction(QStringLiteral("Import from &file"));
+    QAction* liftImportPda = liftPatrol->addAction(QStringLiteral("Import from &PDA"));
+    m_liftAndShiftImportFtp = liftPatrol->addAction(QStringLiteral("Import from F&TP"));
+    QAction* liftBuilder = m_liftAndShiftMenu->addAction(QStringLiteral("&Create PDA DataBase"));
     m_pdaActions = {fixedImportPda, fixedBuilder, liftImportPda, liftBuilder};
 
-    QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
-    m_ftpSettings = settings->addAction(QStringLiteral("FTP Settings"));
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
+    m_ftpSettings = settings->addAction(QStringLiteral("&FTP Settings"));
 
-    QMenu* reports = menuBar()->addMenu(QStringLiteral("Reports"));
-    m_lastPatrol = reports->addAction(QStringLiteral("Last Patrol"));
-    m_liftAndShiftReport = reports->addAction(QStringLiteral("Lift and Shift DataBase Report"));
+    QMenu* reports = menuBar()->addMenu(QStringLiteral("&Reports"));
+    m_lastPatrol = reports->addAction(QStringLiteral("&Last Patrol"));
+    m_liftAndShiftReport = reports->addAction(QStringLiteral("Lift and Shift DataBase &Report"));
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    QAction* about = help->addAction(QStringLiteral("About..."));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* about = help->addAction(QStringLiteral("&About..."));
 
     connect(m_fixedImportFile, &QAction::triggered, this,
             [this] { m_controller.importFromFile(); });
@@ -169,9 +215,18 @@ void TForm1::buildBody(QWidget* body) {
 
     auto* serialCaption = new QLabel(QStringLiteral("Serial number:"), body);
     serialCaption->setGeometry(8, 214, 185, 18);
+    m_searchField = new QLineEdit(body);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(QStringLiteral("Search references"));
+    m_searchField->setClearButtonEnabled(true);
+    m_searchField->setGeometry(kMargin, 233, kListWidth, 24);
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_listRefilled = true;
+        m_controller.setSearchText(text);
+    });
     m_serialList = new QListView(body);
-    m_serialList->setGeometry(8, 234, 185, 238);
-    m_serialList->setModel(&m_controller.serialList());
+    m_serialList->setGeometry(kListAtOpening);
+    m_serialList->setModel(&m_controller.listedReferences());
     m_serialList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_serialList->setSelectionMode(QAbstractItemView::SingleSelection);
     // A picked row, by mouse or keys; the mark focus alone puts on the first
@@ -182,11 +237,11 @@ void TForm1::buildBody(QWidget* body) {
                     selectCurrent(selected.indexes().constFirst());
             });
 
-    auto* totalPanel = new QWidget(body);
-    totalPanel->setGeometry(8, 478, 95, 26);
-    auto* totalCaption = new QLabel(QStringLiteral("Total: "), totalPanel);
+    m_totalPanel = new QWidget(body);
+    m_totalPanel->setGeometry(QRect(kTotalAtOpening, QSize(95, 26)));
+    auto* totalCaption = new QLabel(QStringLiteral("Total: "), m_totalPanel);
     totalCaption->setGeometry(4, 4, 40, 18);
-    m_totalLabel = new QLabel(totalPanel);
+    m_totalLabel = new QLabel(m_totalPanel);
     m_totalLabel->setGeometry(44, 4, 50, 18);
     QFont bold = m_totalLabel->font();
     bold.setBold(true);
@@ -222,8 +277,13 @@ void TForm1::buildBody(QWidget* body) {
     connect(search, &QPushButton::clicked, this, [this] { m_controller.search(); });
 
     m_historyGrid = new QTableView(body);
-    m_historyGrid->setGeometry(202, 136, 356, 368);
-    m_historyGrid->setModel(&m_controller.history());
+    m_historyGrid->setGeometry(kGridAtOpening);
+    m_historyRows = new HistoryGridModel(this);
+    m_historyRows->setSourceModel(&m_controller.history());
+    m_historyGrid->setModel(m_historyRows);
+    // Newest first until the operator clicks a column.
+    m_historyGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_historyGrid->setSortingEnabled(true);
     m_historyGrid->verticalHeader()->hide();
     m_historyGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_historyGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -243,7 +303,7 @@ QAction* TForm1::menuAction(const QStringList& path) const {
     for (const QString& caption : path) {
         found = nullptr;
         for (QAction* action : actions)
-            if (action->text() == caption)
+            if (plainCaption(action->text()) == caption)
                 found = action;
         if (!found)
             return nullptr;
@@ -354,6 +414,12 @@ void TForm1::refresh() {
             m_toPicker->setDateTime(panel.to);
     }
     m_historyGrid->setVisible(c.historyVisible());
+    if (m_searchField->text() != c.searchText()) {
+        const QSignalBlocker block(m_searchField);
+        m_searchField->setText(c.searchText());
+    }
+    if (std::exchange(m_listRefilled, false))
+        m_serialList->scrollToTop();
 }
 
 } // namespace tplus::desktop

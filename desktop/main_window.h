@@ -12,6 +12,7 @@ class QButtonGroup;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QMenu;
 class QPushButton;
@@ -25,6 +26,7 @@ class FtpFilePanel;
 class FtpImport;
 class FtpSettingsPanel;
 class FtpSettingsQuery;
+class HistoryGridModel;
 class TransferProgressDialog;
 
 // The main window "Kelvaron": the mode button, the filter options, the
@@ -60,6 +62,7 @@ public:
     QLabel* statusLabel() const { return m_statusLabel; }
     QLabel* totalLabel() const { return m_totalLabel; }
     QListView* serialList() const { return m_serialList; }
+    QLineEdit* searchField() const { return m_searchField; }
     QTableView* historyGrid() const { return m_historyGrid; }
     QWidget* datePanel() const { return m_datePanel; }
     QCheckBox* rangeBox() const { return m_rangeBox; }
@@ -68,10 +71,15 @@ public:
     FtpSettingsPanel* ftpSettingsPanel() const { return m_ftpSettingsPanel; }
     FtpFilePanel* ftpFilePanel() const { return m_ftpFilePanel; }
     TransferProgressDialog* transferProgress() const { return m_transferProgress.get(); }
-    // A menu entry by its path of captions, e.g. {"DataBase", "Fixed DataBase"}.
+    // A menu entry by its path of captions without their mnemonic marks,
+    // e.g. {"DataBase", "Fixed DataBase"}.
     QAction* menuAction(const QStringList& path) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void layoutBody();
     void buildMenus();
     void buildBody(QWidget* body);
     void refresh();
@@ -88,7 +96,10 @@ private:
 
     QPushButton* m_modeButton = nullptr;
     QButtonGroup* m_options = nullptr;
+    QLineEdit* m_searchField = nullptr;
     QListView* m_serialList = nullptr;
+    bool m_listRefilled = false;
+    QWidget* m_totalPanel = nullptr;
     QLabel* m_totalLabel = nullptr;
     QPushButton* m_goToMap = nullptr;
     QWidget* m_datePanel = nullptr;
@@ -97,6 +108,7 @@ private:
     QLabel* m_toCaption = nullptr;
     QDateTimeEdit* m_toPicker = nullptr;
     QTableView* m_historyGrid = nullptr;
+    HistoryGridModel* m_historyRows = nullptr;
     QLabel* m_statusLabel = nullptr;
     FtpImport* m_ftpImport = nullptr;
     FtpSettingsPanel* m_ftpSettingsPanel = nullptr;

@@ -17,8 +17,14 @@ public:
     void notice(const QString& text) override;
     QString openFileName(const QString& filter, const QString& initialDir = QString()) override;
     QString saveFileName(const QString& filter, const QString& initialDir = QString()) override;
+    std::unique_ptr<ProgressDisplay> progress(const QString& text) override;
+
+    // Notices carry the title of the window they belong to.
+    QString noticeCaption() const;
 
 private:
+    QString chooseFile(const QString& filter, const QString& initialDir, bool save);
+
     QWidget* m_parent = nullptr;
 };
 

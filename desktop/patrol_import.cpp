@@ -4,7 +4,10 @@
 #include "date_forms.h"
 #include "day_count.h"
 #include "io_error.h"
+#include "logger_tables.h"
+#include "transaction.h"
 
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
@@ -17,6 +20,12 @@ namespace tplus::desktop {
 namespace {
 
 constexpr int kListedRefusals = 20;
+// How often the progress display hears from a running import.
+constexpr int kProgressEvery = 50;
+
+QString count(int n) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
+}
 
 // The file's numbers went into the statements bare: only a whole number is one.
 std::optional<qint64> bareNumber(const QString& text) {
@@ -74,6 +83,24 @@ QString patrolRefusalNotice(const PatrolImportReport& report) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString patrolImportSummary(const PatrolImportReport& report) {
+    const QString name = report.source.isEmpty() ? QStringLiteral("the patrol file")
+                                                 : QStringLiteral("\"%1\"").arg(report.source);
+    if (report.cancelled)
+        return QStringLiteral("The import of %1 was cancelled: nothing was stored, the file can "
+                              "be imported again.")
+            .arg(name);
+    QString summary =
+        QStringLiteral("%1 %2: %3 imported, %4 refused")
+            .arg(count(report.dataLines),
+                 report.dataLines == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+                 count(report.importedLines()), count(report.refusedLines));
+    const QString refusals = patrolRefusalNotice(report);
+    if (!refusals.isEmpty())
+        summary += QLatin1Char('\n') + refusals;
+    return summary;
+}
+
 PatrolImporter::PatrolImporter(db::Connection& database, const QDate& today, QString source)
     : m_db(database), m_today(today) {
     m_report.source = std::move(source);
@@ -84,6 +111,10 @@ void PatrolImporter::refuse(int lineNumber, const QString& what, const QString& 
         QStringLiteral("line %1: %2 not stored: %3").arg(lineNumber).arg(what, why);
     qCInfo(lcImport) << m_report.source << text;
     m_report.refusals.append(text);
+    if (lineNumber != m_lastRefusedLine) {
+        m_lastRefusedLine = lineNumber;
+        ++m_report.refusedLines;
+    }
 }
 
 void PatrolImporter::insertLogger(db::PatrolLineStore& store, const PatrolLine& line, qint64 serial,
@@ -197,10 +228,16 @@ void PatrolImporter::storeLine(const PatrolLine& line, int lineNumber) {
     store.commit();
 }
 
-void PatrolImporter::importLines(const QStringList& lines) {
+bool PatrolImporter::importLines(const QStringList& lines, ProgressDisplay* progress) {
     const int header = patrolHeaderLineCount(lines);
-    for (int i = header; i < lines.size(); ++i)
+    const int total = static_cast<int>(lines.size()) - header;
+    for (int i = header; i < lines.size(); ++i) {
+        const int done = i - header;
+        if (progress && done % kProgressEvery == 0 && !progress->setProgress(done, total))
+            return false;
         procesalinea(lines.at(i), i + 1);
+    }
+    return !progress || progress->setProgress(total, total);
 }
 
 QStringList readPatrolFile(const QString& path) {
@@ -212,10 +249,30 @@ QStringList readPatrolFile(const QString& path) {
 }
 
 PatrolImportReport importPatrolLines(db::Connection& database, const QStringList& lines,
-                                     const QDate& today, const QString& source) {
+                                     const QDate& today, const QString& source,
+                                     const PatrolImportOptions& options) {
+    const QString name =
+        source.isEmpty() ? QStringLiteral("the patrol file") : QStringLiteral("\"%1\"").arg(source);
+    // The whole file, and the emptying it replaces, in one transaction; each
+    // line's own transaction becomes a savepoint inside it.
+    db::Transaction transaction(database);
     PatrolImporter importer(database, today, source);
-    importer.importLines(lines);
-    return importer.report();
+    bool finished = false;
+    try {
+        if (options.replaceLoggerTables)
+            db::emptyLoggerTables(database);
+        finished = importer.importLines(lines, options.progress);
+        if (finished)
+            transaction.commit();
+    } catch (const std::exception& error) {
+        // The transaction rolls back as it goes.
+        throw OperationError(QStringLiteral("The import of %1 stopped: %2; nothing was stored, "
+                                            "the file can be imported again")
+                                 .arg(name, QString::fromLocal8Bit(error.what())));
+    }
+    PatrolImportReport report = importer.report();
+    report.cancelled = !finished;
+    return report;
 }
 
 PatrolImportReport importPatrolFile(db::Connection& database, const QString& path,

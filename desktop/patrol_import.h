@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "dialogs.h"
 #include "patrol_line.h"
 #include "patrol_store.h"
 
@@ -18,13 +19,21 @@ struct PatrolImportReport {
     int loggersAdded = 0;
     int loggersUpdated = 0; // a stored serial whose latest values followed the file
     int readingsAdded = 0;
-    QStringList refusals; // "line 7: reading of 25/11/2009 not stored: ..."
+    QStringList refusals;   // "line 7: reading of 25/11/2009 not stored: ..."
+    int refusedLines = 0;   // data lines with at least one refusal
+    bool cancelled = false; // stopped by the operator: nothing was stored
 
-    bool changedDatabase() const { return loggersAdded + loggersUpdated + readingsAdded > 0; }
+    bool changedDatabase() const {
+        return !cancelled && loggersAdded + loggersUpdated + readingsAdded > 0;
+    }
+    int importedLines() const { return dataLines - refusedLines; }
 };
 
 // The operator's notice for the refusals of an import; empty when there were none.
 QString patrolRefusalNotice(const PatrolImportReport& report);
+// The notice at the end of every import: "10,000 lines: 9,998 imported, 2
+// refused", the refusals under it; a cancelled import says nothing was stored.
+QString patrolImportSummary(const PatrolImportReport& report);
 
 // Writes patrol lines into one database: a logger row per line and a reading
 // row per reading group. A serial already stored keeps its row and its
@@ -38,10 +47,13 @@ public:
 
     // Imports one data line in one transaction; lineNumber is only for the
     // report. Throws db::DatabaseError when the database itself fails
-    // (busy, disk full): nothing of the line stays, the lines before do.
+    // (busy, disk full): nothing of the line stays (inside a whole-file
+    // import, nothing of the file).
     void procesalinea(const QString& line, int lineNumber = 0);
-    // The header skip, then every remaining line in file order.
-    void importLines(const QStringList& lines);
+    // The header skip, then every remaining line in file order. The display,
+    // when given, follows the lines; false from it stops at that line.
+    // Returns false when stopped.
+    bool importLines(const QStringList& lines, ProgressDisplay* progress = nullptr);
 
     const PatrolImportReport& report() const { return m_report; }
 
@@ -58,16 +70,28 @@ private:
     db::Connection& m_db;
     QDate m_today;
     PatrolImportReport m_report;
+    int m_lastRefusedLine = -1;
 };
 
 // Reads a patrol CSV (Windows-1252). Throws IoError naming the file when it
 // cannot be read.
 QStringList readPatrolFile(const QString& path);
 
-// The whole-file procedure every patrol import uses.
+struct PatrolImportOptions {
+    // Lift and shift: the logger tables are emptied in the import's own
+    // transaction, so a stopped import keeps the data it was to replace.
+    bool replaceLoggerTables = false;
+    ProgressDisplay* progress = nullptr;
+};
+
+// The whole-file procedure every patrol import uses: one transaction for the
+// whole file. Refused lines are skipped and listed; a cancel rolls it all
+// back (the report says cancelled); an error rolls it all back and leaves as
+// an exception that says nothing was imported.
 PatrolImportReport importPatrolFile(db::Connection& database, const QString& path,
                                     const QDate& today);
 PatrolImportReport importPatrolLines(db::Connection& database, const QStringList& lines,
-                                     const QDate& today, const QString& source = QString());
+                                     const QDate& today, const QString& source = QString(),
+                                     const PatrolImportOptions& options = {});
 
 } // namespace tplus::desktop

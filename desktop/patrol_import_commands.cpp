@@ -3,14 +3,19 @@
 #include "alias.h"
 #include "belquist_launch.h"
 #include "clock.h"
+#include "database_backups.h"
 #include "io_error.h"
-#include "logger_tables.h"
 
 #include <optional>
 
 namespace tplus::desktop {
 
 namespace {
+
+struct ChosenFile {
+    QString path;
+    QStringList lines;
+};
 
 void launchBelquistFor(const ImportCommandHooks& hooks, const QString& alias) {
     if (hooks.launchBelquist)
@@ -25,17 +30,25 @@ void refill(const ImportCommandHooks& hooks) {
 }
 
 // The end every answer leads to: the list shows the database as it now is,
-// then belquist sees the new data; refusals are told last.
+// then belquist sees the new data; the summary is told last.
 bool finish(Dialogs& dialogs, const ImportCommandHooks& hooks, const QString& alias,
             const PatrolImportReport* report, bool changed) {
     refill(hooks);
     launchBelquistFor(hooks, alias);
-    if (report) {
-        const QString notice = patrolRefusalNotice(*report);
-        if (!notice.isEmpty())
-            dialogs.notice(notice);
-    }
+    if (report)
+        dialogs.notice(patrolImportSummary(*report));
     return changed;
+}
+
+// An import that stops refills the list before its error goes on.
+PatrolImportReport importChosen(Dialogs& dialogs, const ImportCommandHooks& hooks,
+                                db::Connection& database, const ChosenFile& file, bool replace) {
+    try {
+        return importPatrolFileLines(dialogs, database, file.lines, file.path, replace);
+    } catch (...) {
+        refill(hooks);
+        throw;
+    }
 }
 
 // Reads the chosen file; on failure the list is refilled before the error
@@ -48,11 +61,6 @@ QStringList readChosenFile(const ImportCommandHooks& hooks, const QString& path)
         throw;
     }
 }
-
-struct ChosenFile {
-    QString path;
-    QStringList lines;
-};
 
 // The question, then the file: nothing when the operator declines either.
 std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportCommandHooks& hooks,
@@ -69,14 +77,26 @@ std::optional<ChosenFile> askForFile(Dialogs& dialogs, const ImportCommandHooks&
 
 } // namespace
 
+PatrolImportReport importPatrolFileLines(Dialogs& dialogs, db::Connection& database,
+                                         const QStringList& lines, const QString& source,
+                                         bool replace) {
+    if (replace)
+        backUpBeforeChange(database, dialogs);
+    const std::unique_ptr<ProgressDisplay> progress =
+        dialogs.progress(QStringLiteral("Importing \"%1\"").arg(source));
+    PatrolImportOptions options;
+    options.replaceLoggerTables = replace;
+    options.progress = progress.get();
+    return importPatrolLines(database, lines, Clock::currentDate(), source, options);
+}
+
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
                          const ImportCommandHooks& hooks) {
     const QString alias = QString::fromLatin1(db::kFixedAlias);
     const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kAddToDatabaseQuestion);
     if (!file)
         return finish(dialogs, hooks, alias, nullptr, false);
-    const PatrolImportReport report =
-        importPatrolLines(fixedDb, file->lines, Clock::currentDate(), file->path);
+    const PatrolImportReport report = importChosen(dialogs, hooks, fixedDb, *file, false);
     return finish(dialogs, hooks, alias, &report, report.changedDatabase());
 }
 
@@ -87,10 +107,9 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
     const std::optional<ChosenFile> file = askForFile(dialogs, hooks, kOverwriteDatabaseQuestion);
     if (!file)
         return finish(dialogs, hooks, alias, nullptr, false);
-    db::emptyLoggerTables(liftAndShiftDb);
-    const PatrolImportReport report =
-        importPatrolLines(liftAndShiftDb, file->lines, Clock::currentDate(), file->path);
-    return finish(dialogs, hooks, alias, &report, true);
+    // Emptied in the import's transaction: a cancel keeps the data.
+    const PatrolImportReport report = importChosen(dialogs, hooks, liftAndShiftDb, *file, true);
+    return finish(dialogs, hooks, alias, &report, !report.cancelled);
 }
 
 } // namespace tplus::desktop

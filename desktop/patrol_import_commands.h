@@ -13,8 +13,11 @@
 //   launchBelquist - the belquist launch with the command's alias, which the
 //                  command makes after the refill (launchBelquist() when unset).
 //                  The caller must not launch belquist again.
-// Refused lines are shown in one notice after the import. A file that cannot
-// be read ends the command with an IoError naming it.
+// The file goes in as one transaction, under the dialogs' progress display;
+// one notice at the end sums it up (lines imported and refused, the refusals,
+// or that a cancelled import stored nothing). The lift and shift command
+// first copies its database into backups/. A file that cannot be read ends
+// the command with an IoError naming it.
 // Both return whether the database changed (rows added or updated, or the
 // lift and shift tables replaced).
 
@@ -40,6 +43,14 @@ struct ImportCommandHooks {
     std::function<void()> refillList;
     std::function<void(const QString& alias)> launchBelquist;
 };
+
+// One patrol file into a database as every import command takes it: the
+// dialogs' progress display follows the lines; with replace, the database is
+// first copied into backups/ and its logger tables are emptied in the file's
+// own transaction. Throws what importPatrolLines and the copy throw.
+PatrolImportReport importPatrolFileLines(Dialogs& dialogs, db::Connection& database,
+                                         const QStringList& lines, const QString& source,
+                                         bool replace);
 
 bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
                          const ImportCommandHooks& hooks = {});

@@ -2,10 +2,8 @@
 
 #include "alias.h"
 #include "belquist_launch.h"
-#include "clock.h"
 #include "database_session.h"
 #include "device_path.h"
-#include "logger_tables.h"
 #include "main_controller.h"
 #include "patrol_import.h"
 #include "patrol_import_commands.h"
@@ -119,9 +117,9 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
     try {
         // Read before anything is emptied: an unreadable copy keeps the data.
         const QStringList lines = readPatrolFile(localPath);
-        if (std::exchange(m_emptyBeforeImport, false))
-            db::emptyLoggerTables(database);
-        report = importPatrolLines(database, lines, Clock::currentDate(), localPath);
+        // Emptied in the import's own transaction: a failed import keeps the data.
+        report = importPatrolFileLines(m_dialogs, database, lines, localPath,
+                                       std::exchange(m_emptyBeforeImport, false));
     } catch (...) {
         refill();
         throw;
@@ -132,9 +130,7 @@ void PdaPatrolImport::importCopy(const QString& localPath) {
         m_hooks.launchBelquist(belquistAlias);
     else
         launchBelquist(belquistAlias);
-    const QString refusals = patrolRefusalNotice(report);
-    if (!refusals.isEmpty())
-        m_dialogs.notice(refusals);
+    m_dialogs.notice(patrolImportSummary(report));
 }
 
 } // namespace tplus::desktop

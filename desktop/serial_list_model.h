@@ -5,9 +5,9 @@
 
 namespace tplus::desktop {
 
-// The serial list: logger references in the order added until the first
-// sort; once sorted (ignoring case) it stays sorted for the rest of the run,
-// and every later item goes to its sorted place.
+// The serial list: logger references in alphabetical order without regard
+// to case, as references are matched everywhere; every item goes to its
+// sorted place, whatever order a statement gave.
 class SerialListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -19,7 +19,7 @@ public:
     void clear();
     void add(const QString& reference);
     void addAll(const QStringList& references);
-    // Sorts now and from now on.
+    // Sorts now and from now on (the list is sorted from the start).
     void sortFromNowOn();
 
     bool isSorted() const { return m_sorted; }
@@ -28,7 +28,7 @@ public:
 
 private:
     QStringList m_items;
-    bool m_sorted = false;
+    bool m_sorted = true;
 };
 
 } // namespace tplus::desktop

@@ -1,10 +1,13 @@
 #include "database_backup.h"
+#include "database_backups.h"
 #include "desktop_fixture.h"
 #include "io_error.h"
+#include "mock_clock.h"
 #include "provisioning.h"
 #include "schema.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <atomic>
@@ -95,7 +98,7 @@ TEST_F(DesktopDatabaseFiles, LoadOfATextFileIsRefusedAndTheDatabaseIsUnchanged) 
     }
     EXPECT_EQ(m_dialogs.fileFilters, QStringList({"Ficheros mdb|*.mdb"}));
     EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
-    EXPECT_FALSE(QFile::exists(m_dir->file("t+.mdb.bak")));
+    EXPECT_TRUE(databaseBackups(fixedDb()).isEmpty());
     EXPECT_TRUE(tplus::db::checkSchemaFile(m_dir->file("t+.mdb")).ok);
     EXPECT_TRUE(m_starts.isEmpty());
 }
@@ -132,7 +135,8 @@ TEST_F(DesktopDatabaseFiles, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAg
     EXPECT_EQ(countRows(fixedDb(), "Almacen"), 0);
 
     // The backup holds what was replaced, and loading it brings it back.
-    const QString backup = m_dir->file("t+.mdb.bak");
+    ASSERT_EQ(databaseBackups(fixedDb()).size(), 1);
+    const QString backup = databaseBackups(fixedDb()).constFirst();
     ASSERT_TRUE(tplus::db::checkSchemaFile(backup).ok);
     m_dialogs.confirmAnswers = {true};
     m_dialogs.fileAnswers = {backup};
@@ -240,4 +244,85 @@ TEST_F(DesktopDatabaseFiles, SaveAsOntoADatabaseInUseIsRefused) {
     m_dialogs.fileAnswers = {busy};
     EXPECT_THROW(c().saveAs(), tplus::OperationError);
     EXPECT_EQ(countRows(*holder, "Tarvolin"), 2);
+}
+
+TEST_F(DesktopDatabaseFiles, LoadInARunStartedWithIShowsTheLoadedFixedDatabase) {
+    int pdaImports = 0;
+    MainController& started = makeController({"i"});
+    started.setLiftAndShiftPdaImport([&] { ++pdaImports; });
+    started.startUp();
+    ASSERT_EQ(pdaImports, 1);
+    started.switchMode(); // "Load" is in the fixed menu
+    m_starts.clear();
+    const QString other = otherDatabase("other.mdb", "X1");
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {other};
+    started.load();
+    // The "i" start's mode switch and import are not made again.
+    EXPECT_EQ(pdaImports, 1);
+    EXPECT_EQ(started.mode(), OperatingMode::Fixed);
+    EXPECT_EQ(started.session().workingAlias(), QStringLiteral("t+"));
+    EXPECT_EQ(started.statusText(), QStringLiteral(" Fixed Mode"));
+    EXPECT_EQ(started.serialList().items(), QStringList({"X1"}));
+    EXPECT_TRUE(started.menus().fixedDatabase);
+    EXPECT_EQ(m_starts, QStringList({"belquist.exe t+"}));
+}
+
+TEST_F(DesktopDatabaseFiles, EmptyingAndLoadingKeepACopyOfTheDatabaseAsItWas) {
+    tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 1), QTime(10, 0)));
+    m_dialogs.confirmAnswers = {true};
+    c().newEmptyDatabase();
+    ASSERT_EQ(databaseBackups(fixedDb()).size(), 1);
+    const QString copy = databaseBackups(fixedDb()).constFirst();
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("t+-20091201-100000000.mdb"));
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), m_dir->file("backups"));
+    {
+        auto before = tplus::db::Connection::open(copy);
+        EXPECT_EQ(countRows(*before, "Tarvolin"), 1);
+        EXPECT_EQ(countRows(*before, "Recepcion_Tplus"), 1);
+    }
+    // Going back is loading the copy.
+    clock.advanceMSecs(1000);
+    m_dialogs.confirmAnswers = {true};
+    m_dialogs.fileAnswers = {copy};
+    c().load();
+    EXPECT_EQ(c().serialList().items(), QStringList({"F1"}));
+    EXPECT_EQ(databaseBackups(fixedDb()).size(), 2);
+    // The lift and shift database keeps its copies apart.
+    c().switchMode();
+    m_dialogs.confirmAnswers = {true};
+    c().newEmptyDatabase();
+    EXPECT_EQ(databaseBackups(liftAndShiftDb()).size(), 1);
+    EXPECT_EQ(databaseBackups(fixedDb()).size(), 2);
+    EXPECT_TRUE(
+        QFileInfo(databaseBackups(liftAndShiftDb()).constFirst()).fileName().startsWith("t+it-"));
+}
+
+TEST_F(DesktopDatabaseFiles, OnlyTheLastTenCopiesAreKept) {
+    tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 1), QTime(10, 0)));
+    for (int i = 0; i < 12; ++i) {
+        addLogger(fixedDb(), {100 + i, QStringLiteral("N%1").arg(i)});
+        clock.advanceMSecs(60000);
+        m_dialogs.confirmAnswers = {true};
+        c().newEmptyDatabase();
+    }
+    const QStringList copies = databaseBackups(fixedDb());
+    ASSERT_EQ(copies.size(), kKeptBackups);
+    // The two oldest went: the first kept copy is from the third emptying.
+    EXPECT_EQ(QFileInfo(copies.first()).fileName(), QStringLiteral("t+-20091201-100300000.mdb"));
+    EXPECT_EQ(QFileInfo(copies.last()).fileName(), QStringLiteral("t+-20091201-101200000.mdb"));
+    auto last = tplus::db::Connection::open(copies.last());
+    EXPECT_EQ(last->scalar("SELECT referencia_gis FROM Tarvolin").toString(),
+              QStringLiteral("N11"));
+}
+
+TEST_F(DesktopDatabaseFiles, ACopyThatCannotBeMadeEmptiesNothing) {
+    // A file where the folder should be.
+    QFile blocker(m_dir->file("backups"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_dialogs.confirmAnswers = {true};
+    EXPECT_THROW(c().newEmptyDatabase(), tplus::IoError);
+    EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
+    EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 1);
 }

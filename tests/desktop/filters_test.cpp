@@ -85,6 +85,24 @@ TEST_F(DesktopFilters, AllTarvolinIsOrderedWithoutRegardToCaseFromTheStart) {
     EXPECT_FALSE(c().datePanel().visible);
 }
 
+TEST_F(DesktopFilters, ReferencesOfAnyCaseTakeTheirSortedPlaceBeforeAndAfterLeak) {
+    addLogger(fixedDb(), {9, "calle sol 51", 0, 0, kLatestPatrol});
+    addLogger(fixedDb(), {10, "R-098", 0, 0, kLatestPatrol});
+    addLogger(fixedDb(), {11, "Zona 2", 0, 0, kLatestPatrol});
+    // Folded letter by letter, accented ones too.
+    addLogger(fixedDb(), {12, "PEÑA 2", 0, 0, kLatestPatrol});
+    addLogger(fixedDb(), {13, "peña 1", 0, 0, kLatestPatrol});
+    const QStringList sorted{"alpha",  "calle sol 51", "P1", "P2", "P3", "P4",    "peña 1",
+                             "PEÑA 2", "R-098",        "R1", "R2", "R3", "Zona 2"};
+    c().chooseAllTarvolin();
+    EXPECT_EQ(c().serialList().items(), sorted);
+    EXPECT_EQ(c().totalText(), QStringLiteral("13"));
+    c().chooseLeak();
+    c().chooseAllTarvolin();
+    EXPECT_EQ(c().serialList().items(), sorted);
+    EXPECT_FALSE(c().datePanel().visible);
+}
+
 TEST_F(DesktopFilters, LeakTakesAndBeforeOrAndListsARepeaterLoggerTwice) {
     EXPECT_EQ(latestPatrolDay(fixedDb()), tplus::toDayNumber(kLatestPatrol));
     c().chooseLeak();

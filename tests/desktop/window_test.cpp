@@ -2,12 +2,12 @@
 #include "component_wiring.h"
 #include "desktop_fixture.h"
 #include "main_window.h"
+#include "screenshots.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -20,6 +20,7 @@
 
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
+using tplus::test::keepScreenshot;
 
 namespace {
 
@@ -45,13 +46,6 @@ protected:
     void pick(TForm1& w, int row) {
         QListView* list = w.serialList();
         list->setCurrentIndex(list->model()->index(row, 0));
-    }
-
-    // Kept for looking at: set TPLUS_SCREENSHOT_DIR to write them.
-    void keepScreenshot(TForm1& w, const QString& name) {
-        const QString dir = qEnvironmentVariable("TPLUS_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            w.grab().save(QDir(dir).filePath(name));
     }
 };
 

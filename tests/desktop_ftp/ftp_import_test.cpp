@@ -1,8 +1,10 @@
 // The FTP import commands against a fake client that fails where it is told to.
+#include "expected_problems.h"
 #include "fake_ftp_client.h"
 #include "ftp_import_fixture.h"
 #include "patrol_rows.h"
 #include "plain_file_name.h"
+#include "statement_faults.h"
 
 #include <QFile>
 
@@ -164,7 +166,7 @@ TEST_F(FtpImportCommand, ALeftoverCopyNeverBlocksTheDownload) {
 
     runImport();
     m_import->fetchAndImport("patrol.csv");
-    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_dialogs.notices, QStringList{"1 line: 1 imported, 0 refused"});
     EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
     EXPECT_TRUE(downloadFolder().isEmpty());
 }
@@ -185,5 +187,26 @@ TEST_F(FtpImportCommand, CancelClosesTheConnectionAndRestoresTheList) {
     EXPECT_TRUE(m_controller->serialList().items().isEmpty());
     m_import->cancel();
     EXPECT_TRUE(m_dialogs.notices.isEmpty());
+    expectLiftAndShiftDataKept(m_fake);
+}
+
+TEST_F(FtpImportCommand, AnImportStoppedByTheDatabaseStoresNothingAndKeepsTheLiftAndShiftData) {
+    m_fake.files = {{"patrol.csv", patrolLine(4080073) + patrolLine(4080074)}};
+    toLiftAndShift();
+    // The second line's reading meets a full disk.
+    tplus::test::failStatements(liftAndShiftDb(),
+                                "BEFORE INSERT ON Recepcion_Tplus WHEN NEW.nserie = 4080074",
+                                tplus::db::Refusal::Unavailable);
+    runImport();
+    m_starts.clear();
+    tplus::test::ExpectedProblems problems;
+    m_import->fetchAndImport("patrol.csv");
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    const QString notice = m_dialogs.notices.constFirst();
+    EXPECT_TRUE(notice.startsWith("The import of \"patrol.csv\" stopped: "))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith("nothing was stored, the file can be imported again"))
+        << notice.toStdString();
+    EXPECT_EQ(notice.count("stopped"), 1) << notice.toStdString();
     expectLiftAndShiftDataKept(m_fake);
 }

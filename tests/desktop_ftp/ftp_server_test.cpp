@@ -35,7 +35,7 @@ TEST_F(FtpServerImport, FixedImportListsTheCsvFilesAndAddsTheChosenOne) {
     EXPECT_TRUE(m_client.isOpen());
 
     m_import->fetchAndImport("patrol.csv");
-    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_dialogs.notices, QStringList{"1 line: 1 imported, 0 refused"});
     EXPECT_EQ(tplus::test::loggerRows(fixedDb()).last(),
               "4080073|2.175|41.386|REF-04080073|127|1|45|12|25/11/2009");
     EXPECT_EQ(tplus::test::readingRows(fixedDb()),
@@ -62,7 +62,7 @@ TEST_F(FtpServerImport, LiftAndShiftImportReplacesItsDataOnlyOnceTheFileIsThere)
     EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Tarvolin"), 1);
 
     m_import->fetchAndImport("patrol.csv");
-    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_dialogs.notices, QStringList{"2 lines: 2 imported, 0 refused"});
     EXPECT_EQ(m_controller->serialList().items(), QStringList({"REF-04080073", "REF-04080074"}));
     EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Recepcion_Tplus"), 2);
     EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Tarvolin"), 1);
@@ -89,7 +89,7 @@ TEST_P(FtpServerTransferMode, ImportsInEitherMode) {
     runImport();
     ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
     m_import->fetchAndImport("patrol.csv");
-    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_dialogs.notices, QStringList{"1 line: 1 imported, 0 refused"});
     EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
     const QString log = m_server.log();
     EXPECT_TRUE(log.contains(QLatin1String(GetParam().dataCommand))) << log.toStdString();
@@ -169,7 +169,11 @@ TEST_F(FtpServerImport, AFileOfFiftyThousandLinesShowsItsProgress) {
     m_display.shown.clear();
     m_import->fetchAndImport("big.csv");
 
-    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_dialogs.notices, QStringList{"50,000 lines: 50,000 imported, 0 refused"});
+    // The import shows its lines as the download showed its bytes.
+    EXPECT_EQ(m_dialogs.progressTexts, QStringList{"Importing \"big.csv\""});
+    ASSERT_FALSE(m_dialogs.progressSteps.isEmpty());
+    EXPECT_EQ(m_dialogs.progressSteps.last(), qMakePair(50000, 50000));
     EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Tarvolin"), 50001);
     EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Recepcion_Tplus"), 50000);
     EXPECT_EQ(m_display.begun.last(), QStringLiteral("Downloading big.csv"));

@@ -22,7 +22,7 @@ TEST_F(FtpTlsImport, ImportsOverTlsWhenTheCertificateIsTrusted) {
     runImport();
     ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
     m_import->fetchAndImport("patrol.csv");
-    EXPECT_EQ(m_dialogs.notices, QStringList());
+    EXPECT_EQ(m_dialogs.notices, QStringList{"1 line: 1 imported, 0 refused"});
     EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
     EXPECT_TRUE(m_server.log().contains(QLatin1String("AUTH TLS"))) << m_server.log().toStdString();
 }

@@ -2,6 +2,7 @@
 #include "patrol_rows.h"
 #include "program_dir_fixture.h"
 
+#include "database_backups.h"
 #include "io_error.h"
 
 #include <gtest/gtest.h>
@@ -159,11 +160,18 @@ TEST_F(EditorCore, BadSerialOnSaveWritesNothing) {
 TEST_F(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
     editor->showList();
     LoggerBoxes boxes = editor->select("R1");
-    boxes.serial = "2002"; // another logger's serial: the unique serial refuses it
+    boxes.serial = "2002"; // another logger's serial: refused before anything is written
     boxes.reference = "R7";
-    t->setQuietRefusals(true);
-    EXPECT_THROW(editor->save(boxes), db::DatabaseError);
+    try {
+        editor->save(boxes);
+        FAIL() << "saved a serial that another logger has";
+    } catch (const OperationError& error) {
+        // Which logger has it, not the engine's words.
+        EXPECT_EQ(error.text(), QStringLiteral("Serial number 2002 is already used by logger "
+                                               "\"R2\"; nothing was saved"));
+    }
     EXPECT_EQ(editor->panel(), LoggerEditor::Panel::Existing);
+    EXPECT_EQ(loggers().first(), "1001|R1|2.1|41.3|Main street");
     EXPECT_EQ(readings().first(), "1001|R1|40000");
     EXPECT_EQ(changes, 0);
 }
@@ -191,4 +199,63 @@ TEST_F(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
     }
     EXPECT_EQ(readings(), QStringList({"1001|R1|40000", "1001|r1|40001", "2002|R2|40002"}));
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditorCore, AddOfATakenSerialNamesTheLoggerThatHasIt) {
+    editor->startNew();
+    try {
+        editor->add({"1001", "R9", "", "", ""});
+        FAIL() << "added a serial that another logger has";
+    } catch (const OperationError& error) {
+        EXPECT_TRUE(error.text().contains("\"R1\"")) << error.text().toStdString();
+    }
+    EXPECT_EQ(loggers().size(), 2);
+    EXPECT_EQ(changes, 0);
+}
+
+struct CoordinateCase {
+    const char* latitude;
+    const char* longitude;
+    const char* stored; // "coordx|coordy", or empty when refused
+};
+
+class EditorCoordinates : public EditorCore,
+                          public ::testing::WithParamInterface<CoordinateCase> {};
+
+TEST_P(EditorCoordinates, AreStoredAsDecimalDegreesOrRefused) {
+    const CoordinateCase& c = GetParam();
+    editor->showList();
+    LoggerBoxes boxes = editor->select("R1");
+    boxes.latitude = QString::fromUtf8(c.latitude);
+    boxes.longitude = QString::fromUtf8(c.longitude);
+    if (QByteArray(c.stored).isEmpty()) {
+        EXPECT_THROW(editor->save(boxes), OperationError);
+        EXPECT_EQ(loggers().first(), "1001|R1|2.1|41.3|Main street");
+        EXPECT_EQ(readings().first(), "1001|R1|40000");
+        return;
+    }
+    editor->save(boxes);
+    EXPECT_EQ(loggers().first(), "1001|R1|" + QString::fromUtf8(c.stored) + "|Main street");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, EditorCoordinates,
+    ::testing::Values(CoordinateCase{"41,5", "2,17", "2.17|41.5"},
+                      CoordinateCase{" 41.386 ", "-2.175", "-2.175|41.386"},
+                      CoordinateCase{"", "", "0|0"}, CoordinateCase{"41,5,1", "2", ""},
+                      CoordinateCase{"north", "2", ""}, CoordinateCase{"41", "2e3", ""},
+                      CoordinateCase{"91", "2", ""}, CoordinateCase{"41", "-180.5", ""}));
+
+TEST_F(EditorCore, DeleteKeepsACopyOfTheDatabaseFirst) {
+    editor->showList();
+    editor->select("R1");
+    editor->remove();
+    ASSERT_EQ(databaseBackups(*t).size(), 1);
+    auto copy = db::Connection::open(databaseBackups(*t).constFirst());
+    EXPECT_EQ(copy->scalar("SELECT count(*) FROM Tarvolin WHERE referencia_gis = 'R1'").toInt(), 1);
+    EXPECT_EQ(copy->scalar("SELECT count(*) FROM Recepcion_Tplus").toInt(), 3);
+    // Saving changes nothing that cannot be changed back: no copy.
+    LoggerBoxes boxes = editor->select("R2");
+    editor->save(boxes);
+    EXPECT_EQ(databaseBackups(*t).size(), 1);
 }

@@ -27,14 +27,8 @@ protected:
     void SetUp() override {
         fixed = dir.open("t+");
         lift = dir.open("t+it");
-        for (db::Connection* c : {fixed.get(), lift.get()}) {
-            ASSERT_TRUE(c->exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES "
-                                "(99, 'Old one', 40000)"));
-            ASSERT_TRUE(c->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha) "
-                                "VALUES (99, 'Old one', 40000)"));
-            ASSERT_TRUE(c->exec("INSERT INTO Repetidor (nserie, telefono) VALUES ('7', '600')"));
-            ASSERT_TRUE(c->exec("INSERT INTO Almacen (nserie) VALUES (12345678)"));
-        }
+        for (db::Connection* c : {fixed.get(), lift.get()})
+            ASSERT_TRUE(test::storeOldData(*c));
         options.confirmed = [this] { events << "confirmed"; };
         options.refillList = [this] { events << "refill"; };
         options.launchBelquist = [this](const QString& alias) { events << "belquist " + alias; };
@@ -65,7 +59,8 @@ TEST_F(PatrolImportCommand, FixedAddsToTheDataThere) {
     EXPECT_EQ(test::rowCount(*fixed, "Tarvolin"), 2);
     EXPECT_EQ(test::rowCount(*fixed, "Recepcion_Tplus"), 2);
     EXPECT_EQ(test::rowCount(*lift, "Tarvolin"), 1);
-    EXPECT_TRUE(dialogs.notices.isEmpty());
+    // A clean import is summed up too.
+    EXPECT_EQ(dialogs.notices, QStringList{"1 line: 1 imported, 0 refused"});
 }
 
 TEST_F(PatrolImportCommand, FixedAnsweredNoOrCancelledImportsNothing) {

@@ -44,4 +44,15 @@ inline int rowCount(db::Connection& c, const QString& table) {
     return c.scalar("SELECT count(*) FROM " + table).toInt();
 }
 
+// What a database holds before an import: one logger with a reading, a
+// repeater, and a serial of the work-list builder. False when refused.
+inline bool storeOldData(db::Connection& c) {
+    return c.exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES "
+                  "(99, 'Old one', 40000)") &&
+           c.exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha) "
+                  "VALUES (99, 'Old one', 40000)") &&
+           c.exec("INSERT INTO Repetidor (nserie, telefono) VALUES ('7', '600')") &&
+           c.exec("INSERT INTO Almacen (nserie) VALUES (12345678)");
+}
+
 } // namespace tplus::test

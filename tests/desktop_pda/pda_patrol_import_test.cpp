@@ -80,7 +80,8 @@ TEST_F(PdaImportTest, FixedImportListsTheFilesThenCopiesAndAddsTheChosenOne) {
 
     m_import->choose("ruta2.CSV");
     m_import->acceptPanel();
-    EXPECT_EQ(m_dialogs.notices, QStringList{"Transfer Successful"});
+    EXPECT_EQ(m_dialogs.notices,
+              QStringList({"Transfer Successful", "1 line: 1 imported, 0 refused"}));
     EXPECT_FALSE(m_import->panelVisible());
     EXPECT_EQ(readBytes(m_dir->file("Patrullas/ruta2.CSV")), readBytes(exportDir + "/ruta2.CSV"));
     EXPECT_EQ(references(fixedDb()), (QStringList{"Kept fixed", "Two"}));

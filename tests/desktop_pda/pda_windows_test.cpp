@@ -284,7 +284,8 @@ TEST_F(PdaMainWindowTest, ImportFromPdaThroughTheMenuAndThePanel) {
 
     panel->fileList()->setCurrentIndex(2);
     QTest::mouseClick(panel->okButton(), Qt::LeftButton);
-    EXPECT_EQ(m_dialogs.notices, QStringList{"Transfer Successful"});
+    EXPECT_EQ(m_dialogs.notices,
+              QStringList({"Transfer Successful", "1 line: 1 imported, 0 refused"}));
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(QFileInfo::exists(m_dir->file("Patrullas/ruta3.csv")));
     EXPECT_EQ(w.serialList()->model()->rowCount(), 1);
