@@ -2,6 +2,7 @@
 
 #include "error_hub.h"
 #include "io_error.h"
+#include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
 
@@ -32,7 +33,7 @@ QString whyNotCreatable(const QString& path) {
 int VeskProgram::passDelayFromEnvironment() {
     bool ok = false;
     const int delay = qEnvironmentVariableIntValue(kPassDelayVariable, &ok);
-    return ok && delay >= 0 ? delay : kPassDelay;
+    return ok && delay >= 0 ? delay : scaledPause(kPassDelay);
 }
 
 VeskProgram::VeskProgram(QObject* parent) : QObject(parent) {

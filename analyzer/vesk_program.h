@@ -22,7 +22,8 @@ class VeskProgram : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPassDelay = 10000;
-    // Tests and demos may shorten the wait before the pass.
+    // Tests and demos may shorten the wait before the pass; without it the
+    // wait follows the pause factor of every fixed pause.
     static constexpr const char* kPassDelayVariable = "VESK_PASS_DELAY_MS";
     static int passDelayFromEnvironment();
     // Held during the pass: one analyzer at a time per program directory.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace tplus {
@@ -14,5 +16,15 @@ void realPause(int milliseconds);
 // The program is ending: from now on real pauses return at once, so that a
 // termination signal is not held up by them.
 void endPauses();
+
+// For benchmarks, tests and demos only: the real sleeps (and the analyzer's
+// wait before its pass) last the nominal time multiplied by this factor;
+// "0" skips them. An installed pause function still sees the nominal time.
+inline const char* const kPauseScaleVariable = "TPLUS_PAUSE_SCALE";
+// milliseconds scaled by the factor text; an empty, negative or unreadable
+// factor leaves them as they are.
+int scaledPause(int milliseconds, const QString& factor);
+// The same with the factor of the environment.
+int scaledPause(int milliseconds);
 
 } // namespace tplus
