@@ -47,21 +47,28 @@ QString passSummaryLine(const PassSummary& summary) {
              counted(summary.rejected.size(), "file", "files"));
 }
 
-QStringList messageFileNames() {
-    QDir dir(programDirectory());
-    return dir.entryList({QString::fromLatin1(kMessageFilePattern)}, QDir::Files, QDir::Name);
-}
-
 AnalyzerPass::AnalyzerPass(db::Connection& connection, AnalysisStep& step,
                            AnalyzerSettings settings)
     : m_connection(connection), m_step(step), m_settings(std::move(settings)),
       m_remove([](const QString& path) { return QFile::remove(path); }) {}
 
-QStringList AnalyzerPass::refreshMessageList() {
-    const QStringList names = messageFileNames();
+void AnalyzerPass::tellMessageList(const MessageFolder& folder) {
     if (m_observer.messageList)
-        m_observer.messageList(names);
-    return names;
+        m_observer.messageList(folder.nameList());
+}
+
+void AnalyzerPass::tellChanges(const MessageFolder& folder, const MessageFolder::Changes& changes) {
+    if (changes.relisted) {
+        tellMessageList(folder);
+        return;
+    }
+    // Arrivals first: a name that came and went in one turn ends up gone.
+    if (m_observer.messageArrived)
+        for (const QString& name : changes.arrived)
+            m_observer.messageArrived(name);
+    if (m_observer.messageGone)
+        for (const QString& name : changes.gone)
+            m_observer.messageGone(name);
 }
 
 void AnalyzerPass::problem(const QString& text, PassSummary& summary) {
@@ -170,29 +177,26 @@ PassSummary AnalyzerPass::run() {
                     .arg(m_connection.spec().alias, m_connection.spec().describe(),
                          QString::fromLatin1(db::kProcessedFilesTable)),
                 summary);
-    QStringList names = refreshMessageList();
-    const qsizetype turns = names.size();
-    QSet<QString> taken;
-    for (qsizetype turn = 0; turn < turns; ++turn) {
-        QString next;
-        for (const QString& name : names)
-            if (!taken.contains(name)) {
-                next = name;
-                break;
-            }
+    MessageFolder folder(programDirectory());
+    tellMessageList(folder);
+    // Files that arrive during the pass are taken in name order, as long as
+    // the turns counted at its start last.
+    const size_t turns = folder.names().size();
+    for (size_t turn = 0; turn < turns; ++turn) {
+        const QString next = folder.first();
         if (next.isEmpty())
             break;
-        taken.insert(next);
+        folder.take(next);
         if (handleFile(next, summary) == FileFate::PassStopped) {
-            refreshMessageList();
+            tellChanges(folder, folder.update());
             return summary;
         }
         pause(kPauseAfterFile);
         if (m_observer.codeField)
             m_observer.codeField(QString());
-        names = refreshMessageList();
+        tellChanges(folder, folder.update());
     }
-    refreshMessageList();
+    tellChanges(folder, folder.update());
 
     LoggerExporter exporter(m_connection, m_settings);
     exporter.setMemoObserver(m_observer.exportMemo);

@@ -4,6 +4,7 @@
 #include "analyzer_settings.h"
 #include "logger_exports.h"
 #include "message_file.h"
+#include "message_folder.h"
 #include "processed_files.h"
 
 #include <QDateTime>
@@ -14,10 +15,13 @@
 
 namespace tplus::analyzer {
 
-// What the window mirrors while the pass runs.
+// What the window mirrors while the pass runs. The message list is told
+// whole once, then by the names that arrive in it and leave it.
 struct PassObserver {
     std::function<void(const QString&)> codeField;
     std::function<void(const QStringList&)> messageList;
+    std::function<void(const QString&)> messageArrived;
+    std::function<void(const QString&)> messageGone;
     std::function<void(const QStringList&)> resultMemo;
     std::function<void(const QStringList&)> exportMemo;
 };
@@ -41,11 +45,7 @@ struct PassSummary {
 // rejected".
 QString passSummaryLine(const PassSummary& summary);
 
-inline const char* const kMessageFilePattern = "*.vesk";
 inline const char* const kRejectedFolder = "rejected";
-
-// The message files of the program directory, sorted by name.
-QStringList messageFileNames();
 
 // One pass over the message files and the export step. Each file is read,
 // analysed, stored in one transaction and deleted, followed by a 3000 ms
@@ -77,7 +77,8 @@ private:
     void deleteStoredFile(const QString& path, PassSummary& summary);
     void reject(const QString& name, const QString& reason, PassSummary& summary);
     void problem(const QString& text, PassSummary& summary);
-    QStringList refreshMessageList();
+    void tellMessageList(const MessageFolder& folder);
+    void tellChanges(const MessageFolder& folder, const MessageFolder::Changes& changes);
 
     db::Connection& m_connection;
     AnalysisStep& m_step;

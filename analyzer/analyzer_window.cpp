@@ -61,6 +61,8 @@ TForm1::TForm1(VeskProgram& program, QWidget* parent)
     m_resultMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_messageList = new QListWidget(this);
     m_messageList->setObjectName(QStringLiteral("FileListBox1"));
+    // One file name per row: the list never measures its rows one by one.
+    m_messageList->setUniformItemSizes(true);
     lists->addWidget(m_resultMemo, 2);
     lists->addWidget(m_messageList, 1);
     layout->addLayout(lists, 1);
@@ -87,6 +89,10 @@ TForm1::TForm1(VeskProgram& program, QWidget* parent)
         m_messageList->clear();
         m_messageList->addItems(names);
     });
+    connect(&m_program, &VeskProgram::messageInserted, this,
+            [this](int row, const QString& name) { m_messageList->insertItem(row, name); });
+    connect(&m_program, &VeskProgram::messageRemoved, this,
+            [this](int row) { delete m_messageList->takeItem(row); });
     connect(&m_program, &VeskProgram::finished, this, &TForm1::endProgram);
     // What the program read before the window existed.
     m_codeField->setText(m_program.codeField());

@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcPass, "analyzer.pass", QtInfoMsg)
@@ -99,6 +100,22 @@ void VeskProgram::setMessageList(const QStringList& names) {
     emit messageListChanged(names);
 }
 
+void VeskProgram::insertMessage(const QString& name) {
+    const auto at = std::upper_bound(m_messageList.begin(), m_messageList.end(), name);
+    const int row = static_cast<int>(at - m_messageList.begin());
+    m_messageList.insert(row, name);
+    emit messageInserted(row, name);
+}
+
+void VeskProgram::removeMessage(const QString& name) {
+    const auto at = std::lower_bound(m_messageList.begin(), m_messageList.end(), name);
+    if (at == m_messageList.end() || *at != name)
+        return;
+    const int row = static_cast<int>(at - m_messageList.begin());
+    m_messageList.removeAt(row);
+    emit messageRemoved(row);
+}
+
 void VeskProgram::refreshMessageList() {
     setMessageList(messageFileNames());
 }
@@ -142,6 +159,8 @@ void VeskProgram::runPass() {
         PassObserver observer;
         observer.codeField = [this](const QString& text) { setCodeField(text); };
         observer.messageList = [this](const QStringList& names) { setMessageList(names); };
+        observer.messageArrived = [this](const QString& name) { insertMessage(name); };
+        observer.messageGone = [this](const QString& name) { removeMessage(name); };
         observer.resultMemo = [this](const QStringList& lines) { setResultMemo(lines); };
         observer.exportMemo = [this](const QStringList& lines) { setExportMemo(lines); };
         pass.setObserver(std::move(observer));

@@ -68,6 +68,9 @@ signals:
     void resultMemoChanged(const QStringList& lines);
     void exportMemoChanged(const QStringList& lines);
     void messageListChanged(const QStringList& names);
+    // One name came into the sorted message list at row, or left it.
+    void messageInserted(int row, const QString& name);
+    void messageRemoved(int row);
     // The pass is over: the program ends.
     void finished();
 
@@ -76,6 +79,8 @@ private:
     void setResultMemo(const QStringList& lines);
     void setExportMemo(const QStringList& lines);
     void setMessageList(const QStringList& names);
+    void insertMessage(const QString& name);
+    void removeMessage(const QString& name);
 
     AnalyzerSettings m_settings;
     std::unique_ptr<db::Connection> m_connection;
