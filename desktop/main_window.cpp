@@ -229,6 +229,8 @@ void TForm1::buildBody(QWidget* body) {
     m_serialList->setModel(&m_controller.listedReferences());
     m_serialList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_serialList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // One reference per row: rows are never measured one by one.
+    m_serialList->setUniformItemSizes(true);
     // A picked row, by mouse or keys; the mark focus alone puts on the first
     // row picks nothing.
     connect(m_serialList->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -44,8 +44,20 @@ void SerialListModel::add(const QString& reference) {
 }
 
 void SerialListModel::addAll(const QStringList& references) {
-    for (const QString& reference : references)
-        add(reference);
+    if (references.isEmpty())
+        return;
+    // One reset for the whole fill: a view told row by row lays out every row.
+    beginResetModel();
+    if (m_sorted) {
+        // As one add() each: equal items keep their order, new ones after old.
+        const qsizetype old = m_items.size();
+        m_items.append(references);
+        std::stable_sort(m_items.begin() + old, m_items.end(), lessIgnoringCase);
+        std::inplace_merge(m_items.begin(), m_items.begin() + old, m_items.end(), lessIgnoringCase);
+    } else {
+        m_items.append(references);
+    }
+    endResetModel();
 }
 
 void SerialListModel::sortFromNowOn() {
