@@ -3,6 +3,7 @@
 // through the raw SQLite C API in the same run; and the lookup of a logger's
 // newest reading day at 10^4 and 10^6 readings.
 #include "analysis_step.h"
+#include "bench_reports.h"
 #include "case_fold.h"
 #include "connection.h"
 #include "pause.h"
@@ -70,19 +71,8 @@ SeededDatabase& database(int readings) {
     return *slot;
 }
 
-QString hex(int value, int width) {
-    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
-}
-
-// A report of five records for the loggers from `first` on, dated 5/3/8.
 QString reportFor(int first) {
-    QString text = QStringLiteral("vesk0012,05");
-    for (int k = 0; k < kRecordsPerReport; ++k) {
-        const int serial = 1 + (first + k) % kLoggers;
-        text += QStringLiteral(",00") + hex(serial & 0xFFFF, 4) + "A0" + "64" + "14" +
-                hex(serial >> 16, 2) + "4C" + "08" + "03" + "05" + "14" + "0E";
-    }
-    return text;
+    return tplus::bench::reportFor(first, kLoggers, kRecordsPerReport);
 }
 
 int spreadSerial(int i) {
@@ -102,13 +92,6 @@ void BM_AnalysisStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecordsPerReport);
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-        std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
-    return s;
-}
-
 // The statements the analysis step runs for one record, decoding aside.
 void BM_RawSqliteRecord(benchmark::State& state) {
     const SeededDatabase& seeded = database(1000000);
@@ -118,51 +101,16 @@ void BM_RawSqliteRecord(benchmark::State& state) {
     // The indexes of the references are built on the case fold.
     tplus::db::registerCaseFold(db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_stmt* reference = prepare(db, "SELECT referencia_gis FROM Tarvolin WHERE nserie = ?");
-    sqlite3_stmt* insert =
-        prepare(db, "INSERT INTO Recepcion_Tplus(DT,nserie,nivel,dispersion,estado,fecha,"
-                    "telefono,ecurep,referencia_gis) VALUES (?,?,?,?,?,?,?,?,?)");
-    sqlite3_stmt* stored = prepare(db, "SELECT fecha FROM Tarvolin WHERE nserie = ?");
-    sqlite3_stmt* newest = prepare(
-        db, "SELECT fecha FROM Recepcion_Tplus WHERE nserie = ? ORDER BY fecha DESC LIMIT 1");
-    sqlite3_stmt* update = prepare(db, "UPDATE Tarvolin SET estado = ?, nivel = ?, "
-                                       "dispersion = ?, fecha = ? WHERE nserie = ?");
-    int i = 0;
-    for (auto _ : state) {
-        const int first = spreadSerial(i++);
-        for (int k = 0; k < kRecordsPerReport; ++k) {
-            const int serial = 1 + (first + k) % kLoggers;
-            sqlite3_bind_int(reference, 1, serial);
-            QByteArray ref;
-            if (sqlite3_step(reference) == SQLITE_ROW)
-                ref = reinterpret_cast<const char*>(sqlite3_column_text(reference, 0));
-            sqlite3_reset(reference);
-            const int values[] = {46000, serial, 100, 20, 1, 39512};
-            for (int p = 0; p < 6; ++p)
-                sqlite3_bind_int(insert, p + 1, values[p]);
-            sqlite3_bind_text(insert, 7, "0034600", 7, SQLITE_STATIC);
-            sqlite3_bind_int(insert, 8, 12);
-            sqlite3_bind_text(insert, 9, ref.constData(), static_cast<int>(ref.size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-            int day = 0;
-            for (sqlite3_stmt* s : {stored, newest}) {
-                sqlite3_bind_int(s, 1, serial);
-                if (sqlite3_step(s) == SQLITE_ROW)
-                    day = sqlite3_column_int(s, 0);
-                sqlite3_reset(s);
-            }
-            const int set[] = {1, 100, 20, day, serial};
-            for (int p = 0; p < 5; ++p)
-                sqlite3_bind_int(update, p + 1, set[p]);
-            sqlite3_step(update);
-            sqlite3_reset(update);
+    {
+        tplus::bench::RawRecordStatements statements(db);
+        int i = 0;
+        for (auto _ : state) {
+            const int first = spreadSerial(i++);
+            for (int k = 0; k < kRecordsPerReport; ++k)
+                statements.store(1 + (first + k) % kLoggers, 1, 100, 20, 39512, "0034600");
         }
     }
     state.SetItemsProcessed(state.iterations() * kRecordsPerReport);
-    for (sqlite3_stmt* s : {reference, insert, stored, newest, update})
-        sqlite3_finalize(s);
     sqlite3_close(db);
 }
 

@@ -1,0 +1,221 @@
+// The analyzer's whole pass over a folder of 100, 1,000 and 10,000 message
+// files of three records each: listing, reading, analysing into "t+",
+// deleting, and the window's message list and memos, with the fixed pauses
+// scaled to nothing (TPLUS_PAUSE_SCALE=0). Beside it, in the same run, a raw
+// baseline that lists the folder once, reads each file, decodes its records
+// by hand, runs the same statements through the SQLite C API in one
+// transaction per file and deletes the file. Prints the cost per record of
+// both and their ratio at each size.
+//
+// The folder is TPLUS_BENCH_DIR (a folder on the disk of the program
+// directory), else the system's temporary folder.
+#include "analyzer_window.h"
+#include "bench_reports.h"
+#include "connection.h"
+#include "pause.h"
+#include "platform_noise.h"
+#include "program_start.h"
+#include "provisioning.h"
+#include "vesk_program.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tplus;
+
+namespace {
+
+constexpr int kLoggers = 1000;
+constexpr int kRecordsPerFile = 3;
+std::map<long, double> g_ourPerRecord, g_rawPerRecord; // microseconds, by file count
+
+// A program directory whose "t+" holds kLoggers loggers.
+class PassFolder {
+public:
+    PassFolder()
+        : m_dir(qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath()) +
+                QStringLiteral("/bench_analyzer_pass-XXXXXX")) {
+        qputenv("TPLUS_HOME", m_dir.path().toLocal8Bit());
+        db::provisionAll({});
+        auto c = db::Connection::open(QStringLiteral("t+"));
+        c->beginTransaction();
+        for (int s = 1; s <= kLoggers; ++s)
+            c->exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, nserierep, "
+                    "telefono, estado, nivel, dispersion, fecha) "
+                    "VALUES (?, ?, '0', '0', 12, '0034600', 0, 0, 0, 39000)",
+                    {s, QString::number(s)});
+        c->commit();
+        QFile settings(m_dir.filePath("vesk.ini"));
+        settings.open(QIODevice::WriteOnly);
+        settings.write("\r\nx\r\n\r\n\r\n"); // no export: the pass alone
+    }
+    QString path() const { return m_dir.path(); }
+    QString database() const { return m_dir.filePath("t+.mdb"); }
+
+    // count message files of kRecordsPerFile records, written as the gateway
+    // leaves them (header line, text line).
+    void writeMessageFiles(int count) {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name =
+                QStringLiteral("4%1,5.vesk").arg(i, 7, 10, QLatin1Char('0')).toLatin1();
+            QFile file(m_dir.filePath(QString::fromLatin1(name)));
+            file.open(QIODevice::WriteOnly);
+            file.write("+CMGL: 1,\"REC UNREAD\",\"+0034600\",,\"08/05/07,08:40:12+08\"\r\n");
+            file.write(bench::reportFor(m_next, kLoggers, kRecordsPerFile).toLatin1() + "\r\n");
+            m_next = (m_next + kRecordsPerFile) % kLoggers;
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    int m_next = 0;
+};
+
+PassFolder& folder() {
+    static PassFolder value;
+    return value;
+}
+
+void perRecord(benchmark::State& state, std::map<long, double>& into, double seconds) {
+    const double records =
+        static_cast<double>(state.iterations()) * state.range(0) * kRecordsPerFile;
+    state.SetItemsProcessed(static_cast<int64_t>(records));
+    state.counters["us_per_record"] = seconds * 1e6 / records;
+    into[state.range(0)] = seconds * 1e6 / records;
+}
+
+void BM_AnalyzerPass(benchmark::State& state) {
+    PassFolder& f = folder();
+    double seconds = 0;
+    for (auto _ : state) {
+        f.writeMessageFiles(static_cast<int>(state.range(0)));
+        analyzer::VeskProgram program;
+        program.readSettings();
+        analyzer::TForm1 window(program);
+        window.hideTimer().stop();
+        window.show();
+        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        program.runPass();
+        QApplication::processEvents(); // the lists and memos laid out and painted
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        seconds += took.count();
+        if (!QDir(f.path()).entryList({"*.vesk"}, QDir::Files).isEmpty())
+            state.SkipWithError("message files left after the pass");
+    }
+    perRecord(state, g_ourPerRecord, seconds);
+}
+
+int hexField(const char* text, int width) {
+    char field[8] = {};
+    std::memcpy(field, text, static_cast<size_t>(width));
+    return static_cast<int>(std::strtol(field, nullptr, 16));
+}
+
+// The same work without our layers: one listing, plain reads, a decoder of
+// fixed offsets and prepared statements in one transaction per file.
+void BM_RawPass(benchmark::State& state) {
+    PassFolder& f = folder();
+    sqlite3* db = nullptr;
+    sqlite3_open(f.database().toLocal8Bit().constData(), &db);
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    const int epoch = static_cast<int>(QDate(1899, 12, 30).toJulianDay());
+    double seconds = 0;
+    {
+        bench::RawRecordStatements statements(db);
+        const std::string dir = f.path().toStdString();
+        for (auto _ : state) {
+            f.writeMessageFiles(static_cast<int>(state.range(0)));
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<std::string> names;
+            for (const QString& name : QDir(f.path()).entryList({"*.vesk"}, QDir::Files))
+                names.push_back(name.toStdString());
+            std::sort(names.begin(), names.end());
+            for (const std::string& name : names) {
+                const std::string path = dir + '/' + name;
+                std::FILE* file = std::fopen(path.c_str(), "rb");
+                char header[256] = {}, text[512] = {};
+                if (!file || !std::fgets(header, sizeof header, file) ||
+                    !std::fgets(text, sizeof text, file)) {
+                    state.SkipWithError("cannot read a message file");
+                    break;
+                }
+                std::fclose(file);
+                char phone[32] = {};
+                if (const char* at = std::strstr(header, "READ\",\""))
+                    std::sscanf(at + 8, "%31[^\"]", phone);
+                const int count = hexField(text + 9, 2);
+                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+                for (int k = 0; k < count; ++k) {
+                    const char* r = text + 11 + 27 * k;
+                    // ",00", serial low, status, level, spread, serial high,
+                    // signal, then year, month and day.
+                    const int serial = (hexField(r + 13, 2) << 16) | hexField(r + 3, 4);
+                    const QDate date(2000 + hexField(r + 17, 2), hexField(r + 19, 2),
+                                     hexField(r + 21, 2));
+                    const int day = static_cast<int>(date.toJulianDay()) - epoch;
+                    statements.store(serial, hexField(r + 7, 2) >> 7, hexField(r + 9, 2),
+                                     hexField(r + 11, 2), day, phone);
+                }
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                std::remove(path.c_str());
+            }
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            state.SetIterationTime(took.count());
+            seconds += took.count();
+        }
+    }
+    sqlite3_close(db);
+    perRecord(state, g_rawPerRecord, seconds);
+}
+
+} // namespace
+
+BENCHMARK(BM_AnalyzerPass)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPass)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzerPass)
+    ->Arg(1000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPass)->Arg(1000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzerPass)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPass)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv(kPauseScaleVariable, "0"); // the 10 s wait and 3 s per file skipped
+    hidePlatformNoise();
+    QApplication app(argc, argv);
+    setProgramStarter([](const ProgramStartRequest&) { return true; });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [files, ours] : g_ourPerRecord)
+        if (const auto raw = g_rawPerRecord.find(files); raw != g_rawPerRecord.end())
+            std::printf("%ld files: %.1f us per record through the pass, %.1f raw, %.2fx\n", files,
+                        ours, raw->second, ours / raw->second);
+    return 0;
+}

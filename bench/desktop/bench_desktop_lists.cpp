@@ -1,0 +1,463 @@
+// The desktop manager's start to first paint, list fills, searches and
+// history grid on 100,000 loggers and 5,000,000 readings, each through the
+// real controller and main window (offscreen, until the list or grid has
+// painted), beside the same SELECTs through the raw SQLite C API in the same
+// run. Prints each pair with its ratio.
+//
+// The database is seeded in one transaction through prepared statements,
+// with the schema's indexes made after the rows. It lives in TPLUS_BENCH_DIR
+// (a folder on the disk of the program directory), else the system's
+// temporary folder.
+#include "connection.h"
+#include "database_session.h"
+#include "day_count.h"
+#include "main_controller.h"
+#include "main_window.h"
+#include "message_box_dialogs.h"
+#include "pause.h"
+#include "platform_noise.h"
+#include "program_start.h"
+#include "provisioning.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+using namespace tplus;
+using namespace tplus::desktop;
+
+namespace {
+
+constexpr int kLoggers = 100000;
+constexpr int kReadings = 5000000;
+constexpr int kFirstDay = 39000;
+// Every tenth logger is a patrol logger (no repeater); a logger is not read
+// on one day in ten, so that "Missed" finds some on every day.
+constexpr int kLatestPatrol = kFirstDay + 40;
+constexpr int kSearchDay = kFirstDay + 20;
+
+std::map<std::string, double> g_ours, g_raw; // milliseconds per run, by case name
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
+    return s;
+}
+
+void run(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error);
+        sqlite3_free(error);
+    }
+}
+
+class SeededDirectory {
+public:
+    SeededDirectory()
+        : m_dir(qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath()) +
+                QStringLiteral("/bench_desktop_lists-XXXXXX")) {
+        qputenv("TPLUS_HOME", m_dir.path().toLocal8Bit());
+        db::provisionAll({});
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3* db = open();
+        // The schema's own indexes, made again once the rows are in.
+        std::vector<std::string> names, indexes;
+        sqlite3_stmt* list = prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = "
+                                         "'index' AND sql IS NOT NULL");
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+        }
+        sqlite3_finalize(list);
+        for (const std::string& name : names)
+            run(db, ("DROP INDEX \"" + name + "\"").c_str());
+        run(db, "BEGIN");
+        sqlite3_stmt* logger =
+            prepare(db, "INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, nserierep, "
+                        "telefono, estado, nivel, dispersion, fecha) VALUES (?, ?, '0', '0', ?, "
+                        "'0034600', ?, 100, 20, ?)");
+        for (int s = 1; s <= kLoggers; ++s) {
+            const std::string reference = std::to_string(s);
+            const bool patrol = s % 10 == 0;
+            sqlite3_bind_int(logger, 1, s);
+            sqlite3_bind_text(logger, 2, reference.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(logger, 3, patrol ? 0 : 12);
+            sqlite3_bind_int(logger, 4, s % 4);
+            sqlite3_bind_int(logger, 5, patrol && s % 30 != 0 ? kLatestPatrol : kLatestPatrol - 5);
+            sqlite3_step(logger);
+            sqlite3_reset(logger);
+        }
+        sqlite3_finalize(logger);
+        sqlite3_stmt* reading =
+            prepare(db, "INSERT INTO Recepcion_Tplus (DT, nserie, referencia_gis, nivel, "
+                        "dispersion, estado, fecha, telefono, ecurep) VALUES (?, ?, ?, ?, 20, ?, "
+                        "?, '0034600', 12)");
+        for (long i = 0, stored = 0; stored < kReadings; ++i) {
+            const int serial = 1 + static_cast<int>(i % kLoggers);
+            const int day = kFirstDay + static_cast<int>(i / kLoggers);
+            if ((serial + day) % 10 == 0)
+                continue;
+            const std::string reference = std::to_string(serial);
+            sqlite3_bind_int(reading, 1, day);
+            sqlite3_bind_int(reading, 2, serial);
+            sqlite3_bind_text(reading, 3, reference.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(reading, 4, static_cast<int>(i % 256));
+            sqlite3_bind_int(reading, 5, static_cast<int>((i / 7) % 4));
+            sqlite3_bind_int(reading, 6, day);
+            sqlite3_step(reading);
+            sqlite3_reset(reading);
+            ++stored;
+        }
+        sqlite3_finalize(reading);
+        for (const std::string& index : indexes)
+            run(db, index.c_str());
+        run(db, "COMMIT");
+        run(db, "ANALYZE");
+        sqlite3_close(db);
+        std::fprintf(stderr, "seeded %d loggers and %d readings in %.1f s\n", kLoggers, kReadings,
+                     timer.elapsed() / 1000.0);
+    }
+
+    sqlite3* open() const {
+        sqlite3* db = nullptr;
+        sqlite3_open(m_dir.filePath("t+.mdb").toLocal8Bit().constData(), &db);
+        sqlite3_busy_timeout(db, 10000);
+        run(db, "PRAGMA journal_mode=WAL");
+        return db;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+SeededDirectory& seeded() {
+    static SeededDirectory value;
+    return value;
+}
+
+// Counts the paint events of a widget, so that a fill is timed until the
+// operator sees it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void waitForPaint(const PaintCounter& counter, int before) {
+    while (counter.paints == before)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The program as tarvolin builds it, up to its main window.
+struct Desktop {
+    MessageBoxDialogs dialogs;
+    DatabaseSession session;
+    MainController controller{session, dialogs, StartParameters::fromArguments({})};
+    std::unique_ptr<TForm1> window;
+    std::unique_ptr<PaintCounter> listPaints, gridPaints;
+
+    void show() {
+        controller.startUp();
+        window = std::make_unique<TForm1>(controller);
+        auto* list = window->findChild<QListView*>();
+        auto* grid = window->findChild<QTableView*>();
+        listPaints = std::make_unique<PaintCounter>(list->viewport());
+        gridPaints = std::make_unique<PaintCounter>(grid->viewport());
+        window->show();
+        waitForPaint(*listPaints, 0);
+    }
+    void setDay(int day, int to = 0) {
+        controller.setFromDate(QDateTime(fromDayNumber(day), QTime(12, 0)));
+        controller.setToDate(QDateTime(fromDayNumber(to ? to : day), QTime(12, 0)));
+        controller.setRangeBox(to != 0);
+    }
+};
+
+std::unique_ptr<Desktop>& desktopSlot() {
+    static std::unique_ptr<Desktop> value;
+    return value;
+}
+
+Desktop& desktop() {
+    std::unique_ptr<Desktop>& value = desktopSlot();
+    if (!value) {
+        seeded();
+        value = std::make_unique<Desktop>();
+        value->show();
+    }
+    return *value;
+}
+
+double elapsedMs(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+template <typename Work>
+void timeOurs(benchmark::State& state, const std::string& name, Work work) {
+    Desktop& d = desktop();
+    double total = 0;
+    for (auto _ : state) {
+        const int before = d.listPaints->paints + d.gridPaints->paints;
+        const auto start = std::chrono::steady_clock::now();
+        work(d);
+        while (d.listPaints->paints + d.gridPaints->paints == before)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double ms = elapsedMs(start);
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+    }
+    state.counters["listed"] = d.controller.serialList().count();
+    g_ours[name] = total / static_cast<double>(state.iterations());
+}
+
+// The first column of every row, as a list fill keeps it.
+std::vector<std::string> rawColumn(sqlite3* db, const char* sql,
+                                   std::initializer_list<int> params) {
+    sqlite3_stmt* s = prepare(db, sql);
+    int p = 1;
+    for (int value : params)
+        sqlite3_bind_int(s, p++, value);
+    std::vector<std::string> values;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return values;
+}
+
+template <typename Work> void timeRaw(benchmark::State& state, const std::string& name, Work work) {
+    sqlite3* db = seeded().open();
+    double total = 0;
+    size_t listed = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        listed = work(db);
+        const double ms = elapsedMs(start);
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+    }
+    sqlite3_close(db);
+    state.counters["listed"] = static_cast<double>(listed);
+    g_raw[name] = total / static_cast<double>(state.iterations());
+}
+
+const char* const kAll = "SELECT distinct referencia_gis FROM Tarvolin order by referencia_gis asc";
+const char* const kDay = "select distinct referencia_gis from Recepcion_Tplus where fecha = ? "
+                         "order by referencia_gis asc";
+
+int rawLatestPatrol(sqlite3* db) {
+    const std::vector<std::string> day = rawColumn(
+        db, "SELECT fecha FROM Tarvolin where nserierep = 0 order by fecha desc LIMIT 1", {});
+    return day.empty() ? 0 : std::stoi(day.front());
+}
+
+void BM_StartToFirstPaint(benchmark::State& state) {
+    seeded();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Desktop d;
+        d.show();
+        const double ms = elapsedMs(start);
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+    }
+    g_ours["start to first paint"] = total / static_cast<double>(state.iterations());
+}
+void BM_RawStart(benchmark::State& state) {
+    timeRaw(state, "start to first paint",
+            [](sqlite3* db) { return rawColumn(db, kAll, {}).size(); });
+}
+
+void BM_AllTarvolin(benchmark::State& state) {
+    timeOurs(state, "All Tarvolin", [](Desktop& d) { d.controller.chooseAllTarvolin(); });
+}
+void BM_RawAllTarvolin(benchmark::State& state) {
+    timeRaw(state, "All Tarvolin", [](sqlite3* db) { return rawColumn(db, kAll, {}).size(); });
+}
+
+void BM_Leak(benchmark::State& state) {
+    timeOurs(state, "Leak", [](Desktop& d) { d.controller.chooseLeak(); });
+}
+void BM_RawLeak(benchmark::State& state) {
+    timeRaw(state, "Leak", [](sqlite3* db) {
+        const int latest = rawLatestPatrol(db);
+        std::vector<std::string> list =
+            rawColumn(db,
+                      "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) OR "
+                      "(estado = 3) AND fecha = ?",
+                      {latest});
+        const std::vector<std::string> more = rawColumn(
+            db,
+            "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) and nserierep <> 0",
+            {});
+        list.insert(list.end(), more.begin(), more.end());
+        std::stable_sort(list.begin(), list.end());
+        return list.size();
+    });
+}
+
+void BM_Missed(benchmark::State& state) {
+    timeOurs(state, "Missed", [](Desktop& d) { d.controller.chooseMissed(); });
+}
+void BM_RawMissed(benchmark::State& state) {
+    timeRaw(state, "Missed", [](sqlite3* db) {
+        const int latest = rawLatestPatrol(db);
+        std::vector<std::string> list = rawColumn(
+            db, "SELECT distinct referencia_gis FROM Tarvolin where nserierep = 0 AND fecha <> ?",
+            {latest});
+        const std::vector<std::string> more =
+            rawColumn(db,
+                      "SELECT distinct referencia_gis FROM Tarvolin where ((estado = 2) OR "
+                      "(estado = 3)) AND (nserierep <> 0)",
+                      {});
+        list.insert(list.end(), more.begin(), more.end());
+        std::stable_sort(list.begin(), list.end());
+        return list.size();
+    });
+}
+
+void BM_SearchByDate(benchmark::State& state) {
+    timeOurs(state, "By Date + Search, one day", [](Desktop& d) {
+        d.controller.chooseByDate();
+        d.setDay(kSearchDay);
+        d.controller.search();
+    });
+}
+void BM_RawSearchByDate(benchmark::State& state) {
+    timeRaw(state, "By Date + Search, one day",
+            [](sqlite3* db) { return rawColumn(db, kDay, {kSearchDay}).size(); });
+}
+
+void BM_SearchByDateRange(benchmark::State& state) {
+    timeOurs(state, "By Date + Search, 7 days", [](Desktop& d) {
+        d.controller.chooseByDate();
+        d.setDay(kSearchDay, kSearchDay + 6);
+        d.controller.search();
+    });
+}
+void BM_RawSearchByDateRange(benchmark::State& state) {
+    timeRaw(state, "By Date + Search, 7 days", [](sqlite3* db) {
+        return rawColumn(db,
+                         "select distinct referencia_gis from Recepcion_Tplus where fecha >= ? "
+                         "AND fecha <= ? order by referencia_gis asc",
+                         {kSearchDay, kSearchDay + 6})
+            .size();
+    });
+}
+
+void BM_SearchLeak(benchmark::State& state) {
+    timeOurs(state, "Leak + Search, one day", [](Desktop& d) {
+        d.controller.chooseLeak();
+        d.setDay(kSearchDay);
+        d.controller.search();
+    });
+}
+void BM_RawSearchLeak(benchmark::State& state) {
+    timeRaw(state, "Leak + Search, one day", [](sqlite3* db) {
+        return rawColumn(db,
+                         "select distinct referencia_gis from Recepcion_Tplus where fecha = ? "
+                         "AND (estado = 1) order by referencia_gis asc",
+                         {kSearchDay})
+            .size();
+    });
+}
+
+void BM_SearchMissed(benchmark::State& state) {
+    timeOurs(state, "Missed + Search, one day", [](Desktop& d) {
+        d.controller.chooseMissed();
+        d.setDay(kSearchDay);
+        d.controller.search();
+    });
+}
+void BM_RawSearchMissed(benchmark::State& state) {
+    timeRaw(state, "Missed + Search, one day", [](sqlite3* db) {
+        const std::vector<std::string> read = rawColumn(db, kDay, {kSearchDay});
+        const std::unordered_set<std::string> readSet(read.begin(), read.end());
+        size_t missed = 0;
+        for (const std::string& reference : rawColumn(db, kAll, {}))
+            missed += readSet.count(reference) == 0;
+        return missed;
+    });
+}
+
+void BM_HistoryGrid(benchmark::State& state) {
+    int pick = 0;
+    timeOurs(state, "history grid of one logger", [&pick](Desktop& d) {
+        d.controller.selectReference(QString::number(1 + (pick++ * 7919) % kLoggers));
+    });
+}
+void BM_RawHistoryGrid(benchmark::State& state) {
+    int pick = 0;
+    timeRaw(state, "history grid of one logger", [&pick](sqlite3* db) {
+        const std::string reference = std::to_string(1 + (pick++ * 7919) % kLoggers);
+        sqlite3_stmt* s = prepare(db, "SELECT distinct fecha,nivel,dispersion,estado FROM "
+                                      "Recepcion_tplus where referencia_gis = ? order by fecha "
+                                      "desc");
+        sqlite3_bind_text(s, 1, reference.c_str(), -1, SQLITE_TRANSIENT);
+        size_t rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            ++rows;
+        sqlite3_finalize(s);
+        return rows;
+    });
+}
+
+#define TPLUS_PAIR(ours, raw, n)                                                                   \
+    BENCHMARK(ours)->Iterations(n)->UseManualTime()->Unit(benchmark::kMillisecond);                \
+    BENCHMARK(raw)->Iterations(n)->UseManualTime()->Unit(benchmark::kMillisecond)
+
+TPLUS_PAIR(BM_StartToFirstPaint, BM_RawStart, 5);
+TPLUS_PAIR(BM_AllTarvolin, BM_RawAllTarvolin, 10);
+TPLUS_PAIR(BM_Leak, BM_RawLeak, 10);
+TPLUS_PAIR(BM_Missed, BM_RawMissed, 10);
+TPLUS_PAIR(BM_SearchByDate, BM_RawSearchByDate, 5);
+TPLUS_PAIR(BM_SearchByDateRange, BM_RawSearchByDateRange, 3);
+TPLUS_PAIR(BM_SearchLeak, BM_RawSearchLeak, 5);
+TPLUS_PAIR(BM_SearchMissed, BM_RawSearchMissed, 5);
+TPLUS_PAIR(BM_HistoryGrid, BM_RawHistoryGrid, 50);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv(kPauseScaleVariable, "0"); // the 0.5 s after belquist skipped
+    hidePlatformNoise();
+    QApplication app(argc, argv);
+    setProgramStarter([](const ProgramStartRequest&) { return true; });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    desktopSlot().reset(); // the window goes before the application
+    std::printf("\n| what | ours | raw | ratio |\n|---|---|---|---|\n");
+    for (const auto& [name, ours] : g_ours)
+        if (const auto raw = g_raw.find(name); raw != g_raw.end())
+            std::printf("| %s | %.1f ms | %.1f ms | %.2fx |\n", name.c_str(), ours, raw->second,
+                        ours / raw->second);
+    return 0;
+}
