@@ -77,14 +77,9 @@ TForm1::TForm1(VeskProgram& program, QWidget* parent)
 
     connect(m_analyseButton, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(m_codeField, &QLineEdit::textEdited, &m_program, &VeskProgram::setCodeField);
-    connect(&m_program, &VeskProgram::codeFieldChanged, this, [this](const QString& text) {
-        if (m_codeField->text() != text)
-            m_codeField->setText(text);
-    });
-    connect(&m_program, &VeskProgram::resultMemoChanged, this,
-            [this](const QStringList& lines) { m_resultMemo->setPlainText(lines.join('\n')); });
-    connect(&m_program, &VeskProgram::exportMemoChanged, this,
-            [this](const QStringList& lines) { m_exportMemo->setPlainText(lines.join('\n')); });
+    connect(&m_program, &VeskProgram::codeFieldChanged, this, &TForm1::scheduleTexts);
+    connect(&m_program, &VeskProgram::resultMemoChanged, this, &TForm1::scheduleTexts);
+    connect(&m_program, &VeskProgram::exportMemoChanged, this, &TForm1::scheduleTexts);
     connect(&m_program, &VeskProgram::messageListChanged, this, [this](const QStringList& names) {
         m_messageList->clear();
         m_messageList->addItems(names);
@@ -95,10 +90,8 @@ TForm1::TForm1(VeskProgram& program, QWidget* parent)
             [this](int row) { delete m_messageList->takeItem(row); });
     connect(&m_program, &VeskProgram::finished, this, &TForm1::endProgram);
     // What the program read before the window existed.
-    m_codeField->setText(m_program.codeField());
-    m_resultMemo->setPlainText(m_program.resultMemo().join('\n'));
+    applyTexts();
     m_messageList->addItems(m_program.messageList());
-    m_exportMemo->setPlainText(m_program.exportMemo().join('\n'));
 
     m_hideTimer.setObjectName(QStringLiteral("Timer2"));
     m_hideTimer.setInterval(1);
@@ -112,7 +105,31 @@ TForm1::~TForm1() {
 
 void TForm1::Button1Click() {
     m_program.setCodeField(m_codeField->text());
+    // The operator sees the account at once, also when the analysis fails.
+    struct ApplyOnExit {
+        TForm1& form;
+        ~ApplyOnExit() { form.applyTexts(); }
+    } apply{*this};
     m_program.analyseCodeField();
+}
+
+void TForm1::scheduleTexts() {
+    if (m_textsPending)
+        return;
+    m_textsPending = true;
+    QTimer::singleShot(0, this, &TForm1::applyTexts);
+}
+
+void TForm1::applyTexts() {
+    m_textsPending = false;
+    if (m_codeField->text() != m_program.codeField())
+        m_codeField->setText(m_program.codeField());
+    const QString result = m_program.resultMemo().join('\n');
+    if (m_resultMemo->toPlainText() != result)
+        m_resultMemo->setPlainText(result);
+    const QString exported = m_program.exportMemo().join('\n');
+    if (m_exportMemo->toPlainText() != exported)
+        m_exportMemo->setPlainText(exported);
 }
 
 void TForm1::Salir1Click() {

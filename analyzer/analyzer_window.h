@@ -42,6 +42,11 @@ private:
     void addIcon();
     void deleteIcon();
     void endProgram();
+    // The code field and the memos follow the program once per turn of the
+    // event loop: a pass that changes them after every file lays out text
+    // only once, when it is over.
+    void scheduleTexts();
+    void applyTexts();
 
     VeskProgram& m_program;
     QLineEdit* m_codeField = nullptr;
@@ -53,6 +58,7 @@ private:
     QSystemTrayIcon* m_trayIcon = nullptr;
     QTimer m_hideTimer;
     bool m_iconPresent = false;
+    bool m_textsPending = false;
 };
 
 } // namespace tplus::analyzer

@@ -11,6 +11,7 @@
 // directory), else the system's temporary folder.
 #include "analyzer_window.h"
 #include "bench_reports.h"
+#include "case_fold.h"
 #include "connection.h"
 #include "pause.h"
 #include "platform_noise.h"
@@ -19,6 +20,7 @@
 #include "vesk_program.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -71,8 +73,9 @@ public:
     // leaves them (header line, text line).
     void writeMessageFiles(int count) {
         for (int i = 0; i < count; ++i) {
+            // Names never come back: the ledger would take one as stored.
             const QByteArray name =
-                QStringLiteral("4%1,5.vesk").arg(i, 7, 10, QLatin1Char('0')).toLatin1();
+                QStringLiteral("4%1,5.vesk").arg(m_files++, 7, 10, QLatin1Char('0')).toLatin1();
             QFile file(m_dir.filePath(QString::fromLatin1(name)));
             file.open(QIODevice::WriteOnly);
             file.write("+CMGL: 1,\"REC UNREAD\",\"+0034600\",,\"08/05/07,08:40:12+08\"\r\n");
@@ -84,6 +87,7 @@ public:
 private:
     QTemporaryDir m_dir;
     int m_next = 0;
+    int m_files = 0;
 };
 
 PassFolder& folder() {
@@ -135,11 +139,17 @@ void BM_RawPass(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(f.database().toLocal8Bit().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
+    db::registerCaseFold(db); // the reference indexes are built on it
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     const int epoch = static_cast<int>(QDate(1899, 12, 30).toJulianDay());
     double seconds = 0;
     {
         bench::RawRecordStatements statements(db);
+        sqlite3_stmt* seen = bench::prepare(db, "SELECT size FROM processed_files WHERE name = ? "
+                                                "AND size = ? AND content_hash = ?");
+        sqlite3_stmt* record =
+            bench::prepare(db, "INSERT INTO processed_files (name, size, content_hash, "
+                               "stored_day) VALUES (?, ?, ?, ?)");
         const std::string dir = f.path().toStdString();
         for (auto _ : state) {
             f.writeMessageFiles(static_cast<int>(state.range(0)));
@@ -151,16 +161,34 @@ void BM_RawPass(benchmark::State& state) {
             for (const std::string& name : names) {
                 const std::string path = dir + '/' + name;
                 std::FILE* file = std::fopen(path.c_str(), "rb");
-                char header[256] = {}, text[512] = {};
-                if (!file || !std::fgets(header, sizeof header, file) ||
-                    !std::fgets(text, sizeof text, file)) {
+                char content[1024] = {};
+                const size_t size = file ? std::fread(content, 1, sizeof content - 1, file) : 0;
+                if (file)
+                    std::fclose(file);
+                const char* text = std::strchr(content, '\n');
+                if (size == 0 || !text) {
                     state.SkipWithError("cannot read a message file");
                     break;
                 }
-                std::fclose(file);
+                ++text;
                 char phone[32] = {};
-                if (const char* at = std::strstr(header, "READ\",\""))
+                if (const char* at = std::strstr(content, "READ\",\""))
                     std::sscanf(at + 8, "%31[^\"]", phone);
+                // The ledger: a file stored once is never stored again.
+                const QByteArray hash =
+                    QCryptographicHash::hash(QByteArray::fromRawData(content, int(size)),
+                                             QCryptographicHash::Sha256)
+                        .toHex();
+                for (sqlite3_stmt* s : {seen, record}) {
+                    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_STATIC);
+                    sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(size));
+                    sqlite3_bind_text(s, 3, hash.constData(), -1, SQLITE_STATIC);
+                }
+                sqlite3_bind_int(record, 4, 46000);
+                const bool stored = sqlite3_step(seen) == SQLITE_ROW;
+                sqlite3_reset(seen);
+                if (stored)
+                    state.SkipWithError("a message file seen as stored");
                 const int count = hexField(text + 9, 2);
                 sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
                 for (int k = 0; k < count; ++k) {
@@ -174,6 +202,8 @@ void BM_RawPass(benchmark::State& state) {
                     statements.store(serial, hexField(r + 7, 2) >> 7, hexField(r + 9, 2),
                                      hexField(r + 11, 2), day, phone);
                 }
+                sqlite3_step(record);
+                sqlite3_reset(record);
                 sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
                 std::remove(path.c_str());
             }
@@ -181,6 +211,8 @@ void BM_RawPass(benchmark::State& state) {
             state.SetIterationTime(took.count());
             seconds += took.count();
         }
+        sqlite3_finalize(seen);
+        sqlite3_finalize(record);
     }
     sqlite3_close(db);
     perRecord(state, g_rawPerRecord, seconds);

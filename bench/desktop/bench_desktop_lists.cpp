@@ -8,6 +8,7 @@
 // with the schema's indexes made after the rows. It lives in TPLUS_BENCH_DIR
 // (a folder on the disk of the program directory), else the system's
 // temporary folder.
+#include "case_fold.h"
 #include "connection.h"
 #include "database_session.h"
 #include "day_count.h"
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <unordered_set>
 #include <vector>
 
@@ -139,6 +141,7 @@ public:
         sqlite3* db = nullptr;
         sqlite3_open(m_dir.filePath("t+.mdb").toLocal8Bit().constData(), &db);
         sqlite3_busy_timeout(db, 10000);
+        db::registerCaseFold(db); // the reference indexes are built on it
         run(db, "PRAGMA journal_mode=WAL");
         return db;
     }
@@ -265,9 +268,17 @@ template <typename Work> void timeRaw(benchmark::State& state, const std::string
     g_raw[name] = total / static_cast<double>(state.iterations());
 }
 
-const char* const kAll = "SELECT distinct referencia_gis FROM Tarvolin order by referencia_gis asc";
-const char* const kDay = "select distinct referencia_gis from Recepcion_Tplus where fecha = ? "
-                         "order by referencia_gis asc";
+// The statements of the store, word for word.
+#define TPLUS_EACH_REFERENCE                                                                       \
+    " group by referencia_gis order by tplus_fold(referencia_gis), referencia_gis"
+const char* const kAll = "SELECT referencia_gis FROM Tarvolin" TPLUS_EACH_REFERENCE;
+const char* const kDay =
+    "select referencia_gis from Recepcion_Tplus where fecha = ?" TPLUS_EACH_REFERENCE;
+
+// The serial list's order once sorted, without regard to case.
+bool lessIgnoringCase(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
 
 int rawLatestPatrol(sqlite3* db) {
     const std::vector<std::string> day = rawColumn(
@@ -316,7 +327,7 @@ void BM_RawLeak(benchmark::State& state) {
             "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) and nserierep <> 0",
             {});
         list.insert(list.end(), more.begin(), more.end());
-        std::stable_sort(list.begin(), list.end());
+        std::stable_sort(list.begin(), list.end(), lessIgnoringCase);
         return list.size();
     });
 }
@@ -336,7 +347,7 @@ void BM_RawMissed(benchmark::State& state) {
                       "(estado = 3)) AND (nserierep <> 0)",
                       {});
         list.insert(list.end(), more.begin(), more.end());
-        std::stable_sort(list.begin(), list.end());
+        std::stable_sort(list.begin(), list.end(), lessIgnoringCase);
         return list.size();
     });
 }
@@ -363,8 +374,8 @@ void BM_SearchByDateRange(benchmark::State& state) {
 void BM_RawSearchByDateRange(benchmark::State& state) {
     timeRaw(state, "By Date + Search, 7 days", [](sqlite3* db) {
         return rawColumn(db,
-                         "select distinct referencia_gis from Recepcion_Tplus where fecha >= ? "
-                         "AND fecha <= ? order by referencia_gis asc",
+                         "select referencia_gis from Recepcion_Tplus where fecha >= ? AND "
+                         "fecha <= ?" TPLUS_EACH_REFERENCE,
                          {kSearchDay, kSearchDay + 6})
             .size();
     });
@@ -380,8 +391,8 @@ void BM_SearchLeak(benchmark::State& state) {
 void BM_RawSearchLeak(benchmark::State& state) {
     timeRaw(state, "Leak + Search, one day", [](sqlite3* db) {
         return rawColumn(db,
-                         "select distinct referencia_gis from Recepcion_Tplus where fecha = ? "
-                         "AND (estado = 1) order by referencia_gis asc",
+                         "select referencia_gis from Recepcion_Tplus where fecha = ? AND "
+                         "(estado = 1)" TPLUS_EACH_REFERENCE,
                          {kSearchDay})
             .size();
     });

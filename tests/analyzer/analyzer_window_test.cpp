@@ -2,6 +2,7 @@
 #include "analyzer_window.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -86,6 +87,34 @@ TEST_F(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
     EXPECT_TRUE(memo.startsWith("Serial SMS repeater: 12 (0012)\n")) << memo.toStdString();
     EXPECT_TRUE(memo.contains("Intensidad de GSM: 4C"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
+}
+
+// After a pass the window shows what the program holds: the account of the
+// last file, an empty code field and the files that are left.
+TEST_F(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
+    using tplus::test::recordFor;
+    dir.writeLines("vesk.ini", {"", "x", "", ""});
+    dir.writeLines("1.vesk", {tplus::test::headerLine("34600"),
+                              tplus::test::reportText("0012", "01", {recordFor("00", "0001")})});
+    dir.writeLines("2.vesk", {tplus::test::headerLine("34600"),
+                              tplus::test::reportText("0013", "01", {recordFor("00", "0002")})});
+    TForm1 form(readProgram());
+    auto* list = form.findChild<QListWidget*>("FileListBox1");
+    ASSERT_EQ(list->count(), 2);
+    // A file that comes during the pass, after the last turn it could take.
+    setPauseFunction([&](int) {
+        if (!QFile::exists(dir.file("3.vesk")))
+            dir.writeLines("3.vesk", {tplus::test::headerLine("34600"), "late"});
+    });
+    program.runPass();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program.lastPass().analysed, QStringList({"1.vesk", "2.vesk"}));
+    const QString memo = form.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+    EXPECT_EQ(memo, program.resultMemo().join('\n'));
+    EXPECT_TRUE(memo.startsWith("Serial SMS repeater: 13 (0013)\n")) << memo.toStdString();
+    EXPECT_EQ(form.findChild<QLineEdit*>("Edit1")->text(), QString());
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "3.vesk");
 }
 
 } // namespace
