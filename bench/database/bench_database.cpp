@@ -133,8 +133,8 @@ public:
 
 } // namespace
 
-BENCHMARK(BM_OurLayer)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawSqlite)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OurLayer)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawSqlite)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
