@@ -8,6 +8,7 @@
 #include "pause.h"
 #include "program_directory.h"
 #include "timestamp_name.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,22 +79,66 @@ void LoggerExporter::writeLoggerFile(const QString& path, const QStringList& lin
                                      const db::ExportLogger& logger,
                                      const std::vector<db::NewReading>& readings,
                                      ExportSummary& summary) {
-    // The file first: a logger is only moved past readings that were written.
+    // The file first: a logger is only moved past readings that are on the disk.
     writeAnsiLines(path, lines);
     summary.filesWritten << path;
     ++summary.loggersExported;
-    // A refused update (written down by the layer) leaves the logger where
-    // it was: its readings go out again with the next export. A database that
-    // is unavailable stops the export; the next loggers would meet it too.
-    try {
-        db::moveLoggerPast(m_connection, logger.reference, readings.back(), logger.day);
-    } catch (const db::DatabaseError& error) {
-        if (error.unavailable())
-            throw;
+    if (m_pending.empty())
+        m_groupAge.start();
+    m_pending.push_back({logger, readings.back()});
+    if (static_cast<int>(m_pending.size()) >= m_filesPerCommit ||
+        m_groupAge.elapsed() >= m_commitAfterMs)
+        commitMoves();
+}
+
+void LoggerExporter::commitMoves() {
+    if (m_pending.empty())
+        return;
+    const std::vector<PendingMove> moves = std::move(m_pending);
+    m_pending.clear();
+    db::Transaction group(m_connection);
+    for (const PendingMove& move : moves) {
+        // Each move on its own savepoint: a refused one (written down by the
+        // layer) leaves the others in the group.
+        try {
+            db::Transaction one(m_connection);
+            db::moveLoggerPast(m_connection, move.logger.reference, move.last, move.logger.day);
+            one.commit();
+        } catch (const db::DatabaseError& error) {
+            if (error.unavailable())
+                throw;
+        }
     }
+    group.commit();
+}
+
+// The moves of the files written are committed also when an error ends the
+// export: those files are on the disk.
+template <typename Export> ExportSummary LoggerExporter::committingMoves(Export work) {
+    ExportSummary summary;
+    try {
+        summary = work();
+    } catch (...) {
+        try {
+            commitMoves();
+        } catch (const db::DatabaseError&) {
+            // The first error is the one to tell; these loggers export again.
+        }
+        throw;
+    }
+    commitMoves();
+    return summary;
 }
 
 ExportSummary LoggerExporter::Makecsv() {
+    return committingMoves([this] { return writeCsvFiles(); });
+}
+
+ExportSummary LoggerExporter::Makeias() {
+    return committingMoves([this] { return writeImportFiles(); });
+}
+
+ExportSummary LoggerExporter::writeCsvFiles() {
     ExportSummary summary;
     for (const db::ExportLogger& logger : db::exportLoggers(m_connection)) {
         const std::vector<db::NewReading> readings =
@@ -119,7 +164,7 @@ ExportSummary LoggerExporter::Makecsv() {
     return summary;
 }
 
-ExportSummary LoggerExporter::Makeias() {
+ExportSummary LoggerExporter::writeImportFiles() {
     const QString headerPath = programPath(QString::fromLatin1(kImportHeaderFileName));
     QStringList headerLines;
     try {

@@ -5,6 +5,7 @@
 #include "export_store.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -22,10 +23,22 @@ inline const char* const kImportHeaderFileName = "baseinsql.txt";
 
 // Writes, logger by logger, the readings later than the logger's stored day
 // and then moves the logger's latest values and day up to the last of them.
-// Every logger of the list is followed by a 1000 ms pause.
+// Every logger of the list is followed by a 1000 ms pause. Each file is on
+// the disk before its logger moves; the moves of a group of files are
+// committed together, once the group is full or old, and at the end.
 class LoggerExporter {
 public:
     LoggerExporter(db::Connection& connection, AnalyzerSettings settings);
+
+    // A group closes after this many files, or once this many milliseconds
+    // have passed since its first file: with the real pauses each logger
+    // then moves on its own, without them the disk is synced once a group.
+    static constexpr int kFilesPerCommit = 100;
+    static constexpr int kCommitAfterMs = 1000;
+    void setCommitGroup(int files, int milliseconds) {
+        m_filesPerCommit = files;
+        m_commitAfterMs = milliseconds;
+    }
 
     // Called whenever the export memo (the lines of the file being built) changes.
     void setMemoObserver(std::function<void(const QStringList&)> observer) {
@@ -44,10 +57,18 @@ public:
 
 private:
     void setMemo(QStringList lines);
-    // Writes the logger's file, then moves the logger past the readings in it.
+    // Writes the logger's file, then queues the move of the logger past the
+    // readings in it.
     void writeLoggerFile(const QString& path, const QStringList& lines,
                          const db::ExportLogger& logger,
                          const std::vector<db::NewReading>& readings, ExportSummary& summary);
+    // Commits the queued moves in one transaction. A refused move leaves its
+    // logger where it was (its readings go out again next time); a database
+    // that is unavailable throws, and the loggers of the group stay.
+    void commitMoves();
+    template <typename Export> ExportSummary committingMoves(Export work);
+    ExportSummary writeCsvFiles();
+    ExportSummary writeImportFiles();
     QString unusedCsvPath();
     // stem + ".csv", or stem + "_2.csv", "_3.csv"... when that file exists.
     QString unusedImportPath(const QString& stem) const;
@@ -56,6 +77,14 @@ private:
     AnalyzerSettings m_settings;
     std::function<void(const QStringList&)> m_memoObserver;
     QDateTime m_lastStamp;
+    struct PendingMove {
+        db::ExportLogger logger;
+        db::NewReading last;
+    };
+    std::vector<PendingMove> m_pending;
+    QElapsedTimer m_groupAge;
+    int m_filesPerCommit = kFilesPerCommit;
+    int m_commitAfterMs = kCommitAfterMs;
 };
 
 // A reference reduced to characters a file name can hold.

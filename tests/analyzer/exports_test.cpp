@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tplus;
 using namespace tplus::analyzer;
 
@@ -237,6 +239,72 @@ TEST_F(AnalyzerExports, TwoCsvFilesInTheSameMillisecondKeepDistinctNames) {
     const ExportSummary summary = runExport("1");
     EXPECT_EQ(summary.filesWritten.size(), 2);
     EXPECT_EQ(outFiles().size(), 2);
+}
+
+// Loggers with new readings after ABC and QUIET, in the table's order.
+class AnalyzerExportGroups : public AnalyzerExports {
+protected:
+    void SetUp() override {
+        AnalyzerExports::SetUp();
+        for (int n = 1; n <= 3; ++n) {
+            addLogger(QStringLiteral("L%1").arg(n), 300 + n, k4March2008);
+            addReading(QStringLiteral("L%1").arg(n), 300 + n, k6March2008, n, n, 0);
+        }
+    }
+    int moved() {
+        return static_cast<int>(count("SELECT COUNT(*) FROM Tarvolin WHERE fecha = ? AND "
+                                      "referencia_gis <> 'QUIET'",
+                                      {k6March2008}));
+    }
+};
+
+// The moves of a group are committed together once its files are written:
+// at no time is a logger moved whose file is not on the disk.
+TEST_F(AnalyzerExportGroups, LoggersMoveAGroupAtATimeAfterTheirFiles) {
+    std::vector<int> movedAtPauses;
+    setPauseFunction([&](int) {
+        movedAtPauses.push_back(moved());
+        EXPECT_LE(moved(), outFiles().size());
+    });
+    LoggerExporter exporter(*db, AnalyzerSettings{"1", QStringLiteral("out/")});
+    exporter.setCommitGroup(3, std::numeric_limits<int>::max());
+    const ExportSummary summary = exporter.run();
+    EXPECT_EQ(summary.filesWritten.size(), 4);
+    // ABC, QUIET (nothing new), L1, L2 closes the group; L3 moves at the end.
+    EXPECT_EQ(movedAtPauses, (std::vector<int>{0, 0, 0, 3, 3}));
+    EXPECT_EQ(moved(), 4);
+    expectAbcMovedTo6March();
+}
+
+// A group closes on its age too: with the real pauses between files each
+// logger moves before the next one is exported.
+TEST_F(AnalyzerExportGroups, AGroupOlderThanItsTimeClosesAtItsNextFile) {
+    std::vector<int> movedAtPauses;
+    setPauseFunction([&](int) { movedAtPauses.push_back(moved()); });
+    LoggerExporter exporter(*db, AnalyzerSettings{"1", QStringLiteral("out/")});
+    exporter.setCommitGroup(100, 0);
+    exporter.run();
+    EXPECT_EQ(movedAtPauses, (std::vector<int>{1, 1, 2, 3, 4}));
+}
+
+// A file that cannot be written ends the export; the loggers whose files
+// were written are still moved, the others stay for the next export.
+TEST_F(AnalyzerExportGroups, WriteErrorStillMovesTheLoggersWrittenBefore) {
+    int pauseCount = 0;
+    setPauseFunction([&](int) {
+        if (++pauseCount == 3) { // after L1: "out" becomes a plain file
+            ASSERT_TRUE(QDir(dir.file("out")).removeRecursively());
+            QFile blocker(dir.file("out"));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+    });
+    LoggerExporter exporter(*db, AnalyzerSettings{"1", QStringLiteral("out/")});
+    exporter.setCommitGroup(100, std::numeric_limits<int>::max());
+    EXPECT_THROW(exporter.run(), IoError);
+    EXPECT_EQ(moved(), 2);
+    expectAbcMovedTo6March();
+    EXPECT_EQ(count("SELECT fecha FROM Tarvolin WHERE referencia_gis = 'L1'"), k6March2008);
+    EXPECT_EQ(count("SELECT fecha FROM Tarvolin WHERE referencia_gis = 'L2'"), k4March2008);
 }
 
 } // namespace
