@@ -270,12 +270,16 @@ bool Connection::exec(const QString& sql, const QVariantList& params) {
     return true;
 }
 
+DatabaseError Connection::selectRefused(const QString& sql) const {
+    return DatabaseError(
+        QStringLiteral("Select refused by \"%1\": %2 (%3)").arg(m_spec.alias, m_lastError, sql),
+        m_lastRefusal);
+}
+
 Query Connection::query(const QString& sql, const QVariantList& params) {
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
-        throw DatabaseError(
-            QStringLiteral("Select refused by \"%1\": %2 (%3)").arg(m_spec.alias, m_lastError, sql),
-            m_lastRefusal);
+        throw selectRefused(sql);
     Query result;
     const QSqlRecord record = q->record();
     const int columns = record.count();
@@ -291,6 +295,19 @@ Query Connection::query(const QString& sql, const QVariantList& params) {
     }
     q->finish();
     return result;
+}
+
+QStringList Connection::firstColumn(const QString& sql, const QVariantList& params) {
+    QSqlQuery* q = nullptr;
+    if (!prepareAndRun(sql, params, q))
+        throw selectRefused(sql);
+    QStringList values;
+    while (q->next()) {
+        const QVariant v = q->value(0);
+        values.append(v.isNull() ? QString() : v.toString());
+    }
+    q->finish();
+    return values;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {

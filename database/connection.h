@@ -84,6 +84,9 @@ public:
     int rowsAffected() const { return m_rowsAffected; }
     // Opens a select. Throws DatabaseError when it is refused.
     Query query(const QString& sql, const QVariantList& params = {});
+    // The text of the first column of every row (the list fills), without
+    // holding the rows as values. Throws DatabaseError when it is refused.
+    QStringList firstColumn(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid value when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
@@ -110,6 +113,7 @@ private:
     explicit Connection(ConnectionSpec spec, QString connectionName);
     bool prepareAndRun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
     void refuse(const QString& sql, const QString& reason, Refusal refusal);
+    DatabaseError selectRefused(const QString& sql) const;
     friend class Transaction;
 
     ConnectionSpec m_spec;

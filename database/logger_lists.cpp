@@ -6,13 +6,6 @@ namespace tplus::db {
 
 namespace {
 
-QStringList firstColumn(Query q) {
-    QStringList values;
-    for (; !q.eof(); q.next())
-        values.append(q.asText(0));
-    return values;
-}
-
 // A missing latest patrol day matches no date, as the empty text did.
 QVariant dayOrNull(const std::optional<int>& day) {
     return day ? QVariant(*day) : QVariant(QMetaType::fromType<int>());
@@ -26,8 +19,8 @@ const char* const kEachReferenceInOrder =
 } // namespace
 
 QStringList allLoggerReferences(Connection& connection) {
-    return firstColumn(connection.query(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
-                                        QString::fromLatin1(kEachReferenceInOrder)));
+    return connection.firstColumn(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
+                                  QString::fromLatin1(kEachReferenceInOrder));
 }
 
 std::optional<int> latestPatrolDay(Connection& connection) {
@@ -40,23 +33,23 @@ std::optional<int> latestPatrolDay(Connection& connection) {
 
 QStringList leakLoggerReferences(Connection& connection, std::optional<int> latestPatrol) {
     // AND binds before OR: every status 1, plus status 3 of the latest patrol.
-    QStringList references = firstColumn(
-        connection.query(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
-                                        "(estado = 1) OR (estado = 3) AND fecha = ?"),
-                         {dayOrNull(latestPatrol)}));
-    references += firstColumn(connection.query(QStringLiteral(
-        "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) and nserierep <> 0")));
+    QStringList references =
+        connection.firstColumn(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
+                                              "(estado = 1) OR (estado = 3) AND fecha = ?"),
+                               {dayOrNull(latestPatrol)});
+    references += connection.firstColumn(QStringLiteral(
+        "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) and nserierep <> 0"));
     return references;
 }
 
 QStringList missedLoggerReferences(Connection& connection, std::optional<int> latestPatrol) {
-    QStringList references = firstColumn(
-        connection.query(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
-                                        "nserierep = 0 AND fecha <> ?"),
-                         {dayOrNull(latestPatrol)}));
-    references += firstColumn(connection.query(
+    QStringList references =
+        connection.firstColumn(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
+                                              "nserierep = 0 AND fecha <> ?"),
+                               {dayOrNull(latestPatrol)});
+    references += connection.firstColumn(
         QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where ((estado = 2) OR "
-                       "(estado = 3)) AND (nserierep <> 0)")));
+                       "(estado = 3)) AND (nserierep <> 0)"));
     return references;
 }
 
@@ -72,7 +65,7 @@ QStringList readingReferences(Connection& connection, const ReadingDays& days, b
     if (leakOnly)
         sql += QStringLiteral(" AND (estado = 1)");
     sql += QString::fromLatin1(kEachReferenceInOrder);
-    return firstColumn(connection.query(sql, params));
+    return connection.firstColumn(sql, params);
 }
 
 std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference) {

@@ -1,6 +1,8 @@
 #include "serial_list_model.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tplus::desktop {
 
@@ -8,6 +10,19 @@ namespace {
 
 bool lessIgnoringCase(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+// The order of lessIgnoringCase, with each item folded once instead of on
+// every comparison.
+void stableSortIgnoringCase(QStringList::iterator first, QStringList::iterator last) {
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(static_cast<size_t>(last - first));
+    for (auto it = first; it != last; ++it)
+        keyed.emplace_back(it->toCaseFolded(), std::move(*it));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& item : keyed)
+        *first++ = std::move(item.second);
 }
 
 } // namespace
@@ -52,7 +67,7 @@ void SerialListModel::addAll(const QStringList& references) {
         // As one add() each: equal items keep their order, new ones after old.
         const qsizetype old = m_items.size();
         m_items.append(references);
-        std::stable_sort(m_items.begin() + old, m_items.end(), lessIgnoringCase);
+        stableSortIgnoringCase(m_items.begin() + old, m_items.end());
         std::inplace_merge(m_items.begin(), m_items.begin() + old, m_items.end(), lessIgnoringCase);
     } else {
         m_items.append(references);
@@ -61,9 +76,11 @@ void SerialListModel::addAll(const QStringList& references) {
 }
 
 void SerialListModel::sortFromNowOn() {
+    if (m_sorted)
+        return; // every item since the first sort went to its sorted place
     m_sorted = true;
     beginResetModel();
-    std::stable_sort(m_items.begin(), m_items.end(), lessIgnoringCase);
+    stableSortIgnoringCase(m_items.begin(), m_items.end());
     endResetModel();
 }
 

@@ -79,6 +79,39 @@ TEST(DatabaseConnection, RefusalsAreReportedNotThrownForStatementsAndThrownForSe
     EXPECT_EQ(t->rowsAffected(), 1);
 }
 
+// The list fills' reading: the first column's text of every row, in order, as
+// a full query gives it.
+TEST(DatabaseConnection, FirstColumnGivesTheTextOfEveryRow) {
+    test::ProgramDir dir;
+    auto t = dir.open();
+    t->setQuietRefusals(true);
+    addLogger(*t, 3, "0034");
+    addLogger(*t, 1, "Ñu");
+    ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie) VALUES (2)")); // no reference
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"SELECT referencia_gis FROM Tarvolin ORDER BY nserie", {}, {"Ñu", "", "0034"}},
+        {"SELECT referencia_gis, nserie FROM Tarvolin WHERE nserie > ? ORDER BY nserie DESC",
+         {1},
+         {"0034", ""}},
+        {"SELECT nserie FROM Tarvolin WHERE nserie = ?", {9}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QStringList values = t->firstColumn(c.sql, c.params);
+        EXPECT_EQ(values, c.expected);
+        QStringList viaQuery;
+        for (db::Query q = t->query(c.sql, c.params); !q.eof(); q.next())
+            viaQuery << q.asText(0);
+        EXPECT_EQ(values, viaQuery);
+    }
+    EXPECT_THROW(t->firstColumn("SELECT nothing FROM NoSuchTable"), db::DatabaseError);
+}
+
 TEST(DatabaseConnection, EmptyingTheThreeTablesKeepsAlmacenAndFtp) {
     test::ProgramDir dir;
     auto t = dir.open();

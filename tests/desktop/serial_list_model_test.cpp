@@ -24,6 +24,8 @@ TEST(SerialListModelFill, OneResetGivesTheOrderOfAddingOneByOne) {
         // Equal ignoring case: the old items first, the new ones in their order.
         {{"a", "C"}, true, {"c", "A", "b", "a"}, {"a", "A", "a", "b", "C", "c"}},
         {{"P1", "P2"}, true, {"P2", "P1", "P1"}, {"P1", "P1", "P1", "P2", "P2"}},
+        // Letters beyond ASCII fold too: "éa" and "ÉA" are equal and keep their order.
+        {{}, true, {"Ñb", "éa", "ÉA", "ña", "z"}, {"z", "éa", "ÉA", "ña", "Ñb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.added.join(',').toStdString());
