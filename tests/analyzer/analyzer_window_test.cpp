@@ -115,6 +115,13 @@ TEST_F(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
     EXPECT_EQ(form.findChild<QLineEdit*>("Edit1")->text(), QString());
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "3.vesk");
+
+    if (const QByteArray shot = qgetenv("VESK_PASS_SCREENSHOT"); !shot.isEmpty()) {
+        form.hideTimer().stop();
+        form.show();
+        QCoreApplication::processEvents();
+        form.grab().save(QString::fromLocal8Bit(shot));
+    }
 }
 
 } // namespace
