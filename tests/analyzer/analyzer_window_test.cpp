@@ -1,5 +1,6 @@
 #include "analyzer_fixture.h"
 #include "analyzer_window.h"
+#include "screenshots.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -116,11 +117,11 @@ TEST_F(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "3.vesk");
 
-    if (const QByteArray shot = qgetenv("VESK_PASS_SCREENSHOT"); !shot.isEmpty()) {
+    if (!tplus::test::screenshotFolder().isEmpty()) {
         form.hideTimer().stop();
         form.show();
         QCoreApplication::processEvents();
-        form.grab().save(QString::fromLocal8Bit(shot));
+        tplus::test::keepScreenshot(form, "vesk-after-pass.png");
     }
 }
 
