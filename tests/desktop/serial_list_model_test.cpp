@@ -9,33 +9,29 @@ using tplus::desktop::SerialListModel;
 namespace {
 
 // A fill in one go gives the list that adding the items one by one gives,
-// before and after the list is sorted, and tells the view once.
+// and tells the view once.
 TEST(SerialListModelFill, OneResetGivesTheOrderOfAddingOneByOne) {
     struct Case {
         QStringList before;
-        bool sorted;
         QStringList added;
         QStringList expected;
     };
     const Case cases[] = {
-        {{}, false, {"b", "A", "a"}, {"b", "A", "a"}},
-        {{"z"}, false, {"b", "b"}, {"z", "b", "b"}},
-        {{}, true, {"b", "A", "a", "B"}, {"A", "a", "b", "B"}},
+        {{}, {"b", "A", "a"}, {"A", "a", "b"}},
+        {{"z"}, {"b", "b"}, {"b", "b", "z"}},
         // Equal ignoring case: the old items first, the new ones in their order.
-        {{"a", "C"}, true, {"c", "A", "b", "a"}, {"a", "A", "a", "b", "C", "c"}},
-        {{"P1", "P2"}, true, {"P2", "P1", "P1"}, {"P1", "P1", "P1", "P2", "P2"}},
+        {{}, {"b", "A", "a", "B"}, {"A", "a", "b", "B"}},
+        {{"a", "C"}, {"c", "A", "b", "a"}, {"a", "A", "a", "b", "C", "c"}},
+        {{"P1", "P2"}, {"P2", "P1", "P1"}, {"P1", "P1", "P1", "P2", "P2"}},
         // Letters beyond ASCII fold too: "éa" and "ÉA" are equal and keep their order.
-        {{}, true, {"Ñb", "éa", "ÉA", "ña", "z"}, {"z", "éa", "ÉA", "ña", "Ñb"}},
+        {{}, {"Ñb", "éa", "ÉA", "ña", "z"}, {"z", "éa", "ÉA", "ña", "Ñb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.added.join(',').toStdString());
         SerialListModel oneByOne, filled;
-        for (SerialListModel* m : {&oneByOne, &filled}) {
+        for (SerialListModel* m : {&oneByOne, &filled})
             for (const QString& item : c.before)
                 m->add(item);
-            if (c.sorted)
-                m->sortFromNowOn();
-        }
         for (const QString& item : c.added)
             oneByOne.add(item);
         QSignalSpy resets(&filled, &SerialListModel::modelReset);
