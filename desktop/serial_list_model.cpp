@@ -67,7 +67,9 @@ void SerialListModel::addAll(const QStringList& references) {
         // As one add() each: equal items keep their order, new ones after old.
         const qsizetype old = m_items.size();
         m_items.append(references);
-        stableSortIgnoringCase(m_items.begin() + old, m_items.end());
+        // The statements mostly give them in order already.
+        if (!std::is_sorted(m_items.begin() + old, m_items.end(), lessIgnoringCase))
+            stableSortIgnoringCase(m_items.begin() + old, m_items.end());
         std::inplace_merge(m_items.begin(), m_items.begin() + old, m_items.end(), lessIgnoringCase);
     } else {
         m_items.append(references);

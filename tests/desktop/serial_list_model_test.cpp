@@ -23,6 +23,9 @@ TEST(SerialListModelFill, OneResetGivesTheOrderOfAddingOneByOne) {
         {{}, {"b", "A", "a", "B"}, {"A", "a", "b", "B"}},
         {{"a", "C"}, {"c", "A", "b", "a"}, {"a", "A", "a", "b", "C", "c"}},
         {{"P1", "P2"}, {"P2", "P1", "P1"}, {"P1", "P1", "P1", "P2", "P2"}},
+        // Already in order, as the statements give them: merged as they are.
+        {{}, {"a", "A", "b"}, {"a", "A", "b"}},
+        {{"a", "C"}, {"b", "c"}, {"a", "b", "C", "c"}},
         // Letters beyond ASCII fold too: "éa" and "ÉA" are equal and keep their order.
         {{}, {"Ñb", "éa", "ÉA", "ña", "z"}, {"z", "éa", "ÉA", "ña", "Ñb"}},
     };
