@@ -22,15 +22,6 @@ namespace {
 
 constexpr int kPauseAfterFile = 3000;
 
-// The bytes the ledger knows a file by; readMessageFile has already said
-// what is wrong with a file that cannot be read.
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IoError(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-    return file.readAll();
-}
-
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -120,8 +111,10 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
     MessageFile message;
     AnalysisOutcome outcome;
     try {
-        message = readMessageFile(path);
-        const db::ProcessedFile file = db::processedFileOf(name, readWholeFile(path));
+        // Read once: the ledger's hash is of the very bytes analysed.
+        const QByteArray content = readMessageBytes(path);
+        message = messageFileFrom(content);
+        const db::ProcessedFile file = db::processedFileOf(name, content);
         if (m_ledger && db::isProcessed(m_connection, file)) {
             summary.alreadyStored << name;
             deleteStoredFile(path, summary);

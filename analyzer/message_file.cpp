@@ -4,6 +4,7 @@
 #include "io_error.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tplus::analyzer {
 
@@ -22,19 +23,25 @@ QString phoneNumberFromHeader(const QString& headerLine) {
     return number;
 }
 
-MessageFile readMessageFile(const QString& path) {
-    QStringList lines;
-    try {
-        lines = readAnsiLines(path);
-    } catch (const IoError& error) {
+QByteArray readMessageBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Cannot read the message file \"%1\": %2")
-                          .arg(QDir::toNativeSeparators(path), error.text()));
-    }
+                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return file.readAll();
+}
+
+MessageFile messageFileFrom(const QByteArray& content) {
+    QStringList lines = ansiLines(content);
     MessageFile file;
     if (!lines.isEmpty())
         file.phoneNumber = phoneNumberFromHeader(lines.takeFirst());
     file.text = lines.join(QString());
     return file;
+}
+
+MessageFile readMessageFile(const QString& path) {
+    return messageFileFrom(readMessageBytes(path));
 }
 
 } // namespace tplus::analyzer

@@ -18,5 +18,9 @@ struct MessageFile {
 
 // Throws IoError naming the file when it cannot be read.
 MessageFile readMessageFile(const QString& path);
+// The file's bytes, read once for its text and its record in the ledger.
+// Throws IoError naming the file when it cannot be read.
+QByteArray readMessageBytes(const QString& path);
+MessageFile messageFileFrom(const QByteArray& content);
 
 } // namespace tplus::analyzer

@@ -131,11 +131,18 @@ QList<QByteArray> readRawLines(const QString& path) {
     return splitLines(file.readAll());
 }
 
-QStringList readAnsiLines(const QString& path) {
+QStringList ansiLines(const QByteArray& content) {
     QStringList out;
-    for (const QByteArray& line : readRawLines(path))
+    for (const QByteArray& line : splitLines(content))
         out.append(fromAnsi(line));
     return out;
+}
+
+QStringList readAnsiLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(QString::fromLatin1(kFileNotFound));
+    return ansiLines(file.readAll());
 }
 
 } // namespace tplus

@@ -23,5 +23,7 @@ void writeWholeFile(const QString& path, const QByteArray& content);
 // "File not found" when the file is missing or cannot be opened.
 QStringList readAnsiLines(const QString& path);
 QList<QByteArray> readRawLines(const QString& path);
+// The same from bytes already read.
+QStringList ansiLines(const QByteArray& content);
 
 } // namespace tplus

@@ -44,6 +44,29 @@ TEST(AnalyzerMessageFile, PhoneNumberFromTheHeaderLine) {
     }
 }
 
+// The text after the header line, its lines joined directly, whatever ends them.
+TEST(AnalyzerMessageFile, TextFromTheBytesOfTheFile) {
+    struct Case {
+        QByteArray content;
+        const char* phone;
+        QString text;
+    };
+    const QByteArray header = "+CMGL: 1,\"REC UNREAD\",\"+34600\",,\"x\"";
+    const Case cases[] = {
+        {header + "\r\nvesk0012,\r\n01\r\n", "34600", "vesk0012,01"},
+        {header + "\nab\rcd", "34600", "abcd"},
+        {header + "\r\n\x80 5\r\n", "34600", QStringLiteral("\u20AC 5")}, // Windows-1252
+        {header, "34600", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        const MessageFile message = messageFileFrom(c.content);
+        EXPECT_EQ(message.phoneNumber, c.phone);
+        EXPECT_EQ(message.text, c.text);
+    }
+}
+
 TEST(AnalyzerPassSummary, OneLineWithTheCountsOfThePass) {
     struct Case {
         QStringList analysed;
