@@ -94,9 +94,9 @@ int main(int argc, char** argv) {
     StatusRecorder status(tplus::programPath(QString::fromLatin1(kStatusFileName)));
     QObject::connect(&cycle, &CheckCycle::cycleReported, &app,
                      [&status, &cycle, &window](const CheckCycle::CycleReport& report) {
-                         const GatewayStatus& now =
-                             status.record({report.portOpened, report.modemAnswered, report.error,
-                                            report.counts, cycle.settings().checkInterval});
+                         const GatewayStatus& now = status.record(
+                             {report.portOpened, report.modemAnswered, report.error, report.counts,
+                              cycle.settings().checkInterval, report.signalAsked, report.signal});
                          window.tray().setToolTip(statusTooltip(now));
                      });
 
