@@ -84,10 +84,11 @@ void CheckCycle::loadSettingsOnActivation() {
             return;
         m_lastLoadError = error.text();
         // The box keeps the platform's short text; the log names the file.
-        reportProblem(QStringLiteral("Settings not loaded from \"%1\": %2")
+        reportProblem(lcCycle(),
+                      QStringLiteral("Settings not loaded from \"%1\": %2")
                           .arg(QDir::toNativeSeparators(programPath(QStringLiteral("modem.ini"))),
                                error.text()));
-        reportError(error.text());
+        reportError(lcCycle(), error.text());
     }
 }
 
@@ -164,7 +165,7 @@ void CheckCycle::toggleFor(Holder holder) {
 
 void CheckCycle::togglePort() {
     if (!m_line->claim(Holder::Operator)) {
-        reportError(m_line->errorString());
+        reportError(lcCycle(), m_line->errorString());
         return;
     }
     toggleFor(Holder::Operator);
@@ -176,7 +177,7 @@ bool CheckCycle::writeLine(const QByteArray& command) {
     emit transmitted();
     if (m_line->write(Holder::Cycle, command + "\r\n"))
         return true;
-    reportError(m_line->errorString());
+    reportError(lcCycle(), m_line->errorString());
     return false;
 }
 
@@ -509,7 +510,7 @@ void CheckCycle::sendOutbox(bool refreshFirst) {
             m_outboxStep->refreshOutbox();
         m_outboxStep->sendOutbox();
     } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
+        reportError(lcCycle(), QString::fromStdString(error.what()));
     }
 }
 
@@ -523,7 +524,7 @@ void CheckCycle::finishCycle() {
 
 void CheckCycle::stepFailed(const QString& text) {
     m_report.error = text;
-    reportError(text);
+    reportError(lcCycle(), text);
 }
 
 } // namespace tplus::gateway

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStatus, "gateway.status", QtInfoMsg)
 
 namespace tplus::gateway {
 
@@ -237,7 +240,8 @@ const GatewayStatus& StatusRecorder::record(const Tick& tick) {
     try {
         writeStatusFile(m_path, m_status);
     } catch (const Error& error) {
-        reportProblem(QStringLiteral("Gateway status not written: %1").arg(error.text()));
+        reportProblem(lcStatus(),
+                      QStringLiteral("Gateway status not written: %1").arg(error.text()));
     }
     return m_status;
 }

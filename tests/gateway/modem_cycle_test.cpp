@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <optional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,10 @@ struct SignalCase {
     bool asked;
     std::optional<SignalQuality> reading;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GatewaySignalQuality : public test::ModemCycleFixture,
                              public ::testing::WithParamInterface<SignalCase> {};
