@@ -12,9 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSet>
 
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcPass, "analyzer.pass", QtInfoMsg)
 
 namespace tplus::analyzer {
 
@@ -64,7 +67,7 @@ void AnalyzerPass::tellChanges(const MessageFolder& folder, const MessageFolder:
 
 void AnalyzerPass::problem(const QString& text, PassSummary& summary) {
     summary.problems << text;
-    reportProblem(text);
+    reportProblem(lcPass(), text);
 }
 
 void AnalyzerPass::reject(const QString& name, const QString& reason, PassSummary& summary) {

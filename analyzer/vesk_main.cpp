@@ -4,14 +4,17 @@
 #include "command_line.h"
 #include "error_application.h"
 #include "error_hub.h"
-#include "platform_noise.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_log.h"
 #include "termination_signals.h"
 #include "vesk_program.h"
 #include "working_folders.h"
 
 #include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAnalyzer, "analyzer", QtInfoMsg)
 
 namespace {
 
@@ -27,7 +30,7 @@ const tplus::ProgramUsage kUsage{
 int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
         return *code;
-    tplus::hidePlatformNoise();
+    tplus::setUpProgramLog(lcAnalyzer());
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
         return *code;

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcPass, "analyzer.pass", QtInfoMsg)
+Q_DECLARE_LOGGING_CATEGORY(lcPass)
 
 namespace tplus::analyzer {
 
@@ -51,7 +51,7 @@ void VeskProgram::readSettings() {
         m_settings = readAnalyzerSettings(programPath(QString::fromLatin1(kSettingsFileName)));
     } catch (const IoError& error) {
         m_settings = AnalyzerSettings{};
-        reportError(error.text());
+        reportError(lcPass(), error.text());
     }
 }
 
@@ -142,6 +142,7 @@ void VeskProgram::runPass() {
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
         reportProblem(
+            lcPass(),
             lock.error() == QLockFile::LockFailedError
                 ? QStringLiteral("Another vesk is analysing the message files of "
                                  "\"%1\"; this one ends without a pass")
@@ -167,10 +168,10 @@ void VeskProgram::runPass() {
         m_lastPass = pass.run();
         qCInfo(lcPass).noquote() << passSummaryLine(m_lastPass);
         if (!m_lastPass.stoppedBy.isEmpty())
-            reportError(m_lastPass.stoppedBy);
+            reportError(lcPass(), m_lastPass.stoppedBy);
     } catch (const std::exception& error) {
-        reportError(QStringLiteral("The analyzer pass stopped: %1")
-                        .arg(QString::fromStdString(error.what())));
+        reportError(lcPass(), QStringLiteral("The analyzer pass stopped: %1")
+                                  .arg(QString::fromStdString(error.what())));
     }
     m_ended = true;
     emit finished();

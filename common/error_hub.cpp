@@ -22,6 +22,11 @@ void reportError(const QString& text) {
     reportProblem(text);
 }
 
+void reportError(const QLoggingCategory& area, const QString& text) {
+    const ProblemArea scope(area);
+    reportError(text);
+}
+
 void setErrorHandler(ErrorHandler value) {
     handler() = std::move(value);
 }

@@ -209,6 +209,7 @@ void Connection::refuse(const QString& sql, const QString& reason, Refusal refus
     // Inside a transaction the refusal travels to the caller, who owns it.
     if (!m_quiet && m_transactionDepth == 0) {
         reportProblem(
+            lcDatabase(),
             QStringLiteral("Statement refused by %1: %2 -- %3").arg(m_spec.alias, sql, reason));
     }
 }

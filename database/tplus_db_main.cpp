@@ -8,13 +8,18 @@
 #include "connection.h"
 #include "database_backup.h"
 #include "error.h"
+#include "problem_sink.h"
+#include "program_log.h"
 #include "provisioning.h"
 #include "schema.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcProvisioning, "database", QtInfoMsg)
 
 namespace {
 
@@ -32,27 +37,27 @@ const tplus::ProgramUsage kUsage{
 int backup(const QString& source, const QString& target) {
     const tplus::db::ConnectionSpec spec = tplus::db::resolveAlias(source);
     if (!spec.isSqlite()) {
-        std::fprintf(stderr,
-                     "%s is on a PostgreSQL server (%s): copy it with the server's pg_dump\n",
-                     source.toLocal8Bit().constData(), spec.describe().toLocal8Bit().constData());
+        tplus::reportProblem(
+            QStringLiteral("%1 is on a PostgreSQL server (%2): copy it with the server's pg_dump")
+                .arg(source, spec.describe()));
         return 1;
     }
     // Opening a file that is not there would make an empty database.
     const tplus::db::SchemaCheck check = tplus::db::checkSchemaFile(spec.databaseName);
     if (!check.ok) {
-        std::fprintf(stderr, "Nothing copied: %s\n", check.reason.toLocal8Bit().constData());
+        tplus::reportProblem(QStringLiteral("Nothing copied: %1").arg(check.reason));
         return 1;
     }
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(spec.databaseName).absoluteFilePath()) {
-        std::fprintf(stderr, "Nothing copied: %s is the database itself\n",
-                     target.toLocal8Bit().constData());
+        tplus::reportProblem(
+            QStringLiteral("Nothing copied: %1 is the database itself").arg(target));
         return 1;
     }
     try {
         auto connection = tplus::db::Connection::open(spec);
         tplus::db::saveDatabaseCopy(*connection, target);
     } catch (const tplus::Error& error) {
-        std::fprintf(stderr, "%s\n", error.text().toLocal8Bit().constData());
+        tplus::reportProblem(error.text());
         return 1;
     }
     std::printf("%s: copied to %s\n", spec.databaseName.toLocal8Bit().constData(),
@@ -70,6 +75,7 @@ int usage() {
 int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
         return *code;
+    tplus::setUpProgramLog(lcProvisioning());
     QCoreApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
         return *code;
@@ -82,10 +88,14 @@ int main(int argc, char** argv) {
         const auto results = command == QLatin1String("create") ? tplus::db::provisionAll(args)
                                                                 : tplus::db::upgradeAll(args);
         for (const auto& r : results) {
-            std::printf("%s: %s (%s)\n", r.target.toLocal8Bit().constData(),
-                        r.message.toLocal8Bit().constData(), r.location.toLocal8Bit().constData());
-            if (r.outcome == tplus::db::ProvisionOutcome::Failed)
+            const QString line = QStringLiteral("%1: %2 (%3)").arg(r.target, r.message, r.location);
+            // A failure is an error of the log; what was done, the tool's answer.
+            if (r.outcome == tplus::db::ProvisionOutcome::Failed) {
+                tplus::reportProblem(line);
                 status = 1;
+            } else {
+                std::printf("%s\n", line.toLocal8Bit().constData());
+            }
         }
         return status;
     }

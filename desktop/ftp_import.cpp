@@ -11,14 +11,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
+
+Q_DECLARE_LOGGING_CATEGORY(lcImport)
 
 namespace tplus::desktop {
 
 namespace {
 
 void writeDown(const QString& text) {
-    reportProblem(QStringLiteral("Import from FTP: ") + text);
+    reportProblem(lcImport(), QStringLiteral("Import from FTP: ") + text);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ PatrolImporter::PatrolImporter(db::Connection& database, const QDate& today, QSt
 void PatrolImporter::refuse(int lineNumber, const QString& what, const QString& why) {
     const QString text =
         QStringLiteral("line %1: %2 not stored: %3").arg(lineNumber).arg(what, why);
-    qCInfo(lcImport) << m_report.source << text;
+    qCWarning(lcImport).noquote() << m_report.source << text;
     m_report.refusals.append(text);
     if (lineNumber != m_lastRefusedLine) {
         m_lastRefusedLine = lineNumber;

@@ -17,16 +17,20 @@
 #include "page_settings.h"
 #include "patrol_reports.h"
 #include "pda_wiring.h"
-#include "platform_noise.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_log.h"
 #include "start_parameters.h"
 #include "termination_signals.h"
+
+#include <QLoggingCategory>
 
 #include <exception>
 #include <memory>
 
 using namespace tplus::desktop;
+
+Q_LOGGING_CATEGORY(lcDesktop, "desktop", QtInfoMsg)
 
 namespace {
 
@@ -42,7 +46,7 @@ const tplus::ProgramUsage kUsage{
 int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
         return *code;
-    tplus::hidePlatformNoise();
+    tplus::setUpProgramLog(lcDesktop());
     prepareBrowserEngine();
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))

@@ -52,6 +52,8 @@ CheckCycle::CheckCycle(ModemLine& line, Timings timings, QObject* parent)
     initTimer(m_deletionEndTimer, "Timer6", m_timings.deletionEndDelay, &CheckCycle::Timer6Timer);
     initTimer(m_listingEndTimer, "listingEndWait", 0, &CheckCycle::endListingWait);
     m_listingEndTimer.setSingleShot(true);
+    initTimer(m_signalWaitTimer, "signalQualityWait", 0, &CheckCycle::endSignalQuality);
+    m_signalWaitTimer.setSingleShot(true);
     connect(m_line, &ModemLine::received, this, &CheckCycle::ComPort1RxChar);
     m_checkTimer.start();
 }
@@ -82,10 +84,11 @@ void CheckCycle::loadSettingsOnActivation() {
             return;
         m_lastLoadError = error.text();
         // The box keeps the platform's short text; the log names the file.
-        reportProblem(QStringLiteral("Settings not loaded from \"%1\": %2")
+        reportProblem(lcCycle(),
+                      QStringLiteral("Settings not loaded from \"%1\": %2")
                           .arg(QDir::toNativeSeparators(programPath(QStringLiteral("modem.ini"))),
                                error.text()));
-        reportError(error.text());
+        reportError(lcCycle(), error.text());
     }
 }
 
@@ -162,7 +165,7 @@ void CheckCycle::toggleFor(Holder holder) {
 
 void CheckCycle::togglePort() {
     if (!m_line->claim(Holder::Operator)) {
-        reportError(m_line->errorString());
+        reportError(lcCycle(), m_line->errorString());
         return;
     }
     toggleFor(Holder::Operator);
@@ -174,7 +177,7 @@ bool CheckCycle::writeLine(const QByteArray& command) {
     emit transmitted();
     if (m_line->write(Holder::Cycle, command + "\r\n"))
         return true;
-    reportError(m_line->errorString());
+    reportError(lcCycle(), m_line->errorString());
     return false;
 }
 
@@ -198,6 +201,8 @@ void CheckCycle::appendReceived(const QByteArray& bytes) {
     emit listingChanged();
     if (m_listingEndTimer.isActive() && listingAnswered())
         endListingWait();
+    if (m_signalWaitTimer.isActive() && signalQualityAnswered(m_listing.text().mid(m_signalMark)))
+        endSignalQuality();
 }
 
 bool CheckCycle::listingAnswered() const {
@@ -446,6 +451,54 @@ void CheckCycle::sendOutboxAndFinish() {
         m_report.counts.smsFailed = outbox.failed;
         m_report.counts.smsWaiting = outbox.waiting;
     }
+    if (!askSignalQuality())
+        finishCycle();
+}
+
+bool CheckCycle::askSignalQuality() {
+    const int wait = m_settings.waits.signalQualityMs;
+    if (wait <= 0 || m_settings.noModem())
+        return false;
+    m_report.signalAsked = true;
+    // A send still holding the modem, or a port that will not open, costs
+    // only this reading: the cycle's own work is done.
+    if (!m_line->claim(Holder::Cycle)) {
+        qCWarning(lcCycle).noquote() << "signal quality not asked:" << m_line->errorString();
+        return false;
+    }
+    if (!m_line->isOpen() && !m_line->open(Holder::Cycle, m_settings.serial)) {
+        qCWarning(lcCycle).noquote() << "signal quality not asked: cannot open the modem port"
+                                     << m_settings.serial.portName << ":" << m_line->errorString();
+        return false;
+    }
+    emit portStateChanged(true);
+    m_signalMark = m_listing.text().size();
+    if (!writeLine(kSignalQualityCommand)) {
+        m_signalMark = -1;
+        m_line->close(Holder::Cycle);
+        emit portStateChanged(m_line->isOpen());
+        return false;
+    }
+    m_signalWaitTimer.start(wait);
+    return true;
+}
+
+void CheckCycle::endSignalQuality() {
+    const bool answered = m_signalWaitTimer.isActive();
+    m_signalWaitTimer.stop();
+    const QByteArray answer = m_listing.text().mid(m_signalMark);
+    m_signalMark = -1;
+    m_report.signal = parseSignalQuality(answer);
+    if (m_report.signal)
+        qCInfo(lcCycle).noquote() << "signal quality:" << signalQualityText(*m_report.signal);
+    else if (answered)
+        qCWarning(lcCycle).noquote() << "signal quality: the modem answered without a reading:"
+                                     << ModemListing::splitLines(answer).join(" | ");
+    else
+        qCWarning(lcCycle).noquote()
+            << "signal quality: no answer within" << m_settings.waits.signalQualityMs << "ms";
+    m_line->close(Holder::Cycle);
+    emit portStateChanged(m_line->isOpen());
     finishCycle();
 }
 
@@ -457,7 +510,7 @@ void CheckCycle::sendOutbox(bool refreshFirst) {
             m_outboxStep->refreshOutbox();
         m_outboxStep->sendOutbox();
     } catch (const std::exception& error) {
-        reportError(QString::fromStdString(error.what()));
+        reportError(lcCycle(), QString::fromStdString(error.what()));
     }
 }
 
@@ -471,7 +524,7 @@ void CheckCycle::finishCycle() {
 
 void CheckCycle::stepFailed(const QString& text) {
     m_report.error = text;
-    reportError(text);
+    reportError(lcCycle(), text);
 }
 
 } // namespace tplus::gateway

@@ -6,6 +6,7 @@
 #include "modem_line.h"
 #include "modem_listing.h"
 #include "serial_port.h"
+#include "signal_quality.h"
 #include "sorting_pass.h"
 
 #include <QObject>
@@ -30,6 +31,9 @@ public:
         bool modemAnswered = false;
         QString error; // the last failure of the cycle, empty when none
         CycleCounts counts;
+        // AT+CSQ after the outbox, when modem_waits.ini asks for it.
+        bool signalAsked = false;
+        std::optional<SignalQuality> signal;
     };
 
     // Timer intervals in milliseconds; tests shorten them.
@@ -139,6 +143,10 @@ private:
     void deleteNextPosition();
     void endDeletionPass();
     void sendOutboxAndFinish();
+    // AT+CSQ once the outbox is done; false when it is not asked (off, no
+    // modem, the port not to be had), and the cycle ends at once.
+    bool askSignalQuality();
+    void endSignalQuality();
     void finishCycle();
     // A failure of a step: the operator's box, and the cycle's report.
     void stepFailed(const QString& text);
@@ -168,6 +176,7 @@ private:
     int m_commandStep = 0;
     int m_deletionPosition = 1;
     qsizetype m_listingMark = -1; // listing text before the listing command, once it went
+    qsizetype m_signalMark = -1;  // listing text before AT+CSQ, while its answer is awaited
     QList<int> m_positionsToDelete;
     int m_deletionsDone = 0;
     QString m_nextCheckCaption = QStringLiteral(" ");
@@ -181,6 +190,7 @@ private:
     QTimer m_deletionTimer{this};    // Timer5
     QTimer m_deletionEndTimer{this}; // Timer6
     QTimer m_listingEndTimer{this};  // the bounded wait for the listing's final result
+    QTimer m_signalWaitTimer{this};  // the bounded wait for the answer to AT+CSQ
 };
 
 } // namespace tplus::gateway

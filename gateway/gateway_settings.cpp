@@ -119,6 +119,7 @@ void loadModemWaits(ModemWaits& waits, const QString& path) {
     };
     apply(2, waits.confirmationMs);
     apply(4, waits.listingEndMs);
+    apply(6, waits.signalQualityMs);
 }
 
 } // namespace tplus::gateway

@@ -9,11 +9,14 @@ namespace tplus::gateway {
 
 // How long the gateway waits for the modem beyond its fixed schedule, in
 // milliseconds. From the optional "modem_waits.ini" of the program
-// directory: labels on odd lines, line 2 and line 4 the values; a missing
+// directory: labels on odd lines, lines 2, 4 and 6 the values; a missing
 // file or an empty line keeps the default.
 struct ModemWaits {
     int confirmationMs = 120000; // "+CMGS:" after an outgoing text, as modem manuals give
     int listingEndMs = 60000;    // the listing's final result, past the cycle's schedule
+    // The answer to AT+CSQ, asked once per cycle after the outbox; 0 (the
+    // default) asks nothing, so the cycle sends only its own commands.
+    int signalQualityMs = 0;
 };
 
 // The gateway's settings with the values they hold before any load.

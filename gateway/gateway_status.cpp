@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStatus, "gateway.status", QtInfoMsg)
 
 namespace tplus::gateway {
 
@@ -76,6 +79,12 @@ QByteArray statusJson(const GatewayStatus& status) {
     object.insert("lastCycleFailed", status.lastCycleFailed);
     object.insert("lastError", status.lastError);
     object.insert("lastErrorTime", timeText(status.lastErrorTime));
+    if (status.signalAsked) {
+        QJsonValue signal; // null: asked, no reading
+        if (status.signal)
+            signal = QJsonObject{{"rssi", status.signal->rssi}, {"ber", status.signal->ber}};
+        object.insert("signalQuality", signal);
+    }
     object.insert("lastCycleCounts", countsObject(status.last));
     object.insert("totalsSinceStart", countsObject(status.totals));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
@@ -109,6 +118,10 @@ std::optional<GatewayStatus> parseStatusJson(const QByteArray& json, QString* er
     status.lastCycleFailed = object.value("lastCycleFailed").toBool();
     status.lastError = object.value("lastError").toString();
     status.lastErrorTime = timeFrom(object.value("lastErrorTime"));
+    status.signalAsked = object.contains("signalQuality");
+    const QJsonObject signal = object.value("signalQuality").toObject();
+    if (signal.contains("rssi") && signal.contains("ber"))
+        status.signal = SignalQuality{signal.value("rssi").toInt(), signal.value("ber").toInt()};
     status.last = countsFrom(object.value("lastCycleCounts").toObject());
     status.totals = countsFrom(object.value("totalsSinceStart").toObject());
     return status;
@@ -152,6 +165,10 @@ QString statusReport(const GatewayStatus& s, const QDateTime& now) {
                  .arg(s.portOpened ? QStringLiteral("opened") : QStringLiteral("not opened"))
           << QStringLiteral("Modem answered:     %1")
                  .arg(s.modemAnswered ? QStringLiteral("yes") : QStringLiteral("no"))
+          << QStringLiteral("Signal quality:     %1")
+                 .arg(!s.signalAsked ? QStringLiteral("not asked")
+                      : s.signal     ? signalQualityText(*s.signal)
+                                     : QStringLiteral("no answer"))
           << QStringLiteral("Last cycle:         %1").arg(cycleSummary(s.last))
           << QStringLiteral("Mail:               %1 read, %2 left on the server")
                  .arg(s.last.mailsRead)
@@ -209,6 +226,8 @@ const GatewayStatus& StatusRecorder::record(const Tick& tick) {
     m_status.checkInterval = tick.checkInterval;
     m_status.portOpened = tick.portOpened;
     m_status.modemAnswered = tick.modemAnswered;
+    m_status.signalAsked = tick.signalAsked;
+    m_status.signal = tick.signal;
     m_status.lastCycleFailed = !tick.error.isEmpty();
     if (tick.error.isEmpty()) {
         m_status.lastSuccess = now;
@@ -221,7 +240,8 @@ const GatewayStatus& StatusRecorder::record(const Tick& tick) {
     try {
         writeStatusFile(m_path, m_status);
     } catch (const Error& error) {
-        reportProblem(QStringLiteral("Gateway status not written: %1").arg(error.text()));
+        reportProblem(lcStatus(),
+                      QStringLiteral("Gateway status not written: %1").arg(error.text()));
     }
     return m_status;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signal_quality.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -33,6 +35,10 @@ struct GatewayStatus {
     bool lastCycleFailed = false;
     QString lastError;
     QDateTime lastErrorTime;
+    // The last cycle's AT+CSQ: not asked (the default), asked without a
+    // reading, or the reading.
+    bool signalAsked = false;
+    std::optional<SignalQuality> signal;
     CycleCounts last;
     CycleCounts totals;
 };
@@ -74,6 +80,8 @@ public:
         QString error; // empty when the tick went well
         CycleCounts counts;
         int checkInterval = 0;
+        bool signalAsked = false;
+        std::optional<SignalQuality> signal;
     };
     // Records the tick and writes the file; a file that cannot be written is
     // reported to the problem sink and the run goes on.

@@ -251,7 +251,7 @@ void OutboxSender::sendOutbox() {
             // A file gone meanwhile was sent by an earlier send; one that is
             // there but cannot be read stays, and the operator is told.
             if (QFileInfo::exists(QDir(m_queue.folder()).filePath(name.isEmpty() ? listed : name)))
-                reportError(error.text());
+                reportError(lcOutbox(), error.text());
             else
                 qCWarning(lcOutbox).noquote() << error.text();
             continue;
@@ -264,7 +264,7 @@ void OutboxSender::sendOutbox() {
                 m_queue.keepLines(name, kept);
                 return true;
             } catch (const OperationError& error) {
-                reportError(error.text());
+                reportError(lcOutbox(), error.text());
                 return false;
             }
         };
@@ -311,13 +311,13 @@ int OutboxSender::waitingLines() const {
 bool OutboxSender::takeLine() {
     const GatewaySettings settings = m_settings();
     if (settings.noModem()) {
-        reportError(QStringLiteral("Cannot open port %1: no modem is attached")
-                        .arg(settings.serial.portName));
+        reportError(lcOutbox(), QStringLiteral("Cannot open port %1: no modem is attached")
+                                    .arg(settings.serial.portName));
         return false;
     }
     if (!m_line.claim(ModemLine::Holder::Sender,
                       [this](const QByteArray& bytes) { received(bytes); })) {
-        reportError(m_line.errorString());
+        reportError(lcOutbox(), m_line.errorString());
         return false;
     }
     return true;
@@ -330,7 +330,7 @@ bool OutboxSender::moveToFailed(const QString& fileName, const QByteArray& line,
         qCWarning(lcOutbox).noquote() << "a line of" << fileName << "moved to" << path;
         return true;
     } catch (const OperationError& error) {
-        reportError(error.text());
+        reportError(lcOutbox(), error.text());
         return false;
     }
 }
@@ -379,7 +379,7 @@ OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
                                       << fileName << "; the outbox is sent again later";
         return LineFate::Stop;
     case Outcome::PortFailed:
-        reportError(result.error);
+        reportError(lcOutbox(), result.error);
         return LineFate::Stop;
     }
     return LineFate::Stop;

@@ -9,9 +9,9 @@
 #include "error_hub.h"
 #include "gateway_status.h"
 #include "main_window.h"
-#include "platform_noise.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_log.h"
 #include "qt_serial_port.h"
 #include "termination_signals.h"
 #include "working_folders.h"
@@ -20,10 +20,13 @@
 #include "outbox_sender.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+Q_LOGGING_CATEGORY(lcGateway, "gateway", QtInfoMsg)
 
 namespace {
 
@@ -58,7 +61,7 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         return printStatus();
     }
-    tplus::hidePlatformNoise();
+    tplus::setUpProgramLog(lcGateway());
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
         return *code;
@@ -94,9 +97,9 @@ int main(int argc, char** argv) {
     StatusRecorder status(tplus::programPath(QString::fromLatin1(kStatusFileName)));
     QObject::connect(&cycle, &CheckCycle::cycleReported, &app,
                      [&status, &cycle, &window](const CheckCycle::CycleReport& report) {
-                         const GatewayStatus& now =
-                             status.record({report.portOpened, report.modemAnswered, report.error,
-                                            report.counts, cycle.settings().checkInterval});
+                         const GatewayStatus& now = status.record(
+                             {report.portOpened, report.modemAnswered, report.error, report.counts,
+                              cycle.settings().checkInterval, report.signalAsked, report.signal});
                          window.tray().setToolTip(statusTooltip(now));
                      });
 

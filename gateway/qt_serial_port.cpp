@@ -47,8 +47,8 @@ void QtSerialPort::refused(const char* what) {
     const QString key = m_path + QLatin1Char('|') + QLatin1String(what);
     if (!reported.contains(key)) {
         reported.insert(key);
-        reportProblem(QStringLiteral("pellinor: %1 refuses %2 (%3); going on without it")
-                          .arg(m_path, QLatin1String(what), m_port.errorString()));
+        reportProblem(lcModem(), QStringLiteral("pellinor: %1 refuses %2 (%3); going on without it")
+                                     .arg(m_path, QLatin1String(what), m_port.errorString()));
     }
     m_port.clearError();
 }

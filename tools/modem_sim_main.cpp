@@ -36,12 +36,15 @@
 //   --pdu-only            refuse text mode: "+CMGF=1" answers ERROR and
 //                         listings come in PDU form ("+CMGL: i,stat,,len" and
 //                         hex), still marking unread entries read.
+//   --signal RSSI,BER     what +CSQ answers (default "21,0"; "99,99" is a
+//                         modem that knows no signal).
 //
 // The first line on standard output is the device path (then nothing else).
 //
 // Modem behaviour: echo on at start ("ate0"/"ate1" switch it); a command line
 // ends at CR (a LF before it is ignored); the prefix "AT" is case-insensitive.
 // Answers: OK to AT, ATE, +CNMI, +CMGF, +CSCS, +CSMP; +CPMS with the counts;
+// +CSQ with "+CSQ: RSSI,BER" then OK (+CSQ=? with the ranges);
 // +CMGL="ALL"|"REC UNREAD"|"REC READ"|... lists the matching entries in index
 // order as "+CMGL: i,"status","sender",,"stamp"" CR LF text CR LF, then OK, and
 // marks the listed unread entries read (all at once, when the listing
@@ -64,8 +67,8 @@
 // Control lines: "silent", "normal" (answers again, clears --error), "error",
 // "no-prompt", "prompt", "refuse-sms all|none|LIST", "refuse-number NUM",
 // "drop", "cmgs-delay MS", "urc CODE" (sent at once, framed), and
-// "deliver<TAB>sender<TAB>stamp<TAB>text" (a new unread entry at the first
-// free position).
+// "signal RSSI,BER", and "deliver<TAB>sender<TAB>stamp<TAB>text" (a new
+// unread entry at the first free position).
 //
 // Ends on SIGTERM or SIGINT (removing the link).
 
@@ -149,8 +152,9 @@ public:
     bool prompt = true;
     bool refuseAll = false;
     bool pduOnly = false;
-    long lineSpeed = 0; // bytes per second, 0 = unthrottled
-    long simDelay = 0;  // milliseconds per listed entry
+    std::string signal = "21,0"; // the +CSQ answer
+    long lineSpeed = 0;          // bytes per second, 0 = unthrottled
+    long simDelay = 0;           // milliseconds per listed entry
     std::map<int, std::vector<std::string>> urcAfterHeader;
     std::map<int, std::vector<std::string>> urcAfterText;
     std::set<int> refuseBodies;
@@ -359,6 +363,8 @@ public:
             cmgsDelay = std::atol(rest.c_str());
         } else if (word == "urc") {
             answer(rest);
+        } else if (word == "signal") {
+            signal = rest;
         }
     }
 
@@ -516,6 +522,9 @@ private:
             answer("+CPMS: " + used + "," + total + "," + used + "," + total + "," + used + "," +
                    total);
             answer("OK");
+        } else if (name == "+CSQ") {
+            answer(argument == "?" ? "+CSQ: (0-31,99),(0-7,99)" : "+CSQ: " + signal);
+            answer("OK");
         } else if (name == "+CMGL") {
             list(upper(unquote(argument)));
         } else if (name == "+CMGR") {
@@ -664,7 +673,8 @@ void usage() {
                          " [--control FILE] [--silent] [--error] [--no-prompt]"
                          " [--refuse-sms LIST] [--refuse-number NUM] [--drop-after N]"
                          " [--capacity N] [--cmgs-delay MS] [--line-speed N] [--sim-delay MS]"
-                         " [--urc-after-header I:CODE] [--urc-after-text I:CODE] [--pdu-only]\n");
+                         " [--urc-after-header I:CODE] [--urc-after-text I:CODE] [--pdu-only]"
+                         " [--signal RSSI,BER]\n");
 }
 
 } // namespace
@@ -718,6 +728,8 @@ int main(int argc, char** argv) {
             sim.addUrc(sim.urcAfterText, value());
         else if (option == "--pdu-only")
             sim.pduOnly = true;
+        else if (option == "--signal")
+            sim.signal = value();
         else if (option == "--help" || option == "-h") {
             usage();
             return 0;

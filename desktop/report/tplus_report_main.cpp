@@ -5,20 +5,23 @@
 #include "clock.h"
 #include "command_line.h"
 #include "patrol_report.h"
-#include "platform_noise.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_log.h"
 #include "report_error.h"
 #include "report_files.h"
 #include "shipped_file.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <map>
 #include <memory>
 
 using namespace tplus::desktop;
+
+Q_LOGGING_CATEGORY(lcReport, "desktop.report", QtInfoMsg)
 
 namespace {
 
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
     // Never a window: fonts and the PDF writer need no display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    tplus::hidePlatformNoise();
+    tplus::setUpProgramLog(lcReport());
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("tplus-report"));
 
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
                                                     open, tplus::Clock::currentDateTime());
         writeReportFile(content, parsed.format, parsed.output);
     } catch (const ReportError& error) {
-        tplus::reportProblem(QStringLiteral("tplus-report: ") + error.text());
+        tplus::reportProblem(error.text());
         return 1;
     }
     return 0;

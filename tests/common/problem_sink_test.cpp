@@ -3,8 +3,12 @@
 #include "expected_problems.h"
 #include "problem_sink.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace tplus;
 
@@ -49,6 +53,71 @@ TEST(CommonProblemSink, ControlCharactersAreEscapedForTheLogAndTheErrorText) {
         const Error error(c.text);
         EXPECT_EQ(error.text(), c.text);
         EXPECT_EQ(QString::fromUtf8(error.what()), c.escaped);
+    }
+}
+
+// What the system log gets without a handler: one warning line per problem,
+// in the category of the area that reports it.
+class CommonProblemLog : public ::testing::Test {
+protected:
+    struct Message {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+    void SetUp() override {
+        m_handler = setProblemHandler({});
+        m_messages().clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                m_messages().push_back({type, QString::fromLatin1(context.category), text});
+            });
+    }
+    void TearDown() override {
+        qInstallMessageHandler(m_previous);
+        setProblemHandler(std::move(m_handler));
+    }
+    static std::vector<Message>& m_messages() {
+        static std::vector<Message> value;
+        return value;
+    }
+    ProblemHandler m_handler;
+    QtMessageHandler m_previous = nullptr;
+};
+
+Q_LOGGING_CATEGORY(lcTestCycle, "gateway.cycle", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcTestProgram, "gateway", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcTestPass, "analyzer.pass", QtInfoMsg)
+
+TEST_F(CommonProblemLog, EachProblemIsOneWarningOfItsArea) {
+    setProgramArea(lcTestProgram());
+    reportProblem(lcTestCycle(), QStringLiteral("Cannot open /dev/ttyUSB0:\nbusy"));
+    reportProblem(QStringLiteral("no area named"));
+    {
+        const ProblemArea pass(lcTestPass());
+        reportProblem(QStringLiteral("inside the pass"));
+        // An error with no window to show it goes the same way, in its area.
+        reportError(lcTestCycle(), QStringLiteral("the cycle's error"));
+        reportProblem(QStringLiteral("the pass again"));
+    }
+    reportError(QStringLiteral("after the pass"));
+    struct Expected {
+        const char* category;
+        const char* text;
+    } expected[] = {
+        {"gateway.cycle", "Cannot open /dev/ttyUSB0:\\x0abusy"},
+        {"gateway", "no area named"},
+        {"analyzer.pass", "inside the pass"},
+        {"gateway.cycle", "the cycle's error"},
+        {"analyzer.pass", "the pass again"},
+        {"gateway", "after the pass"},
+    };
+    ASSERT_EQ(m_messages().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_messages()[i].type, QtWarningMsg);
+        EXPECT_EQ(m_messages()[i].category, expected[i].category);
+        EXPECT_EQ(m_messages()[i].text, expected[i].text);
     }
 }
 

@@ -89,10 +89,15 @@ TEST_F(GatewayStatusProgram, AGoodCycleIsHealthyWithItsCounts) {
                             "vesk0012,01,0004D2A06414004C080305140E"}}))
         << sim.errorString().toStdString();
     m_dir.writeLines("modem.ini", modemIni(sim.devicePath()));
+    // The signal quality too, after the outbox (line 6 of modem_waits.ini).
+    m_dir.writeLines("modem_waits.ini", {"", "", "", "", "Señal", "5000"});
     runOneCheck();
     const std::optional<GatewayStatus> status = waitForStatus(90000);
     const QString log = stop();
     ASSERT_TRUE(status) << log.toStdString();
+    EXPECT_EQ(status->signal, (tplus::gateway::SignalQuality{21, 0}));
+    EXPECT_TRUE(log.contains("gateway.cycle: signal quality: 21 (-71 dBm), bit error rate 0"))
+        << log.toStdString();
     EXPECT_FALSE(status->lastCycleFailed) << status->lastError.toStdString();
     EXPECT_TRUE(status->portOpened);
     EXPECT_TRUE(status->modemAnswered);
@@ -109,6 +114,8 @@ TEST_F(GatewayStatusProgram, AGoodCycleIsHealthyWithItsCounts) {
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_TRUE(run.out.startsWith("Gateway: ok\n")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Modem answered:     yes"));
+    EXPECT_TRUE(run.out.contains("Signal quality:     21 (-71 dBm), bit error rate 0"))
+        << run.out.toStdString();
 }
 
 TEST_F(GatewayStatusProgram, APortThatCannotOpenIsAFailedCycle) {

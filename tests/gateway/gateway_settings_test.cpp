@@ -248,6 +248,7 @@ struct WaitsCase {
     int confirmationMs;
     int listingEndMs;
     QString error; // with %1 for the file's path
+    int signalQualityMs = 0;
 };
 
 class GatewayModemWaits : public ::testing::TestWithParam<WaitsCase> {};
@@ -267,6 +268,7 @@ TEST_P(GatewayModemWaits, OptionalFileSetsTheWaits) {
     EXPECT_EQ(error, c.error.isEmpty() ? QString() : c.error.arg(dir.file("modem_waits.ini")));
     EXPECT_EQ(waits.confirmationMs, c.confirmationMs);
     EXPECT_EQ(waits.listingEndMs, c.listingEndMs);
+    EXPECT_EQ(waits.signalQualityMs, c.signalQualityMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,7 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"c", "3600001"},
                   120000,
                   60000,
-                  "%1 line 2: '3600001' is not a number of milliseconds from 0 to 3600000"}),
+                  "%1 line 2: '3600001' is not a number of milliseconds from 0 to 3600000"},
+        WaitsCase{
+            "SignalQualityAsked", {"c", "", "l", "", "señal", "5000"}, 120000, 60000, {}, 5000},
+        WaitsCase{"SignalQualityNotANumber",
+                  {"c", "", "l", "", "s", "si"},
+                  120000,
+                  60000,
+                  "%1 line 6: 'si' is not a number of milliseconds from 0 to 3600000"}),
     [](const ::testing::TestParamInfo<WaitsCase>& info) { return std::string(info.param.name); });
 
 TEST(GatewaySettingsLoad, SettingsLoadReadsTheWaitsBesideModemIni) {

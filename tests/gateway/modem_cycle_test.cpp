@@ -3,6 +3,9 @@
 
 #include <QFile>
 
+#include <optional>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 using namespace tplus;
@@ -152,5 +155,68 @@ TEST(GatewayDevicePath, BareNamesAreDevicesPathsStay) {
     EXPECT_EQ(devicePath("/dev/pts/3"), "/dev/pts/3");
     EXPECT_EQ(devicePath("/tmp/modem"), "/tmp/modem");
 }
+
+// AT+CSQ after the outbox: asked only when modem_waits.ini gives its wait;
+// the answer, or its absence, goes into the cycle's report.
+struct SignalCase {
+    const char* name;
+    int waitMs; // line 6 of modem_waits.ini
+    QStringList simulatorOptions;
+    bool silentBeforeTheQuestion; // the modem stops answering after the deletions
+    bool asked;
+    std::optional<SignalQuality> reading;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GatewaySignalQuality : public test::ModemCycleFixture,
+                             public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(GatewaySignalQuality, AskedOnceAfterTheOutboxWhenSwitchedOn) {
+    const SignalCase c = GetParam();
+    ASSERT_TRUE(m_sim.start({{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", kReport}},
+                            c.simulatorOptions))
+        << m_sim.errorString().toStdString();
+    m_waits.signalQualityMs = c.waitMs;
+    auto cycle = makeCycle(m_sim.devicePath(), true);
+    std::optional<CheckCycle::CycleReport> report;
+    QObject::connect(cycle.get(), &CheckCycle::cycleReported,
+                     [&](const CheckCycle::CycleReport& r) { report = r; });
+    if (c.silentBeforeTheQuestion)
+        QObject::connect(cycle.get(), &CheckCycle::deletionProgress,
+                         [&](bool visible, int, int, int) {
+                             if (!visible)
+                                 m_sim.control("silent");
+                         });
+    cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }, 20000));
+
+    QList<QByteArray> expected{"ate1",      "at+cpms=MT,MT,MT", "at+cnmi=2,1,0,0,1",
+                               "at+cmgf=1", "at+cscs=\"GSM\"",  "at+csmp=17,169,0,240",
+                               "at+cmgf=1", "at+cmgl=\"all\"",  "at+cmgd=1"};
+    if (c.asked)
+        expected << "AT+CSQ";
+    EXPECT_EQ(m_sim.logged("cmd"), expected);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->signalAsked, c.asked);
+    EXPECT_EQ(report->signal, c.reading);
+    EXPECT_TRUE(report->error.isEmpty()) << report->error.toStdString();
+    EXPECT_EQ(report->counts.messageFiles, 1);
+    EXPECT_FALSE(cycle->line().isOpen()) << "the port is closed after the question";
+    EXPECT_EQ(cycle->line().holder(), ModemLine::Holder::None);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, GatewaySignalQuality,
+    ::testing::Values(
+        SignalCase{"OffByDefault", 0, {}, false, false, std::nullopt},
+        SignalCase{"Reading", 3000, {"--signal", "17,3"}, false, true, SignalQuality{17, 3}},
+        SignalCase{
+            "NoSignalKnown", 3000, {"--signal", "99,99"}, false, true, SignalQuality{99, 99}},
+        SignalCase{"NoAnswerWithinTheWait", 300, {}, true, true, std::nullopt}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 } // namespace
