@@ -22,6 +22,11 @@
 //   --refuse-number NUM   answer ERROR to every message for this number.
 //   --drop-after N        drop the line (close the device and end) when the
 //                         N-th command has been received, before answering it.
+//   --drop-in-listing K   in a listing, send the first K entries (marking them
+//                         read), no more and no final OK, and drop the line
+//                         half a second after they went: a line lost in the
+//                         middle of a listing. The entries after them stay
+//                         unread.
 //   --capacity N          storage positions (default 50).
 //   --cmgs-delay MS       confirm a sent message ("+CMGS: n", OK) only MS
 //                         milliseconds after its Ctrl-Z, as slow networks do.
@@ -160,6 +165,7 @@ public:
     std::set<int> refuseBodies;
     std::string refuseNumber;
     long dropAfter = -1;
+    long dropInListing = -1;
     long cmgsDelay = 0;
     std::string dumpPath;
     std::string controlPath;
@@ -406,6 +412,15 @@ public:
     // Answers held back by --cmgs-delay whose time has come.
     void sendDueAnswers() {
         const long now = elapsed();
+        if (m_dropWhenSent && !outputPending()) {
+            m_dropWhenSent = false;
+            m_dropDue = now + 500;
+        }
+        if (m_dropDue >= 0 && now >= m_dropDue) {
+            m_dropDue = -1;
+            drop();
+            return;
+        }
         while (!m_delayed.empty() && m_delayed.front().due <= now) {
             const Delayed next = m_delayed.front();
             m_delayed.erase(m_delayed.begin());
@@ -570,6 +585,7 @@ private:
     void list(const std::string& which) {
         bool changed = false;
         bool any = false;
+        long listed = 0;
         m_listingOutput = true;
         for (auto& [index, entry] : store) {
             const bool unread = entry.status == "REC UNREAD";
@@ -578,6 +594,15 @@ private:
                     continue;
             } else if (which != "ALL" && upper(entry.status) != which) {
                 continue;
+            }
+            if (dropInListing >= 0 && listed++ == dropInListing) {
+                // What went so far arrives; the line goes before the rest.
+                send("\r\n");
+                m_listingOutput = false;
+                if (changed)
+                    dump();
+                m_dropWhenSent = true;
+                return;
             }
             any = true;
             if (simDelay > 0)
@@ -662,6 +687,8 @@ private:
     };
     std::vector<Delayed> m_delayed;
     std::deque<Chunk> m_out;
+    bool m_dropWhenSent = false; // --drop-in-listing: once the output has gone
+    long m_dropDue = -1;
     bool m_listingOutput = false;
     long m_pauseUntil = -1;
     long m_lastPump = 0;
@@ -672,6 +699,7 @@ void usage() {
     std::fprintf(stderr, "usage: modem-sim [--store FILE] [--dump FILE] [--log FILE] [--link PATH]"
                          " [--control FILE] [--silent] [--error] [--no-prompt]"
                          " [--refuse-sms LIST] [--refuse-number NUM] [--drop-after N]"
+                         " [--drop-in-listing K]"
                          " [--capacity N] [--cmgs-delay MS] [--line-speed N] [--sim-delay MS]"
                          " [--urc-after-header I:CODE] [--urc-after-text I:CODE] [--pdu-only]"
                          " [--signal RSSI,BER]\n");
@@ -714,6 +742,8 @@ int main(int argc, char** argv) {
             sim.refuseNumber = value();
         else if (option == "--drop-after")
             sim.dropAfter = std::atol(value().c_str());
+        else if (option == "--drop-in-listing")
+            sim.dropInListing = std::atol(value().c_str());
         else if (option == "--cmgs-delay")
             sim.cmgsDelay = std::max(0L, std::atol(value().c_str()));
         else if (option == "--capacity")

@@ -1,0 +1,98 @@
+// The mailbox down, or its line broken in the middle of a retrieval: every
+// data mail ends in the database once and leaves the server, at the latest
+// after the next cycle.
+#include "analyzer_road.h"
+#include "fault_counts.h"
+#include "mail_intake.h"
+#include "pop3_test_server.h"
+#include "qt_serial_port.h"
+#include "wait_until.h"
+
+#include <QProcess>
+
+namespace tplus::test {
+namespace {
+
+QByteArray dataMail(int serial) {
+    return rawMail("**Dunmorel GPRS SMS Data**",
+                   "GPRS0001+34600000012*0001_ABCDEFG" + loggerReport(serial));
+}
+
+class MailFaults : public AnalyzerRoad {
+protected:
+    // One cycle without modem on this mailbox, then the analyzer's pass.
+    void mailCycle(const QString& hostAndPort, const QString& user, const QString& password) {
+        gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
+        gateway::MailIntake intake;
+        cycle.setMailStep(&intake);
+        gateway::GatewaySettings settings;
+        settings.serial.portName = QStringLiteral("COM0");
+        settings.mailbox = {hostAndPort, user, password};
+        ASSERT_TRUE(runOneCycle(cycle, settings, 40000));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
+                       !QFileInfo::exists(dir.file("vesk.lock"));
+            },
+            60000, 100))
+            << filesLeft().toStdString();
+    }
+    RoadOutcome outcome() {
+        auto t = dir.open();
+        return RoadOutcome::of(*t, dir.path());
+    }
+};
+
+TEST_F(MailFaults, AMailboxDownKeepsTheMailForTheNextCycle) {
+    Pop3TestServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    server.addMessage(dataMail(701));
+    server.addMessage(dataMail(702));
+
+    mailCycle(QStringLiteral("127.0.0.1:%1").arg(Pop3TestServer::unusedPort()), server.user(),
+              server.password());
+    EXPECT_EQ(outcome().readings, 0);
+    mailCycle(server.hostAndPort(), server.user(), server.password());
+
+    const RoadOutcome out = outcome();
+    EXPECT_EQ(out.readings, 2) << out.describe().toStdString();
+    EXPECT_EQ(out.serials, 2) << out.describe().toStdString();
+    EXPECT_EQ(out.keptFiles, 0);
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+class MailBrokenMidRetrieval : public MailFaults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MailBrokenMidRetrieval, EveryMailIsStoredOnceAndLeavesTheServer) {
+    const QString maildir = dir.file("mailbox");
+    QDir(dir.path()).mkpath("mailbox");
+    for (int i = 1; i <= 3; ++i) {
+        QFile file(maildir + QStringLiteral("/%1.eml").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(dataMail(710 + i));
+    }
+    QProcess server;
+    server.start("python3", {QStringLiteral(TPLUS_TEST_SOURCE_DIR "/pop3_breaking_server.py"),
+                             maildir, QString::number(GetParam())});
+    ASSERT_TRUE(server.waitForReadyRead(10000)) << server.readAllStandardError().toStdString();
+    const int port = server.readLine().trimmed().toInt();
+    ASSERT_GT(port, 0);
+
+    mailCycle(QStringLiteral("127.0.0.1:%1").arg(port), "ana", "secret");
+    mailCycle(QStringLiteral("127.0.0.1:%1").arg(port), "ana", "secret");
+    const QString commands = QString::fromLatin1(server.readAllStandardOutput());
+    server.kill();
+    server.waitForFinished(5000);
+
+    ASSERT_TRUE(commands.contains("broken")) << commands.toStdString();
+    const RoadOutcome out = outcome();
+    EXPECT_EQ(out.readings, 3) << out.describe().toStdString() << "\n" << commands.toStdString();
+    EXPECT_EQ(out.serials, 3) << out.describe().toStdString();
+    EXPECT_EQ(out.keptFiles, 0);
+    EXPECT_EQ(QDir(maildir).entryList(QDir::Files), QStringList{}) << commands.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AtMessage, MailBrokenMidRetrieval, ::testing::Values(1, 2, 3));
+
+} // namespace
+} // namespace tplus::test
