@@ -3,6 +3,7 @@
 #include "error_hub.h"
 #include "gsm_alphabet.h"
 #include "io_error.h"
+#include "outbox_in_flight.h"
 #include "pause.h"
 
 #include <QCoreApplication>
@@ -193,6 +194,15 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& number, const QByt
         return finish(Outcome::Unanswered, commandMark);
     }
     const qsizetype textMark = prompt + 2;
+    // Written down before the modem has the text, so that a stop from here
+    // to the confirmation never sends it twice.
+    try {
+        OutboxInFlight(m_queue.folder()).record(m_inFlightKey);
+    } catch (const OperationError& error) {
+        reportError(error.text());
+        m_line.write(Holder::Sender, QByteArray(1, kEscape));
+        return finish(Outcome::Unanswered, commandMark);
+    }
     if (!writeOrFail(text + kCtrlZ, result))
         return finish(Outcome::PortFailed, commandMark);
     pause(3000);
@@ -232,6 +242,10 @@ void OutboxSender::sendOutbox() {
             sender.m_counts.waiting = sender.waitingLines();
         }
     } done{*this};
+    // A line left in flight by a gateway that stopped may have gone out.
+    const OutboxInFlight inFlight(m_queue.folder());
+    if (const auto key = inFlight.recorded())
+        m_mayHaveBeenSent.insert(*key);
     const QStringList files = filesToSend();
     if (!files.isEmpty() && !takeLine())
         return; // nothing claimed, nothing sent: all of it waits
@@ -286,6 +300,8 @@ void OutboxSender::sendOutbox() {
             // Nothing more goes out while the file cannot record what went.
             if (!keep(remaining + lines.mid(i + 1)))
                 stopped = true;
+            else if (fate == LineFate::Sent)
+                inFlight.clear(inFlightKey(OutboxQueue::originalName(name), line));
         }
         if (stopped)
             break;
@@ -337,13 +353,15 @@ bool OutboxSender::moveToFailed(const QString& fileName, const QByteArray& line,
 
 OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
                                                     const QByteArray& line) {
-    const QByteArray key = fileName.toUtf8() + '\0' + line;
+    const QByteArray key = inFlightKey(fileName, line);
+    const OutboxInFlight inFlight(m_queue.folder());
     if (m_mayHaveBeenSent.contains(key)) {
-        // Its move to the failed folder did not go through before: it is
-        // not sent again.
+        // Its move to the failed folder did not go through before, or the
+        // gateway stopped while the modem had it: it is not sent again.
         if (!moveToFailed(fileName, line, {kNotConfirmed}))
             return LineFate::Kept;
         m_mayHaveBeenSent.remove(key);
+        inFlight.clear(key);
         return LineFate::MovedToFailed;
     }
     const OutboxLine message = OutboxLine::split(line);
@@ -356,7 +374,13 @@ OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
         return moveToFailed(fileName, line, {unsendable.toLatin1()}) ? LineFate::MovedToFailed
                                                                      : LineFate::Kept;
     }
+    m_inFlightKey = key;
     const Result result = sendLine(message.number, text.septets);
+    // Only a text the modem took and did not refuse stays in flight: a sent
+    // one until its file no longer holds it, an unconfirmed one until it is
+    // in the failed folder.
+    if (result.outcome != Outcome::Accepted && result.outcome != Outcome::Unconfirmed)
+        inFlight.clear(key);
     switch (result.outcome) {
     case Outcome::Accepted:
         m_refusals.remove(key);
@@ -370,8 +394,10 @@ OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
         qCWarning(lcOutbox).noquote() << "the modem did not confirm" << line << "from" << fileName
                                       << ":" << result.answer.join(" | ");
         m_refusals.remove(key);
-        if (moveToFailed(fileName, line, QList<QByteArray>{kNotConfirmed} + result.answer))
+        if (moveToFailed(fileName, line, QList<QByteArray>{kNotConfirmed} + result.answer)) {
+            inFlight.clear(key);
             return LineFate::FailedThenStop;
+        }
         m_mayHaveBeenSent.insert(key);
         return LineFate::Stop;
     case Outcome::Unanswered:
@@ -390,7 +416,7 @@ OutboxSender::LineFate OutboxSender::refused(const QString& fileName, const QByt
     // A refusal is the modem's word that nothing went: the line is tried
     // again, and after this many refusals in a row it stops holding up the
     // queue.
-    const QByteArray key = fileName.toUtf8() + '\0' + line;
+    const QByteArray key = inFlightKey(fileName, line);
     const int refusals = ++m_refusals[key];
     qCWarning(lcOutbox).noquote() << "the modem refused" << line << "from" << fileName << "("
                                   << refusals << "in a row):" << result.answer.join(" | ");

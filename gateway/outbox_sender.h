@@ -99,6 +99,10 @@ private:
     // The modem ended the message with "OK" but no "+CMGS:": it sent nothing.
     bool endedWithoutReference(qsizetype from) const;
     void notifyList();
+    // The file's original name, NUL, the line: what identifies a line.
+    static QByteArray inFlightKey(const QString& fileName, const QByteArray& line) {
+        return fileName.toUtf8() + '\0' + line;
+    }
 
     ModemLine& m_line;
     std::function<GatewaySettings()> m_settings;
@@ -107,6 +111,7 @@ private:
     QStringList m_list;
     QHash<QByteArray, int> m_refusals;  // file name, NUL, line -> refusals in a row
     QSet<QByteArray> m_mayHaveBeenSent; // unconfirmed lines not yet in the failed folder
+    QByteArray m_inFlightKey;           // the line whose dialogue sendLine() holds
     QByteArray m_answer;
     std::function<bool()> m_waitCondition;
     QEventLoop* m_waitLoop = nullptr;

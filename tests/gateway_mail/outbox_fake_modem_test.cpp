@@ -238,6 +238,30 @@ TEST_F(OutboxFakeModem, ClaimedFileLeftByACrashGoesFirst) {
     EXPECT_EQ(bodies, (QList<QByteArray>{"quedaba\x1A", "otro\x1A", "nuevo\x1A"}));
 }
 
+// A gateway stopped while the modem had a text (a kill, a power cut) left it
+// in flight: at the next send it goes to the failed folder, never again to
+// the modem, and the rest of its file goes on.
+TEST_F(OutboxFakeModem, LineLeftInFlightByAStopIsNeverSentAgain) {
+    m_home.writeLines(QStringLiteral("outbox/.sending.z.txt"), {"1;en vuelo", "2;siguiente"});
+    QFile inFlight(m_home.file(QStringLiteral("outbox/.in-flight")));
+    ASSERT_TRUE(inFlight.open(QIODevice::WriteOnly));
+    inFlight.write(QByteArray("z.txt") + '\0' + "1;en vuelo");
+    inFlight.close();
+    QList<QByteArray> bodies;
+    OutboxSender& sender = makeSender(1000, [&](const QByteArray& bytes) {
+        if (bytes.endsWith('\x1A'))
+            bodies.append(bytes);
+    });
+    sender.sendOutbox();
+    EXPECT_EQ(bodies, QList<QByteArray>{"siguiente\x1A"});
+    const QStringList failed = QDir(m_home.file("failed")).entryList(QDir::Files);
+    ASSERT_EQ(failed.size(), 1);
+    const QByteArray kept = fileContent(m_home.file(QStringLiteral("failed/") + failed.first()));
+    EXPECT_TRUE(kept.contains("1;en vuelo")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(OutboxSender::kNotConfirmed)) << kept.toStdString();
+    EXPECT_EQ(QDir(m_home.file("outbox")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
 // The text goes in the GSM alphabet; a text it cannot carry, or one longer
 // than an SMS, goes to the failed folder with the reason and is not sent.
 TEST_F(OutboxFakeModem, TextGoesInTheGsmAlphabetOrToTheFailedFolder) {
