@@ -95,8 +95,6 @@ TEST_F(FullDisk, EveryQueuedSmsIsSentOnceWhenThereIsRoomAgain) {
 TEST_F(FullDisk, EverySmsIsStoredOnceWhenThereIsRoomAgain) {
     if (!disk.mounted())
         GTEST_SKIP() << disk.reason().toStdString();
-    GTEST_SKIP() << "needs the gateway to keep the listed entries it could neither sort nor "
-                    "write to pendientes.txt for its next pass";
     constexpr int kSms = 3;
     twoCycles(kSms);
     auto t = db::Connection::open(QStringLiteral("t+"));

@@ -95,15 +95,12 @@ protected:
 struct KillPoint {
     const char* name;
     std::function<bool(const Log&, const QString& folder)> reached;
-    const char* needs = nullptr; // a fix not in yet: the case is skipped
 };
 
 class KilledDuringTheCycle : public KilledGateway,
                              public ::testing::WithParamInterface<KillPoint> {};
 
 TEST_P(KilledDuringTheCycle, StartedAgainStoresEverySmsOnce) {
-    if (GetParam().needs)
-        GTEST_SKIP() << "needs " << GetParam().needs;
     constexpr int kSms = 4;
     ASSERT_TRUE(sim.start(unreadReports(901, kSms))) << sim.errorString().toStdString();
     writeModemIni();
@@ -138,13 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     At, KilledDuringTheCycle,
     ::testing::Values(
         KillPoint{"collecting_the_listing",
-                  [](const Log& log, const QString&) { return logHas(log, "cmd", "at+cmgl"); },
-                  "the gateway to sort entries the modem marked read before a crash"},
+                  [](const Log& log, const QString&) { return logHas(log, "cmd", "at+cmgl"); }},
         KillPoint{"after_the_first_message_file",
                   [](const Log&, const QString& folder) {
                       return !QDir(folder).entryList({"*.vesk"}, QDir::Files).isEmpty();
-                  },
-                  "the gateway to keep the listed entries it has not sorted yet across a crash"},
+                  }},
         KillPoint{"at_the_first_deletion",
                   [](const Log& log, const QString&) { return logHas(log, "cmd", "at+cmgd"); }}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });

@@ -11,7 +11,6 @@ namespace {
 struct ModemFault {
     const char* name;
     QStringList simulatorOptions;
-    const char* needs = nullptr; // a fix not in yet: the case is skipped
 };
 
 class ModemFaults : public AnalyzerRoad, public ::testing::WithParamInterface<ModemFault> {
@@ -44,8 +43,6 @@ protected:
 };
 
 TEST_P(ModemFaults, EverySmsIsStoredOnceAfterTheNextCycle) {
-    if (GetParam().needs)
-        GTEST_SKIP() << "needs " << GetParam().needs;
     constexpr int kSms = 5;
     QDir(dir.path()).mkpath("sim1");
     QDir(dir.path()).mkpath("sim2");
@@ -73,10 +70,7 @@ TEST_P(ModemFaults, EverySmsIsStoredOnceAfterTheNextCycle) {
 INSTANTIATE_TEST_SUITE_P(
     Line, ModemFaults,
     ::testing::Values( // Answers lost on the way back: the modem still marks what it lists read.
-        ModemFault{"silent",
-                   {"--silent"},
-                   "the gateway to sort entries the modem marked read whose "
-                   "listing never arrived"},
+        ModemFault{"silent", {"--silent"}},
         ModemFault{"dropped_before_the_listing", {"--drop-after", "8"}},
         ModemFault{"dropped_after_two_entries", {"--drop-in-listing", "2"}},
         ModemFault{"dropped_at_the_first_deletion", {"--drop-after", "9"}}),
