@@ -135,16 +135,8 @@ INSTANTIATE_TEST_SUITE_P(AfterReadings, KilledAnalyzer, ::testing::Values(0, 1, 
 TEST_F(AnalyzerFaults, ADatabaseHeldByAnotherWriterLosesNothing) {
     constexpr int kFiles = 3;
     writeReports(601, kFiles);
-    writer.start("python3", {"-c",
-                             "import sqlite3, sys, time\n"
-                             "con = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                             "con.execute('BEGIN EXCLUSIVE')\n"
-                             "print('held', flush=True)\n"
-                             "time.sleep(6)\n"
-                             "con.execute('COMMIT')\n",
-                             dir.file("t+.mdb")});
-    ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
-    ASSERT_EQ(writer.readLine().trimmed(), "held");
+    ASSERT_TRUE(holdDatabaseLock(writer, dir.file("t+.mdb"), 6))
+        << writer.readAllStandardError().toStdString();
 
     QString log = runVesk();
     ASSERT_TRUE(writer.waitForFinished(20000));

@@ -3,6 +3,7 @@
 // and imported again once the lock has gone it gives what a clean import
 // gives, once.
 #include "connection.h"
+#include "fault_counts.h"
 #include "patrol_import.h"
 #include "program_dir_fixture.h"
 
@@ -43,16 +44,8 @@ TEST(DesktopImportFaults, AnImportAgainstAHeldDatabaseGoesInWholeOrNotAtAll) {
     ProgramDir dir;
     auto t = dir.open();
     QProcess writer;
-    writer.start("python3", {"-c",
-                             "import sqlite3, sys, time\n"
-                             "con = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                             "con.execute('BEGIN EXCLUSIVE')\n"
-                             "print('held', flush=True)\n"
-                             "time.sleep(14)\n"
-                             "con.execute('COMMIT')\n",
-                             dir.file("t+.mdb")});
-    ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
-    ASSERT_EQ(writer.readLine().trimmed(), "held");
+    ASSERT_TRUE(holdDatabaseLock(writer, dir.file("t+.mdb"), 14))
+        << writer.readAllStandardError().toStdString();
 
     bool refused = false;
     try {

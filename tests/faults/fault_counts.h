@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -63,5 +64,19 @@ struct RoadOutcome {
             .arg(keptFiles);
     }
 };
+
+// Another program (Python's sqlite3) takes the database's exclusive lock and
+// holds it for this many seconds; true once it holds it.
+inline bool holdDatabaseLock(QProcess& holder, const QString& database, int seconds) {
+    holder.start("python3", {"-c",
+                             "import sqlite3, sys, time\n"
+                             "con = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                             "con.execute('BEGIN EXCLUSIVE')\n"
+                             "print('held', flush=True)\n"
+                             "time.sleep(float(sys.argv[2]))\n"
+                             "con.execute('COMMIT')\n",
+                             database, QString::number(seconds)});
+    return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == "held";
+}
 
 } // namespace tplus::test
