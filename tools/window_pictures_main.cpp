@@ -26,7 +26,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace tplus::desktop;
 
@@ -84,7 +86,10 @@ int main(int argc, char** argv) {
     const QString folder = QDir(arguments[1]).absolutePath();
     const QString reference = arguments[2];
     prepareBrowserProfile();
-    installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory());
+    for (const QString& problem :
+         installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
+             .problems)
+        std::fprintf(stderr, "tplus-screens: %s\n", qPrintable(problem));
     try {
         LoggedDialogs dialogs;
         DatabaseSession session;
