@@ -117,7 +117,7 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
         // Read once: the ledger's hash is of the very bytes analysed.
         const QByteArray content = readMessageBytes(path);
         message = messageFileFrom(content);
-        const db::ProcessedFile file = db::processedFileOf(name, content);
+        const db::ProcessedFile file = db::processedFileOf(name, messageIdentity(content));
         if (m_ledger && db::isProcessed(m_connection, file)) {
             summary.alreadyStored << name;
             deleteStoredFile(path, summary);

@@ -44,4 +44,11 @@ MessageFile readMessageFile(const QString& path) {
     return messageFileFrom(readMessageBytes(path));
 }
 
+QByteArray messageIdentity(const QByteArray& content) {
+    const qsizetype lineEnd = content.indexOf('\n');
+    QByteArray header = content.left(lineEnd < 0 ? content.size() : lineEnd);
+    header.replace("\"REC READ\"", "\"REC UNREAD\"");
+    return lineEnd < 0 ? header : header + content.mid(lineEnd);
+}
+
 } // namespace tplus::analyzer

@@ -22,5 +22,9 @@ MessageFile readMessageFile(const QString& path);
 // Throws IoError naming the file when it cannot be read.
 QByteArray readMessageBytes(const QString& path);
 MessageFile messageFileFrom(const QByteArray& content);
+// The bytes that make a message file the same SMS again: its content with the
+// header's status read as unread, since the modem lists an SMS sorted once as
+// "REC READ" when it comes again.
+QByteArray messageIdentity(const QByteArray& content);
 
 } // namespace tplus::analyzer

@@ -20,8 +20,8 @@ bool hasProcessedFilesLedger(Connection& connection) {
 bool isProcessed(Connection& connection, const ProcessedFile& file) {
     return consultaValor(connection,
                          QStringLiteral("SELECT size FROM processed_files WHERE content_hash = ? "
-                                        "AND size = ? AND name = ?"),
-                         {file.contentHash, file.size, file.name})
+                                        "AND size = ?"),
+                         {file.contentHash, file.size})
         .has_value();
 }
 

@@ -7,13 +7,16 @@
 
 namespace tplus::db {
 
-// What makes a message file the same file again: its name, size and a hash
-// of its content. Two SMS never share a content (their header lines differ).
+// What makes a message file the same file again: the size and a hash of its
+// content, whatever its name (a gateway stopped between writing a file and
+// noting it sorts the SMS again into a file of another name). Two SMS never
+// share a content: their header lines differ. The name is kept for people.
 struct ProcessedFile {
     QString name;
     qint64 size = 0;
     QString contentHash; // SHA-256, hexadecimal
 };
+// content: the file's identity bytes (see messageIdentity in the analyzer).
 ProcessedFile processedFileOf(const QString& name, const QByteArray& content);
 
 // The ledger of the message files whose rows are stored.

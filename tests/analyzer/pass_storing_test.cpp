@@ -99,6 +99,25 @@ TEST_F(AnalyzerPassStoring, TheSameNameWithOtherContentIsANewFile) {
     EXPECT_EQ(stored(), QStringList{"1x2"});
 }
 
+// A gateway stopped between writing a message file and noting the SMS as
+// sorted lists it again as read and writes it into a file of another name.
+TEST_F(AnalyzerPassStoring, TheSameSmsAgainUnderAnotherNameIsOnlyDeleted) {
+    const QString report = reportText("0012", "01", {recordFor("00", "0001")});
+    dir.writeLines("1.vesk", {headerLine("34600"), report});
+    pass({});
+    QString again = headerLine("34600");
+    again.replace("REC UNREAD", "REC READ");
+    dir.writeLines("2.vesk", {again, report});
+    const PassSummary second = pass({});
+    EXPECT_EQ(second.alreadyStored, QStringList{"2.vesk"});
+    EXPECT_EQ(stored(), QStringList{"1x1"});
+    EXPECT_FALSE(QFile::exists(dir.file("2.vesk")));
+    // Another SMS with the same text is another reading.
+    dir.writeLines("3.vesk", {headerLine("34601"), report});
+    EXPECT_TRUE(pass({}).alreadyStored.isEmpty());
+    EXPECT_EQ(stored(), QStringList{"1x2"});
+}
+
 TEST_F(AnalyzerPassStoring, ADatabaseWithoutTheLedgerStillStoresAndSaysHowToAddIt) {
     test::ExpectedProblems reported;
     ASSERT_TRUE(db->exec("DROP TABLE processed_files"));

@@ -142,10 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         KillPoint{"after_the_first_message_file",
                   [](const Log&, const QString& folder) {
                       return !QDir(folder).entryList({"*.vesk"}, QDir::Files).isEmpty();
-                  },
-                  // Seen: 5 readings of 4 serials when the kill fell between the two.
-                  "the gateway to record a sorted entry together with its message file, so "
-                  "that a kill between the file and the record does not sort it again"},
+                  }},
         KillPoint{"at_the_first_deletion",
                   [](const Log& log, const QString&) { return logHas(log, "cmd", "at+cmgd"); }}),
     [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.name); });
