@@ -84,3 +84,16 @@ TEST(CommonShortDate, TextAndBack) {
     EXPECT_EQ(parseShortDate(QStringLiteral("05/03/2008")), QDate(2008, 3, 5));
     EXPECT_FALSE(parseShortDate(QStringLiteral("31/02/2008")).isValid());
 }
+
+// Every day written in a two-digit-year form reads back as that day, the
+// 29 February of 2000 (which 1900 lacks) included; what names no day stays invalid.
+TEST(CommonShortDate, TwoDigitYearsReadBack) {
+    const RegionalSettings es = RegionalSettings::fromLocale(QLocale(QStringLiteral("es_ES")));
+    for (const QDate& day : {QDate(2000, 2, 29), QDate(2000, 3, 1), QDate(2004, 2, 29),
+                             QDate(2099, 12, 31), QDate(2000, 1, 1)})
+        EXPECT_EQ(parseShortDate(shortDateText(day, es), es), day)
+            << shortDateText(day, es).toStdString();
+    EXPECT_EQ(parseShortDate(QStringLiteral(" 29/2/00 "), es), QDate(2000, 2, 29));
+    for (const char* noDay : {"29/2/01", "30/2/00", "29/2/0", "29/2/", "29/2/100"})
+        EXPECT_FALSE(parseShortDate(QString::fromLatin1(noDay), es).isValid()) << noDay;
+}
