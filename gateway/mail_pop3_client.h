@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error.h"
+#include "mail_message.h"
 
 #include <QByteArray>
 #include <QString>
@@ -50,14 +51,6 @@ public:
 private:
     std::atomic<bool> m_ended{false};
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
-};
-
-// One message as the gateway uses it: the decoded subject and the decoded
-// text of its body (of a multipart message, its first plain-text part).
-struct MailMessage {
-    QString subject;
-    QString body;
-    bool hasText = false; // false: a multipart message without a plain-text part
 };
 
 struct MailTlsOptions {
