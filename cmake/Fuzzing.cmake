@@ -9,3 +9,6 @@ endif()
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                     -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
+# Qt's inline preconditions (an index within a string's size, which the
+# sanitizers cannot see inside the string's spare capacity) are checked too.
+add_compile_definitions(QT_FORCE_ASSERTS)
