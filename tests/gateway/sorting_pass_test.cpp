@@ -239,6 +239,40 @@ TEST_F(GatewaySortingPass, EntriesAStoppedPassLeftAreSortedByTheNextPass) {
     EXPECT_EQ(files("*.vesk").size(), 2) << "the first pass's file and the kept entry's";
 }
 
+// What a stopped pass keeps, the next pass sorts exactly as the stopped one
+// would have: a header with a line break of its own stays one header, and a
+// text that reads as a header too is kept once.
+TEST_F(GatewaySortingPass, KeptEntriesAreSortedAsTheListingHadThem) {
+    const QByteArray alarm = "12:34 Ch \"000000000000000002050000070508\"";
+    struct Case {
+        const char* name;
+        QList<QByteArray> listing; // stops at the alarm
+        QList<QByteArray> history; // of the next pass
+        QList<QByteArray> messageFile;
+    };
+    const Case cases[] = {
+        {"a header with a lone LF",
+         {header(1), alarm, "REC UN\n" + header(2), "vesk 2"},
+         {header(1), alarm, "REC UN\n" + header(2), "vesk 2"},
+         {"REC UN\n" + header(2), "vesk 2"}},
+        {"a text that reads as a header",
+         {header(1), alarm, header(2), "vesk REC UN", "vesk 3"},
+         {header(1), alarm, header(2), "vesk REC UN", "vesk REC UN", "vesk 3"},
+         {"vesk REC UN", "vesk 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(pass("/nonexistent-alarm-dir/").run(c.listing), OperationError);
+        const SortingOutcome next = pass().run({});
+        EXPECT_EQ(next.history, c.history);
+        EXPECT_EQ(next.alarmFiles.size(), 1);
+        ASSERT_FALSE(next.messageFiles.isEmpty());
+        EXPECT_EQ(fileBytes(next.messageFiles.last()), crlf(c.messageFile));
+        for (const QString& file : files("*.vesk") + files("*.sms"))
+            QFile::remove(m_dir.file(file));
+    }
+}
+
 TEST_F(GatewaySortingPass, MissingHistoFolderStopsBeforeAnyProgramStarts) {
     QDir(m_dir.file("histo")).removeRecursively();
     EXPECT_THROW(pass().run({header(1), "vesk 1"}), IoError);
