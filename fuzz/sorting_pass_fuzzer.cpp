@@ -27,13 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QTemporaryDir home(tplus::fuzz::scratchFolder() + QStringLiteral("/home-XXXXXX"));
     QDir(home.path()).mkpath(QStringLiteral("histo"));
-    QDir(home.path()).mkpath(QStringLiteral("alarms"));
-    SortingPass pass(home.path(), QStringLiteral("alarms/"));
-    const SortingOutcome outcome = pass.run(lines);
-
     qsizetype unread = 0;
     for (const QByteArray& line : lines)
         unread += line.contains("REC UN") ? 1 : 0;
+
+    // The alarm directory is missing at first, so a pass with an alarm stops
+    // there; the next pass, with the directory made, sorts what it kept.
+    SortingPass pass(home.path(), QStringLiteral("alarms/"));
+    qsizetype sortedBeforeStop = 0;
+    pass.setHistoryObserver(
+        [&](const QList<QByteArray>& history) { sortedBeforeStop = history.size() / 2; });
+    SortingOutcome outcome;
+    try {
+        outcome = pass.run(lines);
+    } catch (const tplus::OperationError& error) {
+        TPLUS_FUZZ_CHECK(QFile::exists(pass.pendingPath()), error.text());
+        QDir(home.path()).mkpath(QStringLiteral("alarms"));
+        pass.setHistoryObserver({});
+        outcome = pass.run({});
+        // The entry the pass stopped at is sorted again; nothing is lost.
+        TPLUS_FUZZ_CHECK(sortedBeforeStop - 1 + outcome.history.size() / 2 == unread,
+                         QString::fromLatin1(bytes.toHex()));
+        TPLUS_FUZZ_CHECK(!QFile::exists(pass.pendingPath()), QString::fromLatin1(bytes.toHex()));
+        return 0;
+    }
     // Every unread entry is in the history, with its text.
     TPLUS_FUZZ_CHECK(outcome.history.size() == 2 * unread, QString::fromLatin1(bytes.toHex()));
     TPLUS_FUZZ_CHECK(outcome.historyFile.isEmpty() == (unread == 0),
