@@ -1,6 +1,6 @@
-// The gateway's path from the modem's bytes to files: the listing, its
-// lines and positions, and the sorting pass with the alarm conversion, in a
-// fresh program directory each time.
+// The gateway's path from the modem's bytes to files, as the check cycle
+// takes it: the listing, its entries, and the sorting pass with the ledger
+// and the alarm conversion, each time in fresh program directories.
 #include "fuzz_support.h"
 #include "io_error.h"
 #include "modem_listing.h"
@@ -9,55 +9,87 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+namespace {
+
+using namespace tplus::gateway;
+
+struct Home {
+    explicit Home(bool withAlarmFolder)
+        : dir(tplus::fuzz::scratchFolder() + QStringLiteral("/home-XXXXXX")) {
+        QDir(dir.path()).mkpath(QStringLiteral("histo"));
+        if (withAlarmFolder)
+            QDir(dir.path()).mkpath(QStringLiteral("alarms"));
+    }
+    SortingPass pass() const {
+        SortingPass pass(dir.path(), QStringLiteral("alarms/"));
+        pass.setLedgerPath(dir.filePath(QStringLiteral("sms_sorted.txt")));
+        return pass;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace tplus::gateway;
     const QByteArray bytes = tplus::fuzz::inputBytes(data, size);
+    const QString hex = QString::fromLatin1(bytes.toHex());
     ModemListing listing;
     listing.appendReceived(bytes);
-    const QList<QByteArray> lines = listing.lines();
 
     // The lines put back together give the text again: nothing received is lost.
+    const QList<QByteArray> lines = listing.lines();
     QByteArray joined = lines.join("\r\n");
     if (listing.text().endsWith("\r\n"))
         joined += "\r\n";
-    TPLUS_FUZZ_CHECK(joined == listing.text(), QString::fromLatin1(bytes.toHex()));
-    const QList<int> positions = listing.listedPositions();
-    for (qsizetype i = 1; i < positions.size(); ++i)
-        TPLUS_FUZZ_CHECK(positions.at(i - 1) < positions.at(i), QString::fromLatin1(bytes.toHex()));
+    TPLUS_FUZZ_CHECK(joined == listing.text(), hex);
+    const ParsedListing parsed = listing.parse();
 
-    QTemporaryDir home(tplus::fuzz::scratchFolder() + QStringLiteral("/home-XXXXXX"));
-    QDir(home.path()).mkpath(QStringLiteral("histo"));
-    qsizetype unread = 0;
-    for (const QByteArray& line : lines)
-        unread += line.contains("REC UN") ? 1 : 0;
-
-    // The alarm directory is missing at first, so a pass with an alarm stops
-    // there; the next pass, with the directory made, sorts what it kept.
-    SortingPass pass(home.path(), QStringLiteral("alarms/"));
-    qsizetype sortedBeforeStop = 0;
-    pass.setHistoryObserver(
-        [&](const QList<QByteArray>& history) { sortedBeforeStop = history.size() / 2; });
-    SortingOutcome outcome;
-    try {
-        outcome = pass.run(lines);
-    } catch (const tplus::OperationError& error) {
-        TPLUS_FUZZ_CHECK(QFile::exists(pass.pendingPath()), error.text());
-        QDir(home.path()).mkpath(QStringLiteral("alarms"));
-        pass.setHistoryObserver({});
-        outcome = pass.run({});
-        // The entry the pass stopped at is sorted again; nothing is lost.
-        TPLUS_FUZZ_CHECK(sortedBeforeStop - 1 + outcome.history.size() / 2 == unread,
-                         QString::fromLatin1(bytes.toHex()));
-        TPLUS_FUZZ_CHECK(!QFile::exists(pass.pendingPath()), QString::fromLatin1(bytes.toHex()));
-        return 0;
-    }
-    // Every unread entry is in the history, with its text.
-    TPLUS_FUZZ_CHECK(outcome.history.size() == 2 * unread, QString::fromLatin1(bytes.toHex()));
-    TPLUS_FUZZ_CHECK(outcome.historyFile.isEmpty() == (unread == 0),
-                     QString::fromLatin1(bytes.toHex()));
-    TPLUS_FUZZ_CHECK(outcome.alarmFiles.size() + outcome.unreadAlarms.size() <= unread,
-                     QString::fromLatin1(bytes.toHex()));
-    for (const QString& file : outcome.alarmFiles + outcome.messageFiles)
+    // The pass as it goes when every file can be written.
+    const Home whole(true);
+    const SortingOutcome outcome = whole.pass().runListing(parsed);
+    const qsizetype sorted = outcome.history.size() / 2;
+    TPLUS_FUZZ_CHECK(outcome.history.size() % 2 == 0, hex);
+    TPLUS_FUZZ_CHECK(outcome.historyFile.isEmpty() == (sorted == 0), hex);
+    TPLUS_FUZZ_CHECK(outcome.alarmFiles.size() + outcome.unreadAlarms.size() <= sorted, hex);
+    TPLUS_FUZZ_CHECK(outcome.rejectedFiles.size() == outcome.unreadAlarms.size(), hex);
+    for (const QString& file : outcome.alarmFiles + outcome.messageFiles + outcome.rejectedFiles)
         TPLUS_FUZZ_CHECK(QFile::exists(file), file);
+    TPLUS_FUZZ_CHECK(
+        std::is_sorted(outcome.deletablePositions.begin(), outcome.deletablePositions.end()), hex);
+    for (int position : outcome.deletablePositions) {
+        const bool listed = std::any_of(
+            parsed.entries.begin(), parsed.entries.end(),
+            [position](const ListingEntry& entry) { return entry.position == position; });
+        TPLUS_FUZZ_CHECK(listed, hex + QStringLiteral(" position ") + QString::number(position));
+    }
+
+    // Without the alarm folder a pass with an alarm stops there; the next
+    // pass, with the folder made, sorts what it kept. Between them they write
+    // each file once, as the pass above did.
+    const Home stopped(false);
+    try {
+        stopped.pass().runListing(parsed);
+    } catch (const SortingStopped& stop) {
+        TPLUS_FUZZ_CHECK(stop.keptAll(), stop.text());
+        QDir(stopped.dir.path()).mkpath(QStringLiteral("alarms"));
+        SortingPass next = stopped.pass();
+        next.runListing({});
+        TPLUS_FUZZ_CHECK(!QFile::exists(next.pendingPath()), hex);
+        const QDir home(stopped.dir.path());
+        const auto count = [&](const QString& folder, const QString& filter) {
+            return QDir(home.filePath(folder)).entryList({filter}, QDir::Files).size();
+        };
+        TPLUS_FUZZ_CHECK(count(QStringLiteral("."), QStringLiteral("*.vesk")) ==
+                             outcome.messageFiles.size(),
+                         hex);
+        TPLUS_FUZZ_CHECK(count(QStringLiteral("alarms"), QStringLiteral("*.sms")) ==
+                             outcome.alarmFiles.size(),
+                         hex);
+        TPLUS_FUZZ_CHECK(count(QStringLiteral("rejected"), QStringLiteral("*.sms")) ==
+                             outcome.rejectedFiles.size(),
+                         hex);
+    }
     return 0;
 }
