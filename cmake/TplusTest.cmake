@@ -1,9 +1,11 @@
 # tplus_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable per module; CTest runs every case with the
-# offscreen platform and the path of the shared test data folder.
+# offscreen platform and the path of the shared test data folder. POSTGRES:
+# the program's cases need the run's PostgreSQL server (tests/CMakeLists.txt).
 include(GoogleTest)
+set(TPLUS_TEST_POSTGRES_DIR ${CMAKE_BINARY_DIR}/tests/postgres)
 function(tplus_add_test)
-    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "POSTGRES" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tplus_testsupport GTest::gtest)
     target_compile_definitions(${T_NAME} PRIVATE
@@ -13,8 +15,12 @@ function(tplus_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    set(T_FIXTURES "")
+    if(T_POSTGRES)
+        set(T_FIXTURES FIXTURES_REQUIRED postgres)
+    endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8"
-                   TIMEOUT ${T_TIMEOUT})
+                   TIMEOUT ${T_TIMEOUT} ${T_FIXTURES})
 endfunction()

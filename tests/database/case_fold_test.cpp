@@ -79,5 +79,4 @@ TEST_P(CaseFold, EveryLetterCaseOfAReferenceIsTheLoggersAndFoundByIndex) {
     EXPECT_EQ(folded, 4); // export, move on, load, rename's readings
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, CaseFold, ::testing::ValuesIn(test::kEngines),
-                         test::engineName);
+TPLUS_ON_BOTH_ENGINES(CaseFold);

@@ -1,11 +1,11 @@
 // The same schema and statements on PostgreSQL, the engine for sites that
-// outgrow one PC: a private server on loopback made by the test.
+// outgrow one PC: a fresh database of the tests' server on loopback.
 #include "alias.h"
 #include "connection.h"
-#include "postgres_server.h"
 #include "program_dir_fixture.h"
 #include "provisioning.h"
 #include "schema.h"
+#include "shared_postgres.h"
 
 #include <QFileInfo>
 
@@ -14,14 +14,9 @@
 using namespace tplus;
 
 TEST(DatabasePostgres, SchemaAndStatementsRunOnPostgres) {
-    if (!test::PostgresServer::installed())
-        GTEST_SKIP() << "PostgreSQL server is not installed (scripts/install-deps installs it)";
-    test::PostgresServer server;
-    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    test::FreshPostgresDatabase database;
     test::ProgramDir dir(false);
-    dir.writeLines(
-        "databases.ini",
-        {QStringLiteral("t+=postgresql://tplus@127.0.0.1:%1/postgres").arg(server.port())});
+    dir.writeLines("databases.ini", {"t+=" + database.url()});
 
     const db::ProvisionResult made = db::provision("t+");
     ASSERT_EQ(made.outcome, db::ProvisionOutcome::Created) << made.message.toStdString();

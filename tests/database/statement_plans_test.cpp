@@ -117,5 +117,4 @@ TEST_P(StatementPlans, NoStatementOfTheStoreScansAGrowingTable) {
     EXPECT_GT(checked, 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, StatementPlans, ::testing::ValuesIn(test::kEngines),
-                         test::engineName);
+TPLUS_ON_BOTH_ENGINES(StatementPlans);

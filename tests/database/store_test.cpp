@@ -1,13 +1,14 @@
 // The store of the logger tables on its own: the one rule of the latest
 // values for every writer, a logger's rename and removal with its readings,
 // emptying, and each sequence all or nothing.
+#include "both_engines.h"
 #include "export_store.h"
 #include "logger_edit_store.h"
 #include "logger_tables.h"
 #include "patrol_store.h"
-#include "program_dir_fixture.h"
 #include "reading_store.h"
 #include "repeater_table.h"
+#include "schema.h"
 #include "statement_faults.h"
 #include "transaction.h"
 
@@ -23,10 +24,8 @@ constexpr int k4March = 39511;
 constexpr int k5March = 39512;
 constexpr int k6March = 39513;
 
-class Store : public ::testing::Test {
+class Store : public test::BothEngines {
 protected:
-    void SetUp() override { c = dir.open(); }
-
     void addLogger(qint64 serial, const QString& reference, const QVariant& day, int level = 7) {
         ASSERT_TRUE(c->exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, "
                             "nserierep, estado, nivel, dispersion, fecha) "
@@ -38,7 +37,7 @@ protected:
                             "dispersion, fecha) VALUES (?, ?, 0, ?, 1, ?)",
                             {serial, reference, level, day}));
     }
-    QStringList rows(const char* sql) {
+    QStringList rows(const QString& sql) {
         QStringList out;
         for (db::Query q = c->query(sql); !q.eof(); q.next()) {
             QStringList row;
@@ -52,19 +51,27 @@ protected:
         return rows("SELECT nserie, referencia_gis, nivel, fecha FROM Tarvolin ORDER BY n");
     }
     QStringList readings() {
-        return rows("SELECT nserie, referencia_gis, fecha FROM Recepcion_Tplus ORDER BY rowid");
+        return rows("SELECT nserie, referencia_gis, fecha FROM Recepcion_Tplus ORDER BY nserie, "
+                    "fecha, referencia_gis");
+    }
+    // Every row of a table, ordered by all of its columns.
+    QStringList table(const QString& name) {
+        for (const db::TableColumns& t : db::schemaTables())
+            if (t.table == name) {
+                QStringList order;
+                for (qsizetype i = 1; i <= t.columns.size(); ++i)
+                    order << QString::number(i);
+                return rows("SELECT * FROM " + name + " ORDER BY " + order.join(','));
+            }
+        ADD_FAILURE() << "no table " << name.toStdString();
+        return {};
     }
     // Every row of every table a store writes.
     QStringList everything() {
-        return QStringList{"Tarvolin"} + rows("SELECT * FROM Tarvolin ORDER BY n") +
-               QStringList{"Recepcion_Tplus"} +
-               rows("SELECT * FROM Recepcion_Tplus ORDER BY rowid") + QStringList{"Repetidor"} +
-               rows("SELECT * FROM Repetidor ORDER BY rowid") + QStringList{"Almacen"} +
-               rows("SELECT * FROM Almacen ORDER BY rowid");
+        return QStringList{"Tarvolin"} + table("Tarvolin") + QStringList{"Recepcion_Tplus"} +
+               table("Recepcion_Tplus") + QStringList{"Repetidor"} + table("Repetidor") +
+               QStringList{"Almacen"} + table("Almacen");
     }
-
-    test::ProgramDir dir;
-    std::unique_ptr<db::Connection> c;
 };
 
 db::RepeaterSettings repeater(const QString& serial) {
@@ -110,7 +117,7 @@ void exportWrites(db::Connection& c, int day) {
 
 } // namespace
 
-TEST_F(Store, LatestValuesFollowOneRuleForEveryWriter) {
+TEST_P(Store, LatestValuesFollowOneRuleForEveryWriter) {
     struct Case {
         const char* name;
         QVariant storedDay;
@@ -146,7 +153,7 @@ TEST_F(Store, LatestValuesFollowOneRuleForEveryWriter) {
         }
 }
 
-TEST_F(Store, ReportReadingOfANewSerialCreatesItsLogger) {
+TEST_P(Store, ReportReadingOfANewSerialCreatesItsLogger) {
     const db::StoredReportReading stored = db::storeReportReading(*c, report(4660, 99, k5March));
     EXPECT_TRUE(stored.loggerCreated);
     EXPECT_TRUE(stored.loggerUpdated);
@@ -162,7 +169,7 @@ TEST_F(Store, ReportReadingOfANewSerialCreatesItsLogger) {
     EXPECT_EQ(loggers(), QStringList{"4660|4660|98|39513"});
 }
 
-TEST_F(Store, RenameAndRemovalCarryTheReadingsOfTheReference) {
+TEST_P(Store, RenameAndRemovalCarryTheReadingsOfTheReference) {
     using Change = std::function<void(db::LoggerEditStore&, const QVariant& n)>;
     struct Case {
         const char* name;
@@ -176,7 +183,7 @@ TEST_F(Store, RenameAndRemovalCarryTheReadingsOfTheReference) {
              EXPECT_TRUE(s.modify(n, {1111, "R2", "2.1", "41.3", ""}, "R1"));
          },
          {"1111|R2|7|39511", "2002|R2|7|39511", "3003|R1|7|39511"},
-         {"1111|R2|39511", "1111|R2|39512", "2002|R2|39513", "1111|R2|39513"}},
+         {"1111|R2|39511", "1111|R2|39512", "1111|R2|39513", "2002|R2|39513"}},
         {"remove R1",
          [](db::LoggerEditStore& s, const QVariant& n) { s.remove(n, "R1"); },
          {"2002|R2|7|39511", "3003|R1|7|39511"},
@@ -210,7 +217,7 @@ TEST_F(Store, RenameAndRemovalCarryTheReadingsOfTheReference) {
     }
 }
 
-TEST_F(Store, EmptyingKeepsTheWorkListAndTheFtpSettings) {
+TEST_P(Store, EmptyingKeepsTheWorkListAndTheFtpSettings) {
     addLogger(1001, "R1", k4March);
     addReading(1001, "R1", k4March);
     db::storeRepeaterSettings(*c, repeater("77"), "0034");
@@ -221,7 +228,7 @@ TEST_F(Store, EmptyingKeepsTheWorkListAndTheFtpSettings) {
     EXPECT_EQ(rows("SELECT port FROM ftp"), QStringList{"21"});
 }
 
-TEST_F(Store, AFailureInTheMiddleLeavesNothingHalfDone) {
+TEST_P(Store, AFailureInTheMiddleLeavesNothingHalfDone) {
     using Sequence = std::function<void(db::Connection&)>;
     struct Case {
         const char* name;
@@ -265,7 +272,7 @@ TEST_F(Store, AFailureInTheMiddleLeavesNothingHalfDone) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        c = dir.open(); // a fresh connection: no trigger of the case before
+        c = dir->open(); // a fresh connection: no trigger of the case before
         ASSERT_TRUE(c->exec("DELETE FROM Tarvolin"));
         ASSERT_TRUE(c->exec("DELETE FROM Recepcion_Tplus"));
         ASSERT_TRUE(c->exec("DELETE FROM Repetidor"));
@@ -287,7 +294,7 @@ TEST_F(Store, AFailureInTheMiddleLeavesNothingHalfDone) {
     }
 }
 
-TEST_F(Store, PatrolStatementRefusedForItsDataIsSkippedAlone) {
+TEST_P(Store, PatrolStatementRefusedForItsDataIsSkippedAlone) {
     test::failStatements(*c, "BEFORE INSERT ON Recepcion_Tplus", db::Refusal::Data);
     db::PatrolLineStore line(*c);
     EXPECT_FALSE(line.insertLogger(5555, "NEW", {"2.1", "41.3"}, 1, 2, 3, "25/11/2009"));
@@ -298,3 +305,5 @@ TEST_F(Store, PatrolStatementRefusedForItsDataIsSkippedAlone) {
     EXPECT_EQ(loggers(), QStringList{"5555|NEW|2|40142"});
     EXPECT_TRUE(readings().isEmpty());
 }
+
+TPLUS_ON_BOTH_ENGINES(Store);

@@ -25,7 +25,7 @@ const QDate kToday(2009, 12, 1);
 
 class PatrolEngines : public test::BothEngines {
 protected:
-    bool postgres() const { return std::string(GetParam()) == "postgresql"; }
+    bool postgres() const { return onPostgres(); }
     // The data lines of a patrol file; line 101 (0-based 100) has a longitude
     // longer than the column's 20 characters.
     QStringList file() const {
@@ -88,5 +88,4 @@ TEST_P(PatrolEngines, EmptyingCopiesAFileDatabaseAndTellsToUseTheServersBackup) 
     setPauseFunction({});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PatrolEngines, ::testing::ValuesIn(test::kEngines),
-                         test::engineName);
+TPLUS_ON_BOTH_ENGINES(PatrolEngines);

@@ -2,21 +2,47 @@
 
 #include "ansi_text_file.h"
 #include "provisioning.h"
+#include "shared_postgres.h"
 
 #include <stdexcept>
 
 namespace tplus::test {
 
+namespace {
+
+void provisionBoth() {
+    for (const auto& r : db::provisionAll({}))
+        if (r.outcome != db::ProvisionOutcome::Created)
+            throw std::runtime_error(r.target.toStdString() + ": " + r.message.toStdString());
+}
+
+} // namespace
+
 ProgramDir::ProgramDir(bool withDatabases) {
+    enter();
+    if (withDatabases)
+        provisionBoth();
+}
+
+ProgramDir::ProgramDir(Engine engine) {
+    enter();
+    if (engine == Engine::Postgresql) {
+        QStringList lines;
+        for (const char* alias : {db::kFixedAlias, db::kLiftAndShiftAlias}) {
+            m_postgres.push_back(std::make_unique<FreshPostgresDatabase>());
+            lines << QLatin1String(alias) + QLatin1Char('=') + m_postgres.back()->url();
+        }
+        writeLines(QStringLiteral("databases.ini"), lines);
+    }
+    provisionBoth();
+}
+
+void ProgramDir::enter() {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary program directory");
     m_hadHome = qEnvironmentVariableIsSet("TPLUS_HOME");
     m_previousHome = qgetenv("TPLUS_HOME");
     qputenv("TPLUS_HOME", m_dir.path().toLocal8Bit());
-    if (withDatabases)
-        for (const auto& r : db::provisionAll({}))
-            if (r.outcome != db::ProvisionOutcome::Created)
-                throw std::runtime_error(r.message.toStdString());
 }
 
 ProgramDir::~ProgramDir() {

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "connection.h"
+#include "engine.h"
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace tplus::test {
+
+class FreshPostgresDatabase;
 
 // A temporary program directory set as TPLUS_HOME for the life of the
 // object, optionally with both databases made by the provisioning code.
 class ProgramDir {
 public:
     explicit ProgramDir(bool withDatabases = true);
+    // Both databases on this engine: SQLite files, or two fresh databases of
+    // the shared PostgreSQL server named by databases.ini.
+    explicit ProgramDir(Engine engine);
     ~ProgramDir();
 
     QString path() const { return m_dir.path(); }
@@ -23,7 +30,10 @@ public:
     std::unique_ptr<db::Connection> open(const QString& alias = QStringLiteral("t+")) const;
 
 private:
+    void enter();
+
     QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<FreshPostgresDatabase>> m_postgres;
     QByteArray m_previousHome;
     bool m_hadHome = false;
 };

@@ -18,9 +18,38 @@ void failAsFullDisk(sqlite3_context* context, int, sqlite3_value**) {
 
 std::atomic<int> triggers{0};
 
+// PostgreSQL: a trigger that fails for this connection's server process
+// only, so other connections and later tests go on unharmed.
+void failPostgresStatements(db::Connection& connection, const QString& when, db::Refusal refusal) {
+    const int backend = connection.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    const int n = triggers.fetch_add(1);
+    // 53100 is the engine's full disk, 23514 a check constraint.
+    const QString code =
+        refusal == db::Refusal::Unavailable ? QStringLiteral("53100") : QStringLiteral("23514");
+    const QString function =
+        QStringLiteral("CREATE FUNCTION tplus_test_fault_%1() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN IF pg_backend_pid() = %2 THEN RAISE EXCEPTION 'made to fail by "
+                       "the test' USING ERRCODE = '%3'; END IF; IF TG_OP = 'DELETE' THEN RETURN "
+                       "OLD; END IF; RETURN NEW; END $$")
+            .arg(n)
+            .arg(backend)
+            .arg(code);
+    const QString trigger =
+        QStringLiteral("CREATE TRIGGER tplus_test_fault_%1 %2 FOR EACH ROW EXECUTE FUNCTION "
+                       "tplus_test_fault_%1()")
+            .arg(n)
+            .arg(when);
+    if (!connection.exec(function) || !connection.exec(trigger))
+        throw std::runtime_error(connection.lastError().toStdString());
+}
+
 } // namespace
 
 void failStatements(db::Connection& connection, const QString& when, db::Refusal refusal) {
+    if (!connection.spec().isSqlite()) {
+        failPostgresStatements(connection, when, refusal);
+        return;
+    }
     const QVariant handle = connection.database().driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw std::runtime_error("failStatements needs an SQLite connection");
