@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "engine.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
@@ -55,9 +56,9 @@ inline QString headerLine(const QString& phone) {
     return QStringLiteral("+CMGL: 1,\"REC UNREAD\",\"+%1\",,\"08/05/07,08:40:12+08\"").arg(phone);
 }
 
-// A temporary program directory with both databases, a connection to "t+",
-// and recording pauses and program starts.
-class AnalyzerFixture : public ::testing::Test {
+// A temporary program directory with both databases on the engine of the
+// parameter, a connection to "t+", and recording pauses and program starts.
+class AnalyzerFixture : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         setPauseFunction([this](int ms) { pauses.push_back(ms); });
@@ -77,7 +78,9 @@ protected:
         return db->scalar(sql, params).toLongLong();
     }
 
-    ProgramDir dir;
+    bool onPostgres() const { return GetParam() == Engine::Postgresql; }
+
+    ProgramDir dir{GetParam()};
     std::unique_ptr<db::Connection> db;
     std::vector<int> pauses;
     std::vector<ProgramStartRequest> starts;

@@ -30,7 +30,7 @@ protected:
     VeskProgram program;
 };
 
-TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
+TEST_P(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
     dir.writeLines("vesk.ini", {"", "1", "", ""});
     dir.writeLines("1.vesk", {tplus::test::headerLine("34600"), "hello"});
     TForm1 form(readProgram());
@@ -68,7 +68,7 @@ TEST_F(AnalyzerWindow, ShowsItsControlsThenHidesItself) {
     EXPECT_FALSE(form.hideTimer().isActive());
 }
 
-TEST_F(AnalyzerWindow, MinimizeMovesTheWindowAway) {
+TEST_P(AnalyzerWindow, MinimizeMovesTheWindowAway) {
     dir.writeLines("vesk.ini", {"", "1", "", ""});
     TForm1 form(readProgram());
     form.hideTimer().stop();
@@ -78,7 +78,7 @@ TEST_F(AnalyzerWindow, MinimizeMovesTheWindowAway) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
+TEST_P(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
     dir.writeLines("vesk.ini", {"", "1", "", ""});
     TForm1 form(readProgram());
     form.findChild<QLineEdit*>("Edit1")->setText(
@@ -126,3 +126,5 @@ TEST_F(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(AnalyzerWindow);

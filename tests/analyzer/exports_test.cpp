@@ -105,7 +105,7 @@ protected:
                                  "05/03/2008;30;4;0", "06/03/2008;31;5;1"};
 };
 
-TEST_F(AnalyzerExports, Mode1WritesOneCsvOldestFirstAndMovesTheLogger) {
+TEST_P(AnalyzerExports, Mode1WritesOneCsvOldestFirstAndMovesTheLogger) {
     const ExportSummary summary = runExport("1");
     ASSERT_EQ(summary.filesWritten.size(), 1);
     ASSERT_EQ(outFiles().size(), 1);
@@ -120,7 +120,7 @@ TEST_F(AnalyzerExports, Mode1WritesOneCsvOldestFirstAndMovesTheLogger) {
     EXPECT_EQ(pauses, (std::vector<int>{1000, 1000})); // one per logger
 }
 
-TEST_F(AnalyzerExports, Mode0WritesTheSameFileAndRemovesIt) {
+TEST_P(AnalyzerExports, Mode0WritesTheSameFileAndRemovesIt) {
     // The file stays for the pause that follows its logger, then goes.
     std::vector<QStringList> filesDuringPauses;
     setPauseFunction([&](int) { filesDuringPauses.push_back(outFiles()); });
@@ -136,7 +136,7 @@ TEST_F(AnalyzerExports, Mode0WritesTheSameFileAndRemovesIt) {
     expectAbcMovedTo6March();
 }
 
-TEST_F(AnalyzerExports, Mode2WritesTheImportFile) {
+TEST_P(AnalyzerExports, Mode2WritesTheImportFile) {
     writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x", "second line not used"});
     addLogger("A/B", 300, k4March2008);
     addReading("A/B", 300, k5March2008, 8, 9, 1);
@@ -156,7 +156,7 @@ TEST_F(AnalyzerExports, Mode2WritesTheImportFile) {
     EXPECT_EQ(pauses, (std::vector<int>{1000, 1000, 1000}));
 }
 
-TEST_F(AnalyzerExports, Mode2NeverOverwritesAnImportFileNotYetTaken) {
+TEST_P(AnalyzerExports, Mode2NeverOverwritesAnImportFileNotYetTaken) {
     writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
     // An earlier export of the same day, and two references that give one file name.
     writeAnsiLines(dir.file("out/Importar080307_abc.csv"), {"earlier export"});
@@ -173,7 +173,7 @@ TEST_F(AnalyzerExports, Mode2NeverOverwritesAnImportFileNotYetTaken) {
     EXPECT_EQ(summary.filesWritten.size(), 3);
 }
 
-TEST_F(AnalyzerExports, Mode2WithoutImportHeaderFileIsAnError) {
+TEST_P(AnalyzerExports, Mode2WithoutImportHeaderFileIsAnError) {
     try {
         runExport("2");
         ADD_FAILURE() << "no error";
@@ -184,7 +184,7 @@ TEST_F(AnalyzerExports, Mode2WithoutImportHeaderFileIsAnError) {
     EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
 }
 
-TEST_F(AnalyzerExports, NothingNewerWritesNothing) {
+TEST_P(AnalyzerExports, NothingNewerWritesNothing) {
     ASSERT_TRUE(db->exec("UPDATE Tarvolin SET fecha = ? WHERE nserie = 100", {k6March2008}));
     for (const char* mode : {"0", "1"}) {
         pauses.clear();
@@ -196,7 +196,7 @@ TEST_F(AnalyzerExports, NothingNewerWritesNothing) {
     EXPECT_EQ(db->scalar("SELECT nivel FROM Tarvolin WHERE nserie = 100").toInt(), 0);
 }
 
-TEST_F(AnalyzerExports, OtherModesExportNothing) {
+TEST_P(AnalyzerExports, OtherModesExportNothing) {
     for (const char* mode : {"", "5", " 1", "1 "}) {
         pauses.clear();
         EXPECT_TRUE(runExport(mode).filesWritten.isEmpty());
@@ -205,20 +205,20 @@ TEST_F(AnalyzerExports, OtherModesExportNothing) {
     EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
 }
 
-TEST_F(AnalyzerExports, LoggerWithoutStoredDayExportsAllItsReadings) {
+TEST_P(AnalyzerExports, LoggerWithoutStoredDayExportsAllItsReadings) {
     ASSERT_TRUE(db->exec("UPDATE Tarvolin SET fecha = NULL WHERE nserie = 100"));
     QStringList memo;
     runExport("0", &memo);
     EXPECT_EQ(memo.size(), 4); // header and three readings
 }
 
-TEST_F(AnalyzerExports, FailedWriteLeavesTheLoggerForTheNextExport) {
+TEST_P(AnalyzerExports, FailedWriteLeavesTheLoggerForTheNextExport) {
     LoggerExporter exporter(*db, AnalyzerSettings{"1", dir.file("missing/")});
     EXPECT_THROW(exporter.run(), IoError);
     EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 100").toInt(), k4March2008);
 }
 
-TEST_F(AnalyzerExports, FullDiskLeavesNoEmptyFileAndTheLoggerForTheNextExport) {
+TEST_P(AnalyzerExports, FullDiskLeavesNoEmptyFileAndTheLoggerForTheNextExport) {
     writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
     for (const char* mode : {"1", "2"}) {
         SCOPED_TRACE(mode);
@@ -233,7 +233,7 @@ TEST_F(AnalyzerExports, FullDiskLeavesNoEmptyFileAndTheLoggerForTheNextExport) {
     }
 }
 
-TEST_F(AnalyzerExports, TwoCsvFilesInTheSameMillisecondKeepDistinctNames) {
+TEST_P(AnalyzerExports, TwoCsvFilesInTheSameMillisecondKeepDistinctNames) {
     addLogger("DEF", 400, k4March2008);
     addReading("DEF", 400, k5March2008, 1, 2, 0);
     const ExportSummary summary = runExport("1");
@@ -308,3 +308,5 @@ TEST_F(AnalyzerExportGroups, WriteErrorStillMovesTheLoggersWrittenBefore) {
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(AnalyzerExports);

@@ -1,6 +1,7 @@
 #include "analysis_step.h"
 #include "analyzer_fixture.h"
 #include "day_count.h"
+#include "insertion_order.h"
 #include "io_error.h"
 #include "mock_clock.h"
 
@@ -32,7 +33,8 @@ protected:
 
     std::vector<qint64> readingSerials() {
         std::vector<qint64> serials;
-        db::Query q = db->query("SELECT nserie FROM Recepcion_Tplus ORDER BY rowid");
+        db::Query q =
+            db->query("SELECT nserie FROM Recepcion_Tplus ORDER BY " + test::insertionOrder(*db));
         for (; !q.eof(); q.next())
             serials.push_back(q.asInteger(0));
         return serials;
@@ -54,7 +56,7 @@ protected:
     QStringList memo;
 };
 
-TEST_F(AnalyzerStore, WorkedExampleCreatesTheLoggerAndItsReading) {
+TEST_P(AnalyzerStore, WorkedExampleCreatesTheLoggerAndItsReading) {
     const AnalysisOutcome outcome = analyse(reportText("0012", "01", {RecordFields{}}));
     EXPECT_TRUE(outcome.loggerReport);
     EXPECT_EQ(memo.mid(2),
@@ -95,7 +97,7 @@ TEST_F(AnalyzerStore, WorkedExampleCreatesTheLoggerAndItsReading) {
     EXPECT_EQ(starts[0].arguments, QStringList{"t+"});
 }
 
-TEST_F(AnalyzerStore, WholeReportTextsAgainstWhatIsStored) {
+TEST_P(AnalyzerStore, WholeReportTextsAgainstWhatIsStored) {
     const QString header = QStringLiteral("vesk0012,01");
     auto rec = [](const char* high, const char* low) { return recordFor(high, low); };
     RecordFields badLevel = rec("00", "0002");
@@ -146,7 +148,7 @@ TEST_F(AnalyzerStore, WholeReportTextsAgainstWhatIsStored) {
     }
 }
 
-TEST_F(AnalyzerStore, InvalidRecordChangesNoExistingLogger) {
+TEST_P(AnalyzerStore, InvalidRecordChangesNoExistingLogger) {
     seedLogger(4080073, k4March2008);
     RecordFields bad;
     bad.minute = "ZZ";
@@ -159,7 +161,7 @@ TEST_F(AnalyzerStore, InvalidRecordChangesNoExistingLogger) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 0);
 }
 
-TEST_F(AnalyzerStore, ReadingOlderThanTheStoredDayKeepsTheLoggerRow) {
+TEST_P(AnalyzerStore, ReadingOlderThanTheStoredDayKeepsTheLoggerRow) {
     seedLogger(4080073, k10March2008);
     analyse(reportText("0012", "01", {RecordFields{}}));
     db::Query row = db->query("SELECT referencia_gis, estado, nivel, dispersion, fecha FROM "
@@ -173,7 +175,7 @@ TEST_F(AnalyzerStore, ReadingOlderThanTheStoredDayKeepsTheLoggerRow) {
     EXPECT_EQ(db->scalar("SELECT referencia_gis FROM Recepcion_Tplus").toString(), "Main St 4");
 }
 
-TEST_F(AnalyzerStore, LatestValuesFollowTheNewestReading) {
+TEST_P(AnalyzerStore, LatestValuesFollowTheNewestReading) {
     struct Case {
         const char* name;
         QVariant storedDay;
@@ -205,7 +207,7 @@ TEST_F(AnalyzerStore, LatestValuesFollowTheNewestReading) {
     }
 }
 
-TEST_F(AnalyzerStore, LateOlderReadingDoesNotOverwriteNewerValues) {
+TEST_P(AnalyzerStore, LateOlderReadingDoesNotOverwriteNewerValues) {
     RecordFields newer;
     newer.day = "06";
     newer.status = "20"; // leak
@@ -223,28 +225,28 @@ TEST_F(AnalyzerStore, LateOlderReadingDoesNotOverwriteNewerValues) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 2);
 }
 
-TEST_F(AnalyzerStore, EveryDecodedRecordAddsARow) {
+TEST_P(AnalyzerStore, EveryDecodedRecordAddsARow) {
     analyse(reportText("0012", "01", {RecordFields{}}));
     analyse(reportText("0012", "01", {RecordFields{}}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tarvolin"), 1);
 }
 
-TEST_F(AnalyzerStore, LoggerNamed1000IsStillFound) {
+TEST_P(AnalyzerStore, LoggerNamed1000IsStillFound) {
     ASSERT_TRUE(db->exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES (?, ?, ?)",
                          {4080073, "1000", k4March2008}));
     analyse(reportText("0012", "01", {RecordFields{}}));
     EXPECT_EQ(db->scalar("SELECT referencia_gis FROM Recepcion_Tplus").toString(), "1000");
 }
 
-TEST_F(AnalyzerStore, HeaderErrorStoresNothingAndStartsNothing) {
+TEST_P(AnalyzerStore, HeaderErrorStoresNothingAndStartsNothing) {
     EXPECT_THROW(analyse(reportText("0A12", "01", {RecordFields{}})), OperationError);
     EXPECT_EQ(memo.size(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 0);
     EXPECT_TRUE(starts.empty());
 }
 
-TEST_F(AnalyzerStore, MarkersAreCaseSensitiveAndTriedInOrder) {
+TEST_P(AnalyzerStore, MarkersAreCaseSensitiveAndTriedInOrder) {
     struct Case {
         QString text;
         bool logger, ecu, psr, otherCase;
@@ -272,3 +274,5 @@ TEST_F(AnalyzerStore, MarkersAreCaseSensitiveAndTriedInOrder) {
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(AnalyzerStore);

@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(AnalyzerPassStoring, AFileFoundAgainIsNeverStoredTwice) {
+TEST_P(AnalyzerPassStoring, AFileFoundAgainIsNeverStoredTwice) {
     test::ExpectedProblems reported(QRegularExpression("cannot be deleted"));
     const auto keep = [](const QString&) { return true; }; // ended before the deletion
     const auto refuse = [](const QString&) { return false; };
@@ -88,7 +88,7 @@ TEST_F(AnalyzerPassStoring, AFileFoundAgainIsNeverStoredTwice) {
     }
 }
 
-TEST_F(AnalyzerPassStoring, TheSameNameWithOtherContentIsANewFile) {
+TEST_P(AnalyzerPassStoring, TheSameNameWithOtherContentIsANewFile) {
     dir.writeLines("1.vesk",
                    {headerLine("34600"), reportText("0012", "01", {recordFor("00", "0001")})});
     pass([](const QString&) { return true; });
@@ -101,7 +101,7 @@ TEST_F(AnalyzerPassStoring, TheSameNameWithOtherContentIsANewFile) {
 
 // A gateway stopped between writing a message file and noting the SMS as
 // sorted lists it again as read and writes it into a file of another name.
-TEST_F(AnalyzerPassStoring, TheSameSmsAgainUnderAnotherNameIsOnlyDeleted) {
+TEST_P(AnalyzerPassStoring, TheSameSmsAgainUnderAnotherNameIsOnlyDeleted) {
     const QString report = reportText("0012", "01", {recordFor("00", "0001")});
     dir.writeLines("1.vesk", {headerLine("34600"), report});
     pass({});
@@ -118,7 +118,7 @@ TEST_F(AnalyzerPassStoring, TheSameSmsAgainUnderAnotherNameIsOnlyDeleted) {
     EXPECT_EQ(stored(), QStringList{"1x2"});
 }
 
-TEST_F(AnalyzerPassStoring, ADatabaseWithoutTheLedgerStillStoresAndSaysHowToAddIt) {
+TEST_P(AnalyzerPassStoring, ADatabaseWithoutTheLedgerStillStoresAndSaysHowToAddIt) {
     test::ExpectedProblems reported;
     ASSERT_TRUE(db->exec("DROP TABLE processed_files"));
     dir.writeLines("1.vesk",
@@ -132,7 +132,7 @@ TEST_F(AnalyzerPassStoring, ADatabaseWithoutTheLedgerStillStoresAndSaysHowToAddI
     EXPECT_FALSE(QFile::exists(dir.file("1.vesk")));
 }
 
-TEST_F(AnalyzerPassStoring, ADatabaseThatCannotTakeAFileKeepsItAndStopsThePass) {
+TEST_P(AnalyzerPassStoring, ADatabaseThatCannotTakeAFileKeepsItAndStopsThePass) {
     test::ExpectedProblems reported;
     AnalyzerSettings csv;
     csv.exportMode = "1";
@@ -156,8 +156,7 @@ TEST_F(AnalyzerPassStoring, ADatabaseThatCannotTakeAFileKeepsItAndStopsThePass) 
         dir.writeLines("2.vesk",
                        {headerLine("34600"), reportText("0012", "01", {recordFor("00", "0002")})});
         // The first reading's statement fails after its logger went in.
-        test::failStatements(*db, "BEFORE INSERT ON Recepcion_Tplus WHEN NEW.nserie = 1",
-                             c.refusal);
+        test::failStatements(*db, "BEFORE INSERT ON Recepcion_Tplus", c.refusal, "NEW.nserie = 1");
         pauses.clear();
         const PassSummary summary = pass({}, csv);
         EXPECT_EQ(QDir(dir.path()).entryList({"*.vesk"}, QDir::Files), c.left);
@@ -178,3 +177,5 @@ TEST_F(AnalyzerPassStoring, ADatabaseThatCannotTakeAFileKeepsItAndStopsThePass) 
     }
     EXPECT_EQ(reported.texts().size(), 1); // the rejection; the stop is the program's to report
 }
+
+TPLUS_ON_BOTH_ENGINES(AnalyzerPassStoring);

@@ -117,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(AnalyzerRepeaterStore, NewSerialIsInsertedEvenWhenThePhoneIsKnown) {
+TEST_P(AnalyzerRepeaterStore, NewSerialIsInsertedEvenWhenThePhoneIsKnown) {
     seedRepeater("555", "0034999000", "1");
     EXPECT_EQ(ProcesaECU(*db, kEcuText, "0034999000"), RepeaterStoreOutcome::Inserted);
     db::Query row = db->query("SELECT Ecu, rtc, num1, num2, pst, pdur, prt, pday, reporttime, "
@@ -133,26 +133,27 @@ TEST_F(AnalyzerRepeaterStore, NewSerialIsInsertedEvenWhenThePhoneIsKnown) {
     EXPECT_EQ(column("SELECT Ecu FROM Repetidor WHERE nserie = '555'"), QStringList{"1"});
 }
 
-TEST_F(AnalyzerRepeaterStore, KnownSerialUpdatesEveryRowOfThePhone) {
+TEST_P(AnalyzerRepeaterStore, KnownSerialUpdatesEveryRowOfThePhone) {
     seedRepeater("12345678", "0034999000", "1");
     seedRepeater("", "0034999000", "2");
     seedRepeater("777", "0034111222", "3");
     const QString text = "PSR00A1080507,08:40:12<999000111><999000222>" + kPsrFixed + "XY";
     EXPECT_EQ(ProcesaPSR(*db, text, "0034999000"), RepeaterStoreOutcome::Updated);
-    EXPECT_EQ(column("SELECT Ecu FROM Repetidor ORDER BY rowid"), QStringList({"161", "161", "3"}));
+    EXPECT_EQ(column("SELECT Ecu FROM Repetidor ORDER BY telefono, nserie"),
+              QStringList({"3", "161", "161"}));
     EXPECT_EQ(column("SELECT num2 FROM Repetidor WHERE telefono = '0034999000'"),
               QStringList({"999000222", "999000222"}));
     EXPECT_EQ(column("SELECT freq FROM Repetidor WHERE telefono = '0034111222'"), QStringList{""});
 }
 
-TEST_F(AnalyzerRepeaterStore, RepeaterFirstSeenHereIsUpdatedOnItsNextReport) {
+TEST_P(AnalyzerRepeaterStore, RepeaterFirstSeenHereIsUpdatedOnItsNextReport) {
     EXPECT_EQ(ProcesaECU(*db, kEcuText, "0034999000"), RepeaterStoreOutcome::Inserted);
     const QString later = QString(kEcuText).replace("PST=0800", "PST=0900");
     EXPECT_EQ(ProcesaECU(*db, later, "0034999000"), RepeaterStoreOutcome::Updated);
     EXPECT_EQ(column("SELECT pst FROM Repetidor"), QStringList{"0900"});
 }
 
-TEST_F(AnalyzerRepeaterStore, QuotesInValuesAreStoredAsSent) {
+TEST_P(AnalyzerRepeaterStore, QuotesInValuesAreStoredAsSent) {
     const QString text = QString(kEcuText).replace("NUM1=999000111", "NUM1=9'; DROP TABLE x");
     EXPECT_EQ(ProcesaECU(*db, text, "0034'999"), RepeaterStoreOutcome::Inserted);
     EXPECT_EQ(column("SELECT num1 FROM Repetidor"), QStringList{"9'; DROP TABLE x"});
@@ -160,3 +161,5 @@ TEST_F(AnalyzerRepeaterStore, QuotesInValuesAreStoredAsSent) {
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(AnalyzerRepeaterStore);

@@ -3,6 +3,7 @@
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "message_file.h"
+#include "statement_faults.h"
 #include "tmpfs_folder.h"
 #include "vesk_program.h"
 
@@ -140,7 +141,7 @@ protected:
     QStringList errors;
 };
 
-TEST_F(AnalyzerRunCycle, TwoMessageFilesInNameOrderThenOneExport) {
+TEST_P(AnalyzerRunCycle, TwoMessageFilesInNameOrderThenOneExport) {
     writeSettings("1");
     // Oldest reading comes second: the name order decides, not the reading days.
     RecordFields b = recordFor("00", "0002");
@@ -177,7 +178,7 @@ TEST_F(AnalyzerRunCycle, TwoMessageFilesInNameOrderThenOneExport) {
     EXPECT_EQ(program.codeField(), QString());
 }
 
-TEST_F(AnalyzerRunCycle, NoMessageFileRunsTheExportOnly) {
+TEST_P(AnalyzerRunCycle, NoMessageFileRunsTheExportOnly) {
     writeSettings("1", "");
     ASSERT_TRUE(db->exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES (1, 'ABC', "
                          "39511)"));
@@ -193,7 +194,7 @@ TEST_F(AnalyzerRunCycle, NoMessageFileRunsTheExportOnly) {
     EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin").toInt(), 39512);
 }
 
-TEST_F(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
+TEST_P(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
     writeSettings("x");
     writeMessage("1.vesk", "0034600000001", {"vesk00X2,01" + RecordFields{}.text()});
     writeMessage("2.vesk", "0034600000002", {"VESK0012,01" + RecordFields{}.text()});
@@ -224,12 +225,11 @@ TEST_F(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
     EXPECT_EQ(pauses, (std::vector<int>{3000, 3000, 3000, 3000}));
 }
 
-TEST_F(AnalyzerRunCycle, AFileIsStoredWholeOrRejectedWhole) {
+TEST_P(AnalyzerRunCycle, AFileIsStoredWholeOrRejectedWhole) {
     test::ExpectedProblems reported;
     writeSettings("x");
     // The database refuses the reading of serial 2 for its data.
-    ASSERT_TRUE(db->exec("CREATE TRIGGER refuse_serial_2 BEFORE INSERT ON Recepcion_Tplus "
-                         "WHEN NEW.nserie = 2 BEGIN SELECT RAISE(ABORT, 'serial 2 refused'); END"));
+    test::refuseEverywhere(*db, "BEFORE INSERT ON Recepcion_Tplus", "NEW.nserie = 2");
     const QString badRepeaterPart = QStringLiteral("ECU=00G1RTC=08/05/07,08:40NUM1=1NUM2=2PST=0800"
                                                    "PDur=01PRT=1200PDay=7FRT=0930RD=05LSC=1"
                                                    "FREQ=0060S/N=000001");
@@ -264,12 +264,12 @@ TEST_F(AnalyzerRunCycle, AFileIsStoredWholeOrRejectedWhole) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Tarvolin"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Repetidor"), 0);
     ASSERT_EQ(program.lastPass().problems.size(), 2);
-    EXPECT_TRUE(program.lastPass().problems[1].contains("serial 2 refused"))
+    EXPECT_TRUE(program.lastPass().problems[1].contains("made to fail"))
         << program.lastPass().problems[1].toStdString();
     EXPECT_EQ(reported.texts(), program.lastPass().problems);
 }
 
-TEST_F(AnalyzerRunCycle, RecordNotStoredIsToldOnStandardError) {
+TEST_P(AnalyzerRunCycle, RecordNotStoredIsToldOnStandardError) {
     writeSettings("x");
     RecordFields bad;
     bad.level = "XX";
@@ -283,7 +283,7 @@ TEST_F(AnalyzerRunCycle, RecordNotStoredIsToldOnStandardError) {
     EXPECT_TRUE(files().filter(".vesk").isEmpty()); // analysed and deleted
 }
 
-TEST_F(AnalyzerRunCycle, MissingSettingsFileIsReportedAndNothingIsExported) {
+TEST_P(AnalyzerRunCycle, MissingSettingsFileIsReportedAndNothingIsExported) {
     ASSERT_TRUE(db->exec("INSERT INTO Tarvolin (nserie, referencia_gis, fecha) VALUES (1, 'ABC', "
                          "39511)"));
     ASSERT_TRUE(db->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha) "
@@ -299,7 +299,7 @@ TEST_F(AnalyzerRunCycle, MissingSettingsFileIsReportedAndNothingIsExported) {
     EXPECT_EQ(db->scalar("SELECT fecha FROM Tarvolin WHERE nserie = 1").toInt(), 39511);
 }
 
-TEST_F(AnalyzerRunCycle, ExportErrorIsReportedAndTheProgramStillEnds) {
+TEST_P(AnalyzerRunCycle, ExportErrorIsReportedAndTheProgramStillEnds) {
     writeSettings("2");
     writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {RecordFields{}})});
     VeskProgram program;
@@ -310,7 +310,7 @@ TEST_F(AnalyzerRunCycle, ExportErrorIsReportedAndTheProgramStillEnds) {
     EXPECT_TRUE(files().filter(".vesk").isEmpty());
 }
 
-TEST_F(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
+TEST_P(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
     writeSettings("x");
     writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {RecordFields{}})});
     QLockFile running(dir.file(VeskProgram::kLockFileName));
@@ -334,7 +334,7 @@ TEST_F(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 1);
 }
 
-TEST_F(AnalyzerRunCycle, NulByteInTheTextIsShownEscapedNotCutOff) {
+TEST_P(AnalyzerRunCycle, NulByteInTheTextIsShownEscapedNotCutOff) {
     writeSettings("x");
     writeMessage("1.vesk", "0034600000001",
                  {"vesk12" + QString(QChar(0)) + "2,01" + RecordFields{}.text()});
@@ -370,7 +370,7 @@ TEST(AnalyzerLockFile, ReadOnlyProgramDirectoryIsToldAsSuchNotAsAnotherAnalyzer)
     qputenv("TPLUS_HOME", previousHome);
 }
 
-TEST_F(AnalyzerRunCycle, AnalysisButtonUsesTheCodeFieldAndTheCurrentPhone) {
+TEST_P(AnalyzerRunCycle, AnalysisButtonUsesTheCodeFieldAndTheCurrentPhone) {
     VeskProgram program;
     program.readSettings();
     program.setPhoneNumber("0034600999");
@@ -382,3 +382,5 @@ TEST_F(AnalyzerRunCycle, AnalysisButtonUsesTheCodeFieldAndTheCurrentPhone) {
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(AnalyzerRunCycle);

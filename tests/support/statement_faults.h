@@ -11,6 +11,11 @@ namespace tplus::test {
 // db::Refusal::Unavailable). Unavailable fails as a full disk would (the
 // engine's own full-disk error), Data as a constraint does. Only that
 // connection is hit, and only while it lasts.
-void failStatements(db::Connection& connection, const QString& when, db::Refusal refusal);
+// With a condition, only the rows it holds for ("NEW.nserie = 2").
+void failStatements(db::Connection& connection, const QString& when, db::Refusal refusal,
+                    const QString& condition = QString());
+// The same refusal for its data on every connection of the database, the
+// programs' own included; it lasts as long as the database.
+void refuseEverywhere(db::Connection& connection, const QString& when, const QString& condition);
 
 } // namespace tplus::test
