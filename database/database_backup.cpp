@@ -109,6 +109,15 @@ void copyToFile(sqlite3* source, const QString& label, const QString& targetPath
 
 } // namespace
 
+QString serverBackupNotice(const Connection& connection) {
+    if (connection.spec().isSqlite())
+        return QString();
+    return QStringLiteral("Database \"%1\" is on the PostgreSQL server %2. Save As and Load work "
+                          "on database files only: back it up and restore it with the server's "
+                          "own tools, pg_dump and pg_restore. Nothing was changed.")
+        .arg(connection.spec().alias, connection.spec().describe());
+}
+
 QString databaseFilePath(const Connection& connection) {
     return connection.spec().isSqlite() ? connection.spec().databaseName : QString();
 }

@@ -16,6 +16,10 @@ void saveDatabaseCopy(Connection& source, const QString& targetPath);
 // the replaced content is kept in backupPath. Throws OperationError.
 void loadDatabaseFile(Connection& target, const QString& sourcePath, const QString& backupPath);
 
+// What the operator is told instead of Save As and Load when the database
+// is on a server, whose own backup keeps it; empty for a database file.
+QString serverBackupNotice(const Connection& connection);
+
 // The file an SQLite connection works on (empty for another engine).
 QString databaseFilePath(const Connection& connection);
 

@@ -273,6 +273,8 @@ void MainController::newEmptyDatabase() {
 
 void MainController::saveAs() {
     ChangedOnExit notify(*this);
+    if (tellServerBackup())
+        return;
     QString target = m_dialogs.saveFileName(QString::fromLatin1(kSaveAsFilter));
     if (target.isEmpty())
         return;
@@ -286,8 +288,18 @@ void MainController::saveAs() {
     db::saveDatabaseCopy(fixedDb, target);
 }
 
+bool MainController::tellServerBackup() {
+    const QString notice = db::serverBackupNotice(m_session.fixed());
+    if (notice.isEmpty())
+        return false;
+    m_dialogs.notice(notice);
+    return true;
+}
+
 void MainController::load() {
     ChangedOnExit notify(*this);
+    if (tellServerBackup())
+        return;
     if (!m_dialogs.confirm(QString::fromLatin1(kLoadDatabaseQuestion)))
         return;
     const QString chosen = m_dialogs.openFileName(QString::fromLatin1(kLoadFilter));

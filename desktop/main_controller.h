@@ -133,6 +133,9 @@ signals:
 
 private:
     void runStartUpSteps(bool programStart);
+    // Save As and Load copy database files; a database on a server is kept by
+    // its own backup, which the operator is told of instead. True when told.
+    bool tellServerBackup();
     void fillAllTarvolin();
     void fillFrom(const QStringList& references);
     void setTotal() { m_total = m_listed.rowCount(); }

@@ -6,11 +6,13 @@
 #include "provisioning.h"
 #include "schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace tplus::desktop;
@@ -18,7 +20,7 @@ using namespace tplus::desktop::test;
 
 namespace {
 
-class DesktopDatabaseFiles : public DesktopFixture {
+class DatabaseFilesFixture : public DesktopFixture {
 protected:
     void SetUp() override {
         DesktopFixture::SetUp();
@@ -42,6 +44,14 @@ protected:
     }
 };
 
+class DesktopDatabaseFiles : public OnBothEngines<DatabaseFilesFixture> {};
+// Save As, Load and the copies copy database files: SQLite only.
+class DesktopDatabaseFileCopies : public DatabaseFilesFixture {};
+class DesktopServerDatabaseFiles : public DatabaseFilesFixture {
+protected:
+    tplus::test::Engine engine() const override { return tplus::test::Engine::Postgresql; }
+};
+
 int runCheck(const QString& path, QString* output) {
     QProcess check;
     check.start(QStringLiteral(TPLUS_BIN_DIR "/tplus-db"), {QStringLiteral("check"), path});
@@ -52,7 +62,7 @@ int runCheck(const QString& path, QString* output) {
 
 } // namespace
 
-TEST_F(DesktopDatabaseFiles, NewEmptyDatabaseAnsweredNoChangesNothing) {
+TEST_P(DesktopDatabaseFiles, NewEmptyDatabaseAnsweredNoChangesNothing) {
     addLogger(fixedDb(), {3, "F2"}); // stored after the list was filled
     m_dialogs.confirmAnswers = {false};
     c().newEmptyDatabase();
@@ -65,7 +75,7 @@ TEST_F(DesktopDatabaseFiles, NewEmptyDatabaseAnsweredNoChangesNothing) {
     EXPECT_EQ(c().serialList().items(), QStringList({"F1"}));
 }
 
-TEST_F(DesktopDatabaseFiles, NewEmptyDatabaseEmptiesTheCurrentModeOnly) {
+TEST_P(DesktopDatabaseFiles, NewEmptyDatabaseEmptiesTheCurrentModeOnly) {
     c().chooseLeak();
     m_dialogs.confirmAnswers = {true};
     c().newEmptyDatabase();
@@ -85,7 +95,7 @@ TEST_F(DesktopDatabaseFiles, NewEmptyDatabaseEmptiesTheCurrentModeOnly) {
     EXPECT_EQ(countRows(liftAndShiftDb(), "Tarvolin"), 0);
 }
 
-TEST_F(DesktopDatabaseFiles, LoadOfATextFileIsRefusedAndTheDatabaseIsUnchanged) {
+TEST_F(DesktopDatabaseFileCopies, LoadOfATextFileIsRefusedAndTheDatabaseIsUnchanged) {
     const QString text = m_dir->file("notes.mdb");
     m_dir->writeLines("notes.mdb", {"this is not a database"});
     m_dialogs.confirmAnswers = {true};
@@ -103,7 +113,7 @@ TEST_F(DesktopDatabaseFiles, LoadOfATextFileIsRefusedAndTheDatabaseIsUnchanged) 
     EXPECT_TRUE(m_starts.isEmpty());
 }
 
-TEST_F(DesktopDatabaseFiles, LoadCancelledChangesNothing) {
+TEST_F(DesktopDatabaseFileCopies, LoadCancelledChangesNothing) {
     m_dialogs.confirmAnswers = {false};
     c().load();
     m_dialogs.confirmAnswers = {true};
@@ -116,7 +126,7 @@ TEST_F(DesktopDatabaseFiles, LoadCancelledChangesNothing) {
     EXPECT_TRUE(m_starts.isEmpty());
 }
 
-TEST_F(DesktopDatabaseFiles, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAgain) {
+TEST_F(DesktopDatabaseFileCopies, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAgain) {
     const QString other = otherDatabase("other.mdb", "X1");
     c().switchMode();
     c().switchMode();
@@ -146,7 +156,7 @@ TEST_F(DesktopDatabaseFiles, LoadReplacesTheFixedDatabaseKeepsABackupAndStartsAg
     EXPECT_EQ(countRows(fixedDb(), "Almacen"), 1);
 }
 
-TEST_F(DesktopDatabaseFiles, LoadOfAnOlderFileAddsWhatOurSchemaHoldsBeside) {
+TEST_F(DesktopDatabaseFileCopies, LoadOfAnOlderFileAddsWhatOurSchemaHoldsBeside) {
     const QString other = otherDatabase("older.mdb", "X1");
     {
         auto older = tplus::db::Connection::open(other);
@@ -159,7 +169,7 @@ TEST_F(DesktopDatabaseFiles, LoadOfAnOlderFileAddsWhatOurSchemaHoldsBeside) {
     EXPECT_TRUE(fixedDb().hasTable("processed_files"));
 }
 
-TEST_F(DesktopDatabaseFiles, SaveAsWhileAnotherConnectionWritesGivesAConsistentDatabase) {
+TEST_F(DesktopDatabaseFileCopies, SaveAsWhileAnotherConnectionWritesGivesAConsistentDatabase) {
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
     std::atomic<bool> finished{false};
@@ -199,7 +209,7 @@ TEST_F(DesktopDatabaseFiles, SaveAsWhileAnotherConnectionWritesGivesAConsistentD
     EXPECT_EQ(saved->scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
 }
 
-TEST_F(DesktopDatabaseFiles, SaveAsOverAnExistingFileAsksFirst) {
+TEST_F(DesktopDatabaseFileCopies, SaveAsOverAnExistingFileAsksFirst) {
     const QString target = m_dir->file("old.mdb");
     m_dir->writeLines("old.mdb", {"keep me"});
     m_dialogs.fileAnswers = {target};
@@ -216,14 +226,14 @@ TEST_F(DesktopDatabaseFiles, SaveAsOverAnExistingFileAsksFirst) {
     EXPECT_EQ(countRows(*saved, "Tarvolin"), 1);
 }
 
-TEST_F(DesktopDatabaseFiles, SaveAsOntoTheDatabaseInUseIsRefused) {
+TEST_F(DesktopDatabaseFileCopies, SaveAsOntoTheDatabaseInUseIsRefused) {
     m_dialogs.fileAnswers = {m_dir->file("t+.mdb")};
     EXPECT_THROW(c().saveAs(), tplus::OperationError);
     EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
     EXPECT_TRUE(tplus::db::checkSchemaFile(m_dir->file("t+.mdb")).ok);
 }
 
-TEST_F(DesktopDatabaseFiles, SaveAsOntoADatabaseInUseIsRefused) {
+TEST_F(DesktopDatabaseFileCopies, SaveAsOntoADatabaseInUseIsRefused) {
     // The lift and shift database, open in this run: replacing its file would
     // leave this connection writing into a file nobody reads.
     liftAndShiftDb().scalar("SELECT count(*) FROM Tarvolin");
@@ -246,7 +256,7 @@ TEST_F(DesktopDatabaseFiles, SaveAsOntoADatabaseInUseIsRefused) {
     EXPECT_EQ(countRows(*holder, "Tarvolin"), 2);
 }
 
-TEST_F(DesktopDatabaseFiles, LoadInARunStartedWithIShowsTheLoadedFixedDatabase) {
+TEST_F(DesktopDatabaseFileCopies, LoadInARunStartedWithIShowsTheLoadedFixedDatabase) {
     int pdaImports = 0;
     MainController& started = makeController({"i"});
     started.setLiftAndShiftPdaImport([&] { ++pdaImports; });
@@ -268,7 +278,7 @@ TEST_F(DesktopDatabaseFiles, LoadInARunStartedWithIShowsTheLoadedFixedDatabase) 
     EXPECT_EQ(m_starts, QStringList({"belquist.exe t+"}));
 }
 
-TEST_F(DesktopDatabaseFiles, EmptyingAndLoadingKeepACopyOfTheDatabaseAsItWas) {
+TEST_F(DesktopDatabaseFileCopies, EmptyingAndLoadingKeepACopyOfTheDatabaseAsItWas) {
     tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 1), QTime(10, 0)));
     m_dialogs.confirmAnswers = {true};
     c().newEmptyDatabase();
@@ -298,7 +308,7 @@ TEST_F(DesktopDatabaseFiles, EmptyingAndLoadingKeepACopyOfTheDatabaseAsItWas) {
         QFileInfo(databaseBackups(liftAndShiftDb()).constFirst()).fileName().startsWith("t+it-"));
 }
 
-TEST_F(DesktopDatabaseFiles, OnlyTheLastTenCopiesAreKept) {
+TEST_F(DesktopDatabaseFileCopies, OnlyTheLastTenCopiesAreKept) {
     tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 1), QTime(10, 0)));
     for (int i = 0; i < 12; ++i) {
         addLogger(fixedDb(), {100 + i, QStringLiteral("N%1").arg(i)});
@@ -316,7 +326,7 @@ TEST_F(DesktopDatabaseFiles, OnlyTheLastTenCopiesAreKept) {
               QStringLiteral("N11"));
 }
 
-TEST_F(DesktopDatabaseFiles, ACopyThatCannotBeMadeEmptiesNothing) {
+TEST_F(DesktopDatabaseFileCopies, ACopyThatCannotBeMadeEmptiesNothing) {
     // A file where the folder should be.
     QFile blocker(m_dir->file("backups"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -326,3 +336,32 @@ TEST_F(DesktopDatabaseFiles, ACopyThatCannotBeMadeEmptiesNothing) {
     EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
     EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 1);
 }
+
+TEST_F(DesktopServerDatabaseFiles, SaveAsAndLoadTellTheServersBackupAndChangeNothing) {
+    const QString other = otherDatabase("other.mdb", "X1");
+    for (const auto& command : {std::function<void()>([&] { c().saveAs(); }),
+                                std::function<void()>([&] { c().load(); })}) {
+        m_dialogs.notices.clear();
+        m_dialogs.confirmAnswers = {true};
+        m_dialogs.fileAnswers = {other};
+        command();
+        ASSERT_EQ(m_dialogs.notices.size(), 1);
+        const QString notice = m_dialogs.notices.first();
+        EXPECT_TRUE(notice.contains("pg_dump") && notice.contains("pg_restore") &&
+                    notice.contains("Nothing was changed") && notice.contains("\"t+\""))
+            << notice.toStdString();
+        // Neither a question nor a file dialog: the answers are still there.
+        EXPECT_TRUE(m_dialogs.asked.isEmpty());
+        EXPECT_EQ(m_dialogs.fileAnswers.size(), 1u);
+        EXPECT_EQ(c().serialList().items(), QStringList({"F1"}));
+        EXPECT_EQ(countRows(fixedDb(), "Tarvolin"), 1);
+        EXPECT_EQ(countRows(fixedDb(), "Recepcion_Tplus"), 1);
+    }
+    auto untouched = tplus::db::Connection::open(other);
+    EXPECT_EQ(countRows(*untouched, "Tarvolin"), 1);
+    EXPECT_FALSE(QFile::exists(m_dir->file("t+.mdb")));
+    EXPECT_FALSE(QDir(m_dir->file(kBackupFolder)).exists());
+    EXPECT_TRUE(m_starts.isEmpty());
+}
+
+TPLUS_ON_BOTH_ENGINES(DesktopDatabaseFiles);

@@ -39,7 +39,7 @@ int countRows(db::Connection& c, const QString& table) {
 }
 
 void DesktopFixture::SetUp() {
-    m_dir = std::make_unique<tplus::test::ProgramDir>();
+    m_dir = std::make_unique<tplus::test::ProgramDir>(engine());
     setProgramStarter([this](const ProgramStartRequest& request) {
         m_starts.append((request.name + QLatin1Char(' ') + request.arguments.join(' ')).trimmed());
         return true;

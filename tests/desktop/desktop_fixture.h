@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database_session.h"
+#include "engine.h"
 #include "main_controller.h"
 #include "program_dir_fixture.h"
 #include "scripted_dialogs.h"
@@ -47,6 +48,8 @@ int countRows(db::Connection& c, const QString& table);
 class DesktopFixture : public ::testing::Test {
 protected:
     void SetUp() override;
+    // The engine of both databases; OnBothEngines makes it the parameter.
+    virtual tplus::test::Engine engine() const { return tplus::test::Engine::Sqlite; }
     void TearDown() override;
 
     // The controller for these parameters (made anew on each call).
@@ -63,6 +66,14 @@ protected:
     std::unique_ptr<MainController> m_controller;
     QStringList m_starts; // "name arguments" of every program start
     QList<int> m_pauses;  // every pause, in ms
+};
+
+// A desktop suite whose cases run once per engine (TEST_P and
+// TPLUS_ON_BOTH_ENGINES).
+template <class Fixture>
+class OnBothEngines : public Fixture, public ::testing::WithParamInterface<tplus::test::Engine> {
+protected:
+    tplus::test::Engine engine() const override { return this->GetParam(); }
 };
 
 } // namespace tplus::desktop::test

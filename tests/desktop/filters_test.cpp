@@ -15,7 +15,7 @@ QDateTime at(const QDate& day, int hour = 12) {
 }
 
 // Patrol loggers (no repeater) and repeater loggers with every status.
-class DesktopFilters : public DesktopFixture {
+class DesktopFilters : public OnBothEngines<DesktopFixture> {
 protected:
     void SetUp() override {
         DesktopFixture::SetUp();
@@ -72,7 +72,7 @@ TEST(DesktopFiltersEmpty, EmptyDatabaseListsNothingAndCountsZero) {
     EXPECT_EQ(c.totalText(), QStringLiteral("0"));
 }
 
-TEST_F(DesktopFilters, AllTarvolinIsOrderedWithoutRegardToCaseFromTheStart) {
+TEST_P(DesktopFilters, AllTarvolinIsOrderedWithoutRegardToCaseFromTheStart) {
     // References match without regard to case; they are ordered the same way.
     EXPECT_EQ(c().serialList().items(),
               QStringList({"alpha", "P1", "P2", "P3", "P4", "R1", "R2", "R3"}));
@@ -85,7 +85,7 @@ TEST_F(DesktopFilters, AllTarvolinIsOrderedWithoutRegardToCaseFromTheStart) {
     EXPECT_FALSE(c().datePanel().visible);
 }
 
-TEST_F(DesktopFilters, ReferencesOfAnyCaseTakeTheirSortedPlaceBeforeAndAfterLeak) {
+TEST_P(DesktopFilters, ReferencesOfAnyCaseTakeTheirSortedPlaceBeforeAndAfterLeak) {
     addLogger(fixedDb(), {9, "calle sol 51", 0, 0, kLatestPatrol});
     addLogger(fixedDb(), {10, "R-098", 0, 0, kLatestPatrol});
     addLogger(fixedDb(), {11, "Zona 2", 0, 0, kLatestPatrol});
@@ -103,7 +103,7 @@ TEST_F(DesktopFilters, ReferencesOfAnyCaseTakeTheirSortedPlaceBeforeAndAfterLeak
     EXPECT_FALSE(c().datePanel().visible);
 }
 
-TEST_F(DesktopFilters, LeakTakesAndBeforeOrAndListsARepeaterLoggerTwice) {
+TEST_P(DesktopFilters, LeakTakesAndBeforeOrAndListsARepeaterLoggerTwice) {
     EXPECT_EQ(latestPatrolDay(fixedDb()), tplus::toDayNumber(kLatestPatrol));
     c().chooseLeak();
     // Status 1 always, status 3 only on the latest patrol day (P3, not P4),
@@ -114,7 +114,7 @@ TEST_F(DesktopFilters, LeakTakesAndBeforeOrAndListsARepeaterLoggerTwice) {
     EXPECT_TRUE(c().datePanel().rangeBoxVisible);
 }
 
-TEST_F(DesktopFilters, MissedComparesPatrolLoggersWithTheLatestPatrolDay) {
+TEST_P(DesktopFilters, MissedComparesPatrolLoggersWithTheLatestPatrolDay) {
     c().setRangeBox(true);
     c().chooseMissed();
     EXPECT_EQ(c().serialList().items(), QStringList({"P2", "P4", "R2"}));
@@ -123,7 +123,7 @@ TEST_F(DesktopFilters, MissedComparesPatrolLoggersWithTheLatestPatrolDay) {
     EXPECT_FALSE(c().datePanel().rangeChecked);
 }
 
-TEST_F(DesktopFilters, ByDateSearchForOneDayAndForARange) {
+TEST_P(DesktopFilters, ByDateSearchForOneDayAndForARange) {
     c().chooseByDate();
     EXPECT_TRUE(c().serialList().items().isEmpty());
     EXPECT_EQ(c().totalText(), QStringLiteral("8")); // kept until a search
@@ -140,14 +140,14 @@ TEST_F(DesktopFilters, ByDateSearchForOneDayAndForARange) {
     EXPECT_EQ(c().totalText(), QStringLiteral("0"));
 }
 
-TEST_F(DesktopFilters, LeakSearchKeepsLeakReadingsOfTheDates) {
+TEST_P(DesktopFilters, LeakSearchKeepsLeakReadingsOfTheDates) {
     searchFor(FilterOption::Leak, kEarlierPatrol, kReport, true);
     EXPECT_EQ(c().serialList().items(), QStringList({"P1", "R1"}));
     searchFor(FilterOption::Leak, kLatestPatrol, kLatestPatrol, false);
     EXPECT_EQ(c().serialList().items(), QStringList({"P1"}));
 }
 
-TEST_F(DesktopFilters, MissedSearchListsTheLoggersNotReadThatDay) {
+TEST_P(DesktopFilters, MissedSearchListsTheLoggersNotReadThatDay) {
     searchFor(FilterOption::Missed, kLatestPatrol, kLatestPatrol, false);
     EXPECT_EQ(c().serialList().items(), QStringList({"alpha", "P2", "P4", "R1", "R2", "R3"}));
     // Nothing read that day: every logger.
@@ -159,7 +159,7 @@ TEST_F(DesktopFilters, MissedSearchListsTheLoggersNotReadThatDay) {
     EXPECT_EQ(c().serialList().items(), QStringList({"P1", "P2", "P3", "P4", "R1", "R2", "R3"}));
 }
 
-TEST_F(DesktopFilters, SearchHidesTheGridAndAllTarvolinSearchChangesNothing) {
+TEST_P(DesktopFilters, SearchHidesTheGridAndAllTarvolinSearchChangesNothing) {
     c().selectReference("R1");
     ASSERT_TRUE(c().historyVisible());
     c().chooseAllTarvolin();
@@ -169,7 +169,7 @@ TEST_F(DesktopFilters, SearchHidesTheGridAndAllTarvolinSearchChangesNothing) {
     EXPECT_EQ(c().serialList().count(), 8);
 }
 
-TEST_F(DesktopFilters, HistoryGridShowsDistinctReadingsNewestFirst) {
+TEST_P(DesktopFilters, HistoryGridShowsDistinctReadingsNewestFirst) {
     addReading(fixedDb(), {"R1", kReport, 1}); // the same reading again
     addReading(fixedDb(), {"R1", QDate(2009, 11, 30), 0, 200, 3});
     addReading(fixedDb(), {"R1", QDate(2009, 11, 29), std::nullopt, 7, 8});
@@ -191,7 +191,7 @@ TEST_F(DesktopFilters, HistoryGridShowsDistinctReadingsNewestFirst) {
     EXPECT_TRUE(c().historyVisible());
 }
 
-TEST_F(DesktopFilters, AQuoteInAReferenceIsJustText) {
+TEST_P(DesktopFilters, AQuoteInAReferenceIsJustText) {
     addLogger(fixedDb(), {9, "O'Hara", 0, 1, kLatestPatrol});
     addReading(fixedDb(), {"O'Hara", kLatestPatrol, 1});
     c().chooseAllTarvolin();
@@ -201,3 +201,5 @@ TEST_F(DesktopFilters, AQuoteInAReferenceIsJustText) {
     searchFor(FilterOption::ByDate, kLatestPatrol, kLatestPatrol, false);
     EXPECT_TRUE(c().serialList().items().contains("O'Hara"));
 }
+
+TPLUS_ON_BOTH_ENGINES(DesktopFilters);
