@@ -4,6 +4,7 @@
 #include "program_directory.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -20,6 +21,23 @@ ConnectionSpec sqliteSpec(const QString& alias, const QString& path) {
     return spec;
 }
 
+QString aliasFilePath() {
+    return programPath(QStringLiteral("databases.ini"));
+}
+
+// A password is a secret only in a file that others cannot read.
+QString passwordFileRefusal(const QString& alias) {
+    const QString path = aliasFilePath();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!(QFile::permissions(path) & others))
+        return QString();
+    return QStringLiteral("databases.ini holds a password for \"%1\" and other users can read it: "
+                          "%2 was not used. Make it readable by its owner only (chmod 600 %2), "
+                          "or take the password out and put it in the PostgreSQL password "
+                          "file (~/.pgpass)")
+        .arg(alias, QDir::toNativeSeparators(path));
+}
+
 ConnectionSpec fromTarget(const QString& alias, const QString& target) {
     if (target.startsWith(QLatin1String("postgresql://")) ||
         target.startsWith(QLatin1String("postgres://"))) {
@@ -29,16 +47,18 @@ ConnectionSpec fromTarget(const QString& alias, const QString& target) {
         spec.driver = QStringLiteral("QPSQL");
         spec.host = url.host();
         spec.port = url.port(5432);
-        spec.user = url.userName();
-        spec.password = url.password();
-        spec.databaseName = url.path().mid(1);
+        spec.user = url.userName(QUrl::FullyDecoded);
+        spec.password = url.password(QUrl::FullyDecoded);
+        spec.databaseName = url.path(QUrl::FullyDecoded).mid(1);
+        if (!spec.password.isEmpty())
+            spec.refusal = passwordFileRefusal(alias);
         return spec;
     }
     return sqliteSpec(alias, target);
 }
 
 QString overrideFor(const QString& alias) {
-    const QString path = programPath(QStringLiteral("databases.ini"));
+    const QString path = aliasFilePath();
     if (!QFileInfo::exists(path))
         return QString();
     for (const QString& raw : readAnsiLines(path)) {
@@ -61,6 +81,13 @@ QString ConnectionSpec::describe() const {
     if (isSqlite())
         return databaseName;
     return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(databaseName);
+}
+
+QString ConnectionSpec::masked(const QString& text) const {
+    if (password.isEmpty())
+        return text;
+    QString out = text;
+    return out.replace(password, QStringLiteral("****"));
 }
 
 QString defaultFileName(const QString& alias) {

@@ -7,7 +7,10 @@ namespace tplus::db {
 // Where an alias leads. SQLite by default; databases.ini in the program
 // directory may point an alias at another file or at a PostgreSQL server:
 //   t+=/srv/tplus/t+.mdb
-//   t+it=postgresql://user:password@127.0.0.1:5432/tplusit
+//   t+it=postgresql://user@127.0.0.1:5432/tplusit
+// An entry without a password leaves it to the PostgreSQL password file
+// (~/.pgpass or PGPASSFILE). An entry with one ("user:password@") is only
+// used while databases.ini is readable by its owner alone.
 struct ConnectionSpec {
     QString alias;
     QString driver;       // "QSQLITE" or "QPSQL"
@@ -16,10 +19,14 @@ struct ConnectionSpec {
     int port = 0;
     QString user;
     QString password;
+    // Set when the entry must not be used, saying why (never the password).
+    QString refusal;
 
     bool isSqlite() const { return driver == QLatin1String("QSQLITE"); }
     // For messages: the file or server, never the password.
     QString describe() const;
+    // text with the password, should it appear, masked.
+    QString masked(const QString& text) const;
 };
 
 inline const char* const kFixedAlias = "t+";

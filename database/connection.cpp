@@ -173,6 +173,8 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
         throw DatabaseError(
             QStringLiteral("Database \"%1\" not found: %2").arg(spec.alias, spec.databaseName),
             Refusal::Unavailable);
+    if (!spec.refusal.isEmpty())
+        throw DatabaseError(spec.refusal, Refusal::Unavailable);
     std::unique_ptr<Connection> connection(new Connection(spec, name));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
@@ -186,9 +188,10 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
             db.setPassword(spec.password);
         }
         if (!db.open())
-            throw DatabaseError(QStringLiteral("Cannot open database \"%1\" (%2): %3")
-                                    .arg(spec.alias, spec.describe(), db.lastError().text()),
-                                Refusal::Unavailable);
+            throw DatabaseError(
+                QStringLiteral("Cannot open database \"%1\" (%2): %3")
+                    .arg(spec.alias, spec.describe(), spec.masked(db.lastError().text())),
+                Refusal::Unavailable);
         if (spec.isSqlite())
             registerCaseFold(spec, db);
     }
@@ -204,13 +207,12 @@ QSqlDatabase Connection::database() const {
 }
 
 void Connection::refuse(const QString& sql, const QString& reason, Refusal refusal) {
-    m_lastError = reason;
+    m_lastError = m_spec.masked(reason);
     m_lastRefusal = refusal;
     // Inside a transaction the refusal travels to the caller, who owns it.
     if (!m_quiet && m_transactionDepth == 0) {
-        reportProblem(
-            lcDatabase(),
-            QStringLiteral("Statement refused by %1: %2 -- %3").arg(m_spec.alias, sql, reason));
+        reportProblem(lcDatabase(), QStringLiteral("Statement refused by %1: %2 -- %3")
+                                        .arg(m_spec.alias, sql, m_lastError));
     }
 }
 
