@@ -8,6 +8,7 @@
 #include "program_directory.h"
 #include "schema.h"
 #include "transaction.h"
+#include "transient_retry.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,14 +119,22 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
         const QByteArray content = readMessageBytes(path);
         message = messageFileFrom(content);
         const db::ProcessedFile file = db::processedFileOf(name, messageIdentity(content));
-        if (m_ledger && db::isProcessed(m_connection, file)) {
+        // Another writer or a lost connection: the file is taken again from
+        // the ledger's question, since a commit whose answer was lost may
+        // have gone through.
+        const bool alreadyStored = db::retryTransient(m_connection, [&] {
+            if (m_ledger && db::isProcessed(m_connection, file))
+                return true;
+            if (m_observer.codeField)
+                m_observer.codeField(message.text);
+            outcome = analyseAndStore(message, file);
+            return false;
+        });
+        if (alreadyStored) {
             summary.alreadyStored << name;
             deleteStoredFile(path, summary);
             return FileFate::Done;
         }
-        if (m_observer.codeField)
-            m_observer.codeField(message.text);
-        outcome = analyseAndStore(message, file);
     } catch (const db::DatabaseError& error) {
         if (m_observer.resultMemo)
             m_observer.resultMemo(m_step.resultMemo());

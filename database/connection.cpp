@@ -70,11 +70,32 @@ Refusal refusalOf(const QSqlError& error, const ConnectionSpec& spec, const QSql
     // PostgreSQL: the class of the SQLSTATE. Connection, resources, operator
     // intervention, system errors, serialization and lock waits.
     static const QStringList unavailableClasses{"08", "53", "57", "58", "40", "XX"};
+    // The server sends a code with every error; one without comes from the
+    // client library: the connection is gone.
     if (code.isEmpty())
-        return error.type() == QSqlError::ConnectionError ? Refusal::Unavailable : Refusal::Data;
+        return Refusal::Unavailable;
     if (code == QLatin1String("55P03") || code == QLatin1String("25006"))
         return Refusal::Unavailable;
     return unavailableClasses.contains(code.left(2)) ? Refusal::Unavailable : Refusal::Data;
+}
+
+Transient transientOf(const QSqlError& error, const ConnectionSpec& spec) {
+    if (spec.isSqlite())
+        return Transient::No; // one writer at a time, waited for by the busy time-out
+    const QString code = error.nativeErrorCode();
+    if (code.isEmpty() || code.startsWith(QLatin1String("08")) ||
+        code.startsWith(QLatin1String("57P")))
+        return Transient::LostConnection;
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") ||
+        code == QLatin1String("23505"))
+        return Transient::Conflict;
+    return Transient::No;
+}
+
+// Statements that may simply run again on a new connection.
+bool rerunnable(const QString& sql) {
+    const QString head = sql.trimmed().left(9).toUpper();
+    return head.startsWith(QLatin1String("SELECT")) || head.startsWith(QLatin1String("BEGIN"));
 }
 
 } // namespace
@@ -186,20 +207,47 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
             db.setPort(spec.port);
             db.setUserName(spec.user);
             db.setPassword(spec.password);
+            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
         }
-        if (!db.open())
-            throw DatabaseError(
-                QStringLiteral("Cannot open database \"%1\" (%2): %3")
-                    .arg(spec.alias, spec.describe(), spec.masked(db.lastError().text())),
-                Refusal::Unavailable);
-        if (spec.isSqlite())
-            registerCaseFold(spec, db);
     }
-    if (spec.isSqlite()) {
-        connection->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        connection->exec(QStringLiteral("PRAGMA busy_timeout=10000"));
-    }
+    QString why;
+    if (!connection->openDatabase(why))
+        throw DatabaseError(why, Refusal::Unavailable);
     return connection;
+}
+
+bool Connection::openDatabase(QString& why) {
+    {
+        QSqlDatabase db = database();
+        if (!db.open()) {
+            why = QStringLiteral("Cannot open database \"%1\" (%2): %3")
+                      .arg(m_spec.alias, m_spec.describe(), m_spec.masked(db.lastError().text()));
+            return false;
+        }
+        if (m_spec.isSqlite())
+            registerCaseFold(m_spec, db);
+    }
+    if (m_spec.isSqlite()) {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+    }
+    return true;
+}
+
+void Connection::reconnect() {
+    m_prepared.clear();
+    m_direct.reset();
+    m_transactionDepth = 0;
+    database().close();
+    QString why;
+    if (!openDatabase(why))
+        throw DatabaseError(why, Refusal::Unavailable);
+}
+
+void Connection::noteTransient(const QSqlError& error) {
+    const Transient t = transientOf(error, m_spec);
+    if (t != Transient::No && (m_transient == Transient::No || t == Transient::LostConnection))
+        m_transient = t;
 }
 
 QSqlDatabase Connection::database() const {
@@ -216,6 +264,28 @@ void Connection::refuse(const QString& sql, const QString& reason, Refusal refus
     }
 }
 
+// A server that went away and came back: outside a transaction, a lost
+// connection is opened anew, and a select or a BEGIN runs again on it once.
+bool Connection::reconnectedFor(const QString& sql, const QSqlError& error) {
+    if (m_reconnecting || m_transactionDepth > 0 || !rerunnable(sql) ||
+        transientOf(error, m_spec) != Transient::LostConnection)
+        return false;
+    try {
+        reconnect();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    return true;
+}
+
+// Once only: a connection lost again is told as it is.
+bool Connection::rerun(const QString& sql, const QVariantList& params, QSqlQuery*& out) {
+    m_reconnecting = true;
+    const bool ran = prepareAndRun(sql, params, out);
+    m_reconnecting = false;
+    return ran;
+}
+
 bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, QSqlQuery*& out) {
     if (m_observer)
         m_observer(sql, params);
@@ -226,7 +296,10 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
         m_direct->setForwardOnly(true);
         if (!m_direct->exec(sql)) {
             const QSqlError error = m_direct->lastError();
+            if (reconnectedFor(sql, error))
+                return rerun(sql, params, out);
             refuse(sql, error.text(), refusalOf(error, m_spec, database()));
+            noteTransient(error);
             return false;
         }
         out = m_direct.get();
@@ -237,9 +310,14 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
         auto q = std::make_unique<QSqlQuery>(database());
         q->setForwardOnly(true);
         if (!q->prepare(sql)) {
+            const QSqlError error = q->lastError();
+            q.reset();
+            if (reconnectedFor(sql, error))
+                return rerun(sql, params, out);
             // Values are bound, so a statement that cannot even be prepared
             // meets a schema or a database it was not written for.
-            refuse(sql, q->lastError().text(), Refusal::Unavailable);
+            refuse(sql, error.text(), Refusal::Unavailable);
+            noteTransient(error);
             return false;
         }
         it = m_prepared.emplace(sql, std::move(q)).first;
@@ -255,9 +333,12 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
     if (!q.exec()) {
         const QSqlError error = q.lastError();
         q.finish();
-        refuse(sql, error.text(), refusalOf(error, m_spec, database()));
         // A statement that failed may leave the prepared form unusable (schema change).
         m_prepared.erase(it);
+        if (reconnectedFor(sql, error))
+            return rerun(sql, params, out);
+        refuse(sql, error.text(), refusalOf(error, m_spec, database()));
+        noteTransient(error);
         return false;
     }
     out = &q;

@@ -53,6 +53,11 @@ private:
 // the same work may go through later.
 enum class Refusal { Data, Unavailable };
 
+// A failure that may go away when the same work is run again: a conflict
+// with another writer (serialisation failure, deadlock, a row another writer
+// inserted first) or a lost connection to the server.
+enum class Transient { No, Conflict, LostConnection };
+
 // A statement or select the database refused; its text says which.
 class DatabaseError : public Error {
 public:
@@ -102,6 +107,13 @@ public:
     QSqlDatabase database() const;
     QString lastError() const { return m_lastError; }
     Refusal lastRefusal() const { return m_lastRefusal; }
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    // The most serious transient failure since clearTransient().
+    Transient transientFailure() const { return m_transient; }
+    void clearTransient() { m_transient = Transient::No; }
+    // Opens the connection anew, e.g. once the server is back. Throws
+    // DatabaseError (unavailable) when it cannot.
+    void reconnect();
     // Set to stop writing refusals to standard error (tests of refusals).
     void setQuietRefusals(bool quiet) { m_quiet = quiet; }
     // Told every statement before it runs, with its values (tests that check
@@ -114,6 +126,10 @@ private:
     bool prepareAndRun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
     void refuse(const QString& sql, const QString& reason, Refusal refusal);
     DatabaseError selectRefused(const QString& sql) const;
+    void noteTransient(const class QSqlError& error);
+    bool openDatabase(QString& why);
+    bool reconnectedFor(const QString& sql, const class QSqlError& error);
+    bool rerun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
     friend class Transaction;
 
     ConnectionSpec m_spec;
@@ -123,6 +139,8 @@ private:
     int m_rowsAffected = 0;
     int m_transactionDepth = 0;
     bool m_quiet = false;
+    Transient m_transient = Transient::No;
+    bool m_reconnecting = false;
     StatementObserver m_observer;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
     std::unique_ptr<class QSqlQuery> m_direct;

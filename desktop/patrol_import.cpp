@@ -6,6 +6,7 @@
 #include "io_error.h"
 #include "logger_tables.h"
 #include "transaction.h"
+#include "transient_retry.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -194,10 +195,15 @@ void PatrolImporter::procesalinea(const QString& text, int lineNumber) {
     const PatrolLine line = parsePatrolLine(text);
 
     // The line's rows hold together: the database failing half way leaves
-    // none of them, and the report does not count them either.
+    // none of them, and the report does not count them either. Another
+    // writer or a lost connection: the line is stored again whole (inside a
+    // file's transaction, the file is).
     const PatrolImportReport before = m_report;
     try {
-        storeLine(line, lineNumber);
+        db::retryTransient(m_db, [&] {
+            m_report = before;
+            storeLine(line, lineNumber);
+        });
     } catch (...) {
         m_report = before;
         throw;
@@ -254,25 +260,27 @@ PatrolImportReport importPatrolLines(db::Connection& database, const QStringList
     const QString name =
         source.isEmpty() ? QStringLiteral("the patrol file") : QStringLiteral("\"%1\"").arg(source);
     // The whole file, and the emptying it replaces, in one transaction; each
-    // line's own transaction becomes a savepoint inside it.
-    db::Transaction transaction(database);
-    PatrolImporter importer(database, today, source);
-    bool finished = false;
+    // line's own transaction becomes a savepoint inside it. Another writer or
+    // a lost connection: the file is imported again whole.
     try {
-        if (options.replaceLoggerTables)
-            db::emptyLoggerTables(database);
-        finished = importer.importLines(lines, options.progress);
-        if (finished)
-            transaction.commit();
+        return db::retryTransient(database, [&] {
+            db::Transaction transaction(database);
+            PatrolImporter importer(database, today, source);
+            if (options.replaceLoggerTables)
+                db::emptyLoggerTables(database);
+            const bool finished = importer.importLines(lines, options.progress);
+            if (finished)
+                transaction.commit();
+            PatrolImportReport report = importer.report();
+            report.cancelled = !finished;
+            return report;
+        });
     } catch (const std::exception& error) {
         // The transaction rolls back as it goes.
         throw OperationError(QStringLiteral("The import of %1 stopped: %2; nothing was stored, "
                                             "the file can be imported again")
                                  .arg(name, QString::fromLocal8Bit(error.what())));
     }
-    PatrolImportReport report = importer.report();
-    report.cancelled = !finished;
-    return report;
 }
 
 PatrolImportReport importPatrolFile(db::Connection& database, const QString& path,

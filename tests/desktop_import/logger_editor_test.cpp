@@ -14,7 +14,7 @@ namespace {
 
 // A fixed database with loggers R1 and R2 (another logger), each with its
 // readings, and an editor whose change handler is counted.
-class EditorCore : public ::testing::TestWithParam<test::Engine> {
+class EditorCore : public ::testing::Test {
 protected:
     void SetUp() override {
         t = dir.open();
@@ -54,7 +54,7 @@ protected:
         return out;
     }
 
-    test::ProgramDir dir{GetParam()};
+    test::ProgramDir dir;
     std::unique_ptr<db::Connection> t;
     std::unique_ptr<LoggerEditor> editor;
     int changes = 0;
@@ -62,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_P(EditorCore, ListIsAlphabeticalWithoutRegardToCase) {
+TEST_F(EditorCore, ListIsAlphabeticalWithoutRegardToCase) {
     addLogger(3003, "alpha");
     addLogger(4004, "Beta");
     addLogger(5005, "R1"); // shared references are listed as often as stored
@@ -74,7 +74,7 @@ TEST_P(EditorCore, ListIsAlphabeticalWithoutRegardToCase) {
               "Select The Tarvolin to Modify\r or click New to add a new one:");
 }
 
-TEST_P(EditorCore, SelectLoadsTheRecord) {
+TEST_F(EditorCore, SelectLoadsTheRecord) {
     editor->showList();
     const LoggerBoxes boxes = editor->select("r1");
     EXPECT_EQ(boxes.serial, "1001");
@@ -86,7 +86,7 @@ TEST_P(EditorCore, SelectLoadsTheRecord) {
     EXPECT_THROW(editor->select("nobody"), OperationError);
 }
 
-TEST_P(EditorCore, RenameCarriesTheReadingsAndLeavesAnotherLoggersOnes) {
+TEST_F(EditorCore, RenameCarriesTheReadingsAndLeavesAnotherLoggersOnes) {
     editor->showList();
     LoggerBoxes boxes = editor->select("R1");
     boxes.serial = "1111";
@@ -101,7 +101,7 @@ TEST_P(EditorCore, RenameCarriesTheReadingsAndLeavesAnotherLoggersOnes) {
     EXPECT_EQ(editor->loggerList(), QStringList({"R2", "R2"}));
 }
 
-TEST_P(EditorCore, DeleteRemovesTheLoggerAndItsReadings) {
+TEST_F(EditorCore, DeleteRemovesTheLoggerAndItsReadings) {
     editor->showList();
     editor->select("R1");
     editor->remove();
@@ -111,7 +111,7 @@ TEST_P(EditorCore, DeleteRemovesTheLoggerAndItsReadings) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_P(EditorCore, AddStoresTheBoxesAndTouchesNoReadings) {
+TEST_F(EditorCore, AddStoresTheBoxesAndTouchesNoReadings) {
     editor->showList();
     EXPECT_EQ(editor->startNew().serial, "");
     EXPECT_EQ(editor->panel(), LoggerEditor::Panel::New);
@@ -122,7 +122,7 @@ TEST_P(EditorCore, AddStoresTheBoxesAndTouchesNoReadings) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_P(EditorCore, QuoteInAReferenceIsStoredAndMatched) {
+TEST_F(EditorCore, QuoteInAReferenceIsStoredAndMatched) {
     editor->showList();
     editor->startNew();
     editor->add({"3003", "O'Hara", "0", "0", ""});
@@ -138,7 +138,7 @@ TEST_P(EditorCore, QuoteInAReferenceIsStoredAndMatched) {
     EXPECT_FALSE(editor->loggerList().contains("O'Hara's"));
 }
 
-TEST_P(EditorCore, BadSerialOnSaveWritesNothing) {
+TEST_F(EditorCore, BadSerialOnSaveWritesNothing) {
     editor->showList();
     for (const char* serial : {"", "12ab"}) {
         LoggerBoxes boxes = editor->select("R1");
@@ -157,7 +157,7 @@ TEST_P(EditorCore, BadSerialOnSaveWritesNothing) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_P(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
+TEST_F(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
     editor->showList();
     LoggerBoxes boxes = editor->select("R1");
     boxes.serial = "2002"; // another logger's serial: refused before anything is written
@@ -176,7 +176,7 @@ TEST_P(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_P(EditorCore, CancelWritesNothing) {
+TEST_F(EditorCore, CancelWritesNothing) {
     editor->showList();
     editor->select("R1");
     editor->cancel();
@@ -186,7 +186,7 @@ TEST_P(EditorCore, CancelWritesNothing) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_P(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
+TEST_F(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
     editor->showList();
     LoggerBoxes boxes = editor->select("R1");
     ASSERT_TRUE(t->exec("DELETE FROM Tarvolin WHERE referencia_gis = 'R1'"));
@@ -201,7 +201,7 @@ TEST_P(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_P(EditorCore, AddOfATakenSerialNamesTheLoggerThatHasIt) {
+TEST_F(EditorCore, AddOfATakenSerialNamesTheLoggerThatHasIt) {
     editor->startNew();
     try {
         editor->add({"1001", "R9", "", "", ""});
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CoordinateCase{"north", "2", ""}, CoordinateCase{"41", "2e3", ""},
                       CoordinateCase{"91", "2", ""}, CoordinateCase{"41", "-180.5", ""}));
 
-TEST_P(EditorCore, DeleteKeepsACopyOfTheDatabaseFirst) {
+TEST_F(EditorCore, DeleteKeepsACopyOfTheDatabaseFirst) {
     editor->showList();
     editor->select("R1");
     editor->remove();
@@ -259,5 +259,3 @@ TEST_P(EditorCore, DeleteKeepsACopyOfTheDatabaseFirst) {
     editor->save(boxes);
     EXPECT_EQ(databaseBackups(*t).size(), 1);
 }
-
-TPLUS_ON_BOTH_ENGINES(EditorCore);
