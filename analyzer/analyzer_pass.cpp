@@ -175,7 +175,16 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
 
 PassSummary AnalyzerPass::run() {
     PassSummary summary;
-    m_ledger = db::hasProcessedFilesLedger(m_connection);
+    try {
+        m_ledger = db::hasProcessedFilesLedger(m_connection);
+    } catch (const db::DatabaseError& error) {
+        summary.stoppedBy =
+            QStringLiteral("The database cannot be reached now; every message file stays for "
+                           "the next pass: %1")
+                .arg(error.text());
+        refreshMessageList();
+        return summary;
+    }
     if (!m_ledger)
         problem(QStringLiteral("Database \"%1\" (%2) has no table %3: run \"tplus-db upgrade\". "
                                "Until then a message file found again is stored again")

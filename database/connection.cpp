@@ -400,7 +400,16 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 }
 
 QStringList Connection::tables() {
-    return database().tables(QSql::Tables);
+    if (m_spec.isSqlite())
+        return database().tables(QSql::Tables);
+    // Through the layer, so that a lost connection is told, and opened anew.
+    QStringList names;
+    for (Query q = query(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                        "table_schema = current_schema() AND table_type = 'BASE "
+                                        "TABLE' ORDER BY table_name"));
+         !q.eof(); q.next())
+        names << q.asText(0);
+    return names;
 }
 
 bool Connection::hasTable(const QString& name) {

@@ -95,7 +95,8 @@ public:
     // First column of the first row, or an invalid value when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
-    // Whether a table of this name exists (any letter case).
+    // Whether a table of this name exists (any letter case). Throws
+    // DatabaseError when the server cannot say.
     bool hasTable(const QString& name);
     QStringList tables();
 

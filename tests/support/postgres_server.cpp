@@ -80,9 +80,10 @@ void PostgresServer::make(const QString& runDir) {
         m_error = "cannot write " + m_data + "/pg_hba.conf";
         return;
     }
-    // Test databases come and go by the hundred: durability is not wanted.
-    const QByteArray conf = "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n"
-                            "max_connections = 300\n";
+    // Test databases come and go by the hundred, and the machine does not
+    // crash under them: no flush to disk. A commit still survives a stopped
+    // server (synchronous_commit stays on), which the restart tests rely on.
+    const QByteArray conf = "fsync = off\nfull_page_writes = off\nmax_connections = 300\n";
     if (!writeText(m_data + "/postgresql.conf", conf, QIODevice::Append)) {
         m_error = "cannot write " + m_data + "/postgresql.conf";
         return;
