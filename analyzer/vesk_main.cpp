@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "error_application.h"
 #include "error_hub.h"
+#include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "program_log.h"
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("vesk"));
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(tplus::programDirectory());
+    // Tests and demos only: every fixed pause of the analyzer shortened.
+    bool shortened = false;
+    const int pauseMs = qEnvironmentVariableIntValue("VESK_PAUSE_MS", &shortened);
+    if (shortened && pauseMs >= 0)
+        tplus::setPauseFunction([pauseMs](int) { tplus::realPause(pauseMs); });
     tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
     // The core first, as the form's creation read the settings; the window
     // shows it and the pass timer starts with the hide timer.

@@ -104,6 +104,13 @@ public:
     bool beginTransaction();
     bool commit();
 
+    // Ends a select of the row a sequence is about to change, so that a
+    // concurrent writer of the same row waits for this one on a server;
+    // SQLite has one writer at a time anyway.
+    QString rowLock() const {
+        return m_spec.isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+    }
+
     const ConnectionSpec& spec() const { return m_spec; }
     QSqlDatabase database() const;
     QString lastError() const { return m_lastError; }

@@ -25,7 +25,8 @@ PatrolLineStore::StoredLogger PatrolLineStore::findLogger(qint64 serial) {
     StoredLogger stored;
     const Query q = m_connection.query(
         QStringLiteral("SELECT referencia_gis, fecha FROM Tarvolin WHERE nserie = ? ORDER BY n "
-                       "LIMIT 1"),
+                       "LIMIT 1") +
+            m_connection.rowLock(),
         {serial});
     if (!q.eof()) {
         stored.found = true;

@@ -12,7 +12,9 @@ StoredReportReading storeReportReading(Connection& connection, const ReportReadi
     const ReadingValues& v = reading.values;
 
     const std::optional<QVariant> found = consultaValor(
-        connection, QStringLiteral("SELECT referencia_gis FROM Tarvolin WHERE nserie = ? LIMIT 1"),
+        connection,
+        QStringLiteral("SELECT referencia_gis FROM Tarvolin WHERE nserie = ? LIMIT 1") +
+            connection.rowLock(),
         {serial});
     if (found) {
         stored.reference = found->toString();
