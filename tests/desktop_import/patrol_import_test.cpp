@@ -1,3 +1,4 @@
+#include "engine.h"
 #include "patrol_import.h"
 #include "patrol_rows.h"
 #include "program_dir_fixture.h"
@@ -6,6 +7,8 @@
 #include "io_error.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace tplus;
 using namespace tplus::desktop;
@@ -33,13 +36,13 @@ void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class PatrolLines : public ::testing::TestWithParam<LineCase> {};
+class PatrolLines : public ::testing::TestWithParam<std::tuple<LineCase, test::Engine>> {};
 
 } // namespace
 
 TEST_P(PatrolLines, RowsStored) {
-    const LineCase& c = GetParam();
-    test::ProgramDir dir;
+    const LineCase& c = std::get<0>(GetParam());
+    test::ProgramDir dir(std::get<1>(GetParam()));
     auto t = dir.open();
     t->setQuietRefusals(true);
     PatrolImporter importer(*t, kToday);
@@ -54,76 +57,85 @@ TEST_P(PatrolLines, RowsStored) {
 
 INSTANTIATE_TEST_SUITE_P(
     PatrolLineTable, PatrolLines,
-    ::testing::Values(
-        LineCase{"Example", kExample, {kExampleLogger}, {kExampleReading}, 0},
-        LineCase{"EmptyReferenceUsesSerial",
-                 R"(04080073,"AA ____ ____","","41,386/2,175","","","25/11/2009","L",45,12,"")",
-                 {"4080073|2.175|41.386|04080073|127|1|45|12|25/11/2009"},
-                 {"01/12/2009|4080073|04080073|1|45|12|25/11/2009"},
-                 0},
-        LineCase{"CoordinatesWithoutSlash",
-                 R"(04080073,"AA ____ ____","REF-1","41,386","","","25/11/2009","L",45,12,"")",
-                 {"4080073|0|0|REF-1|127|1|45|12|25/11/2009"},
-                 {kExampleReading},
-                 0},
-        LineCase{"OnlyLongitude",
-                 R"(04080073,"AA ____ ____","REF-1","/2,175","","","25/11/2009","L",45,12,"")",
-                 {"4080073|2.175|0|REF-1|127|1|45|12|25/11/2009"},
-                 {kExampleReading},
-                 0},
-        LineCase{"EmptyDateStoresLoggerOnly",
-                 R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","","",0,0,"")",
-                 {"4080073|2.175|41.386|REF-1|127||||"},
-                 {},
-                 0},
-        LineCase{"ThreeFurtherGroups",
-                 R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",45,12,)"
-                 R"("26/11/2009","N",40,10,"27/11/2009","F",50,11,"28/11/2009","A",30,"9")",
-                 {kExampleLogger},
-                 {kExampleReading, "01/12/2009|4080073|REF-1|0|40|10|26/11/2009",
-                  "01/12/2009|4080073|REF-1|1|50|11|27/11/2009",
-                  "01/12/2009|4080073|REF-1|0|30|9|28/11/2009"},
-                 0},
-        LineCase{
-            "StatusXIsRefused",
-            R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","X",45,12,"")",
-            {},
-            {},
-            2},
-        LineCase{
-            "FilledLastFieldEndsTheLine",
-            R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",45,12,"leak near valve")",
-            {kExampleLogger},
-            {kExampleReading},
-            0},
-        LineCase{
-            "FieldWithCommaAfterItIsAFurtherDate",
-            R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",45,12,"note",)",
-            {kExampleLogger},
-            {kExampleReading},
-            1},
-        LineCase{
-            "QuotedNumbersAndAQuoteInTheReference",
-            R"("04080073","AA ____ ____","O'Hara","41,386/2,175","","","25/11/2009","F","45","12","")",
-            {"4080073|2.175|41.386|O'Hara|127|1|45|12|25/11/2009"},
-            {"01/12/2009|4080073|O'Hara|1|45|12|25/11/2009"},
-            0},
-        LineCase{"EmptyLevelIsRefused",
-                 R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",,12,"")",
-                 {},
-                 {},
-                 2},
-        LineCase{
-            "InvalidDateIsRefused",
-            R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","31/02/2009","L",45,12,"")",
-            {},
-            {},
-            2},
-        LineCase{"EmptyLineStoresNothing", "", {}, {}, 0}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            LineCase{"Example", kExample, {kExampleLogger}, {kExampleReading}, 0},
+            LineCase{"EmptyReferenceUsesSerial",
+                     R"(04080073,"AA ____ ____","","41,386/2,175","","","25/11/2009","L",45,12,"")",
+                     {"4080073|2.175|41.386|04080073|127|1|45|12|25/11/2009"},
+                     {"01/12/2009|4080073|04080073|1|45|12|25/11/2009"},
+                     0},
+            LineCase{"CoordinatesWithoutSlash",
+                     R"(04080073,"AA ____ ____","REF-1","41,386","","","25/11/2009","L",45,12,"")",
+                     {"4080073|0|0|REF-1|127|1|45|12|25/11/2009"},
+                     {kExampleReading},
+                     0},
+            LineCase{"OnlyLongitude",
+                     R"(04080073,"AA ____ ____","REF-1","/2,175","","","25/11/2009","L",45,12,"")",
+                     {"4080073|2.175|0|REF-1|127|1|45|12|25/11/2009"},
+                     {kExampleReading},
+                     0},
+            LineCase{"EmptyDateStoresLoggerOnly",
+                     R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","","",0,0,"")",
+                     {"4080073|2.175|41.386|REF-1|127||||"},
+                     {},
+                     0},
+            LineCase{
+                "ThreeFurtherGroups",
+                R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",45,12,)"
+                R"("26/11/2009","N",40,10,"27/11/2009","F",50,11,"28/11/2009","A",30,"9")",
+                {kExampleLogger},
+                {kExampleReading, "01/12/2009|4080073|REF-1|0|40|10|26/11/2009",
+                 "01/12/2009|4080073|REF-1|1|50|11|27/11/2009",
+                 "01/12/2009|4080073|REF-1|0|30|9|28/11/2009"},
+                0},
+            LineCase{
+                "StatusXIsRefused",
+                R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","X",45,12,"")",
+                {},
+                {},
+                2},
+            LineCase{
+                "FilledLastFieldEndsTheLine",
+                R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",45,12,"leak near valve")",
+                {kExampleLogger},
+                {kExampleReading},
+                0},
+            LineCase{
+                "FieldWithCommaAfterItIsAFurtherDate",
+                R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",45,12,"note",)",
+                {kExampleLogger},
+                {kExampleReading},
+                1},
+            LineCase{
+                "QuotedNumbersAndAQuoteInTheReference",
+                R"("04080073","AA ____ ____","O'Hara","41,386/2,175","","","25/11/2009","F","45","12","")",
+                {"4080073|2.175|41.386|O'Hara|127|1|45|12|25/11/2009"},
+                {"01/12/2009|4080073|O'Hara|1|45|12|25/11/2009"},
+                0},
+            LineCase{
+                "EmptyLevelIsRefused",
+                R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","25/11/2009","L",,12,"")",
+                {},
+                {},
+                2},
+            LineCase{
+                "InvalidDateIsRefused",
+                R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","31/02/2009","L",45,12,"")",
+                {},
+                {},
+                2},
+            LineCase{"EmptyLineStoresNothing", "", {}, {}, 0}),
+        ::testing::ValuesIn(test::kBothEngines)),
+    [](const ::testing::TestParamInfo<std::tuple<LineCase, test::Engine>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               test::engineText(std::get<1>(info.param));
+    });
 
-TEST(PatrolHeader, WorkListHeaderLinesAreSkipped) {
-    test::ProgramDir dir;
+class PatrolHeader : public ::testing::TestWithParam<test::Engine> {};
+
+TEST_P(PatrolHeader, WorkListHeaderLinesAreSkipped) {
+    test::ProgramDir dir(GetParam());
     auto t = dir.open();
     const PatrolImportReport report =
         importPatrolLines(*t, {kHeader1, "", kHeader2, kExample}, kToday, "x.csv");
@@ -133,8 +145,8 @@ TEST(PatrolHeader, WorkListHeaderLinesAreSkipped) {
     EXPECT_EQ(report.dataLines, 1);
 }
 
-TEST(PatrolHeader, HeaderAfterTheFirstDataLineIsParsedAndRefused) {
-    test::ProgramDir dir;
+TEST_P(PatrolHeader, HeaderAfterTheFirstDataLineIsParsedAndRefused) {
+    test::ProgramDir dir(GetParam());
     auto t = dir.open();
     t->setQuietRefusals(true);
     const PatrolImportReport report =
@@ -149,8 +161,8 @@ TEST(PatrolHeader, HeaderAfterTheFirstDataLineIsParsedAndRefused) {
     EXPECT_TRUE(notice.contains("line 4: ")) << notice.toStdString();
 }
 
-TEST(PatrolHeader, HeaderOnlyFileImportsNothing) {
-    test::ProgramDir dir;
+TEST_P(PatrolHeader, HeaderOnlyFileImportsNothing) {
+    test::ProgramDir dir(GetParam());
     auto t = dir.open();
     const PatrolImportReport report = importPatrolLines(*t, {kHeader1, kHeader2}, kToday);
     EXPECT_EQ(report.dataLines, 0);
@@ -159,9 +171,11 @@ TEST(PatrolHeader, HeaderOnlyFileImportsNothing) {
     EXPECT_TRUE(patrolRefusalNotice(report).isEmpty());
 }
 
+TPLUS_ON_BOTH_ENGINES(PatrolHeader);
+
 // A serial already stored keeps its one row and its reference; the readings
 // follow the stored logger, and its latest values follow a newer patrol.
-class PatrolStoredSerial : public ::testing::Test {
+class PatrolStoredSerial : public ::testing::TestWithParam<test::Engine> {
 protected:
     void SetUp() override {
         t = dir.open();
@@ -175,11 +189,11 @@ protected:
                    R"(04080073,"AA ____ ____","REF-1","41,386/2,175","","","%1","L",45,12,"")")
             .arg(date);
     }
-    test::ProgramDir dir;
+    test::ProgramDir dir{GetParam()};
     std::unique_ptr<db::Connection> t;
 };
 
-TEST_F(PatrolStoredSerial, NewerPatrolUpdatesLatestValues) {
+TEST_P(PatrolStoredSerial, NewerPatrolUpdatesLatestValues) {
     const PatrolImportReport report = importPatrolLines(*t, {line("25/11/2009")}, kToday);
     EXPECT_EQ(test::loggerRows(*t), QStringList{"4080073|2.1|41.3|Hydrant 7||1|45|12|25/11/2009"});
     EXPECT_EQ(test::readingRows(*t),
@@ -188,7 +202,7 @@ TEST_F(PatrolStoredSerial, NewerPatrolUpdatesLatestValues) {
     EXPECT_TRUE(report.refusals.isEmpty()) << report.refusals.join("\n").toStdString();
 }
 
-TEST_F(PatrolStoredSerial, SameDayUpdatesOlderDayOnlyAddsTheReading) {
+TEST_P(PatrolStoredSerial, SameDayUpdatesOlderDayOnlyAddsTheReading) {
     importPatrolLines(*t, {line("10/11/2009")}, kToday);
     EXPECT_EQ(test::loggerRows(*t), QStringList{"4080073|2.1|41.3|Hydrant 7||0|20|5|20/11/2009"});
     EXPECT_EQ(test::readingRows(*t),
@@ -197,7 +211,7 @@ TEST_F(PatrolStoredSerial, SameDayUpdatesOlderDayOnlyAddsTheReading) {
     EXPECT_EQ(test::loggerRows(*t), QStringList{"4080073|2.1|41.3|Hydrant 7||1|45|12|20/11/2009"});
 }
 
-TEST_F(PatrolStoredSerial, SecondImportOfTheSameFileAddsReadingsTwice) {
+TEST_P(PatrolStoredSerial, SecondImportOfTheSameFileAddsReadingsTwice) {
     const QString path = dir.file("patrol.csv");
     writeAnsiLines(path, {kHeader1, kHeader2, line("25/11/2009")});
     importPatrolFile(*t, path, kToday);
@@ -208,6 +222,8 @@ TEST_F(PatrolStoredSerial, SecondImportOfTheSameFileAddsReadingsTwice) {
                            "01/12/2009|4080073|Hydrant 7|1|45|12|25/11/2009"}));
     EXPECT_TRUE(second.refusals.isEmpty());
 }
+
+TPLUS_ON_BOTH_ENGINES(PatrolStoredSerial);
 
 TEST(PatrolFile, UnreadableFileNamesItAndImportsNothing) {
     test::ProgramDir dir;

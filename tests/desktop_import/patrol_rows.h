@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "insertion_order.h"
 
 #include <QStringList>
 
@@ -11,7 +12,7 @@ namespace tplus::test {
 
 // Each row of a query as one text, columns joined by '|', the date columns in
 // the short date form (an empty column for no value).
-inline QStringList rowTexts(db::Connection& c, const char* sql,
+inline QStringList rowTexts(db::Connection& c, const QString& sql,
                             std::initializer_list<int> dateColumns) {
     QStringList out;
     for (db::Query q = c.query(sql); !q.eof(); q.next()) {
@@ -34,9 +35,11 @@ inline QStringList loggerRows(db::Connection& c) {
 }
 
 inline QStringList readingRows(db::Connection& c) {
+    // Readings are only added: the order they went in.
     return rowTexts(c,
                     "SELECT DT,nserie,referencia_gis,estado,nivel,dispersion,fecha "
-                    "FROM Recepcion_Tplus ORDER BY rowid",
+                    "FROM Recepcion_Tplus ORDER BY " +
+                        insertionOrder(c),
                     {0, 6});
 }
 

@@ -46,14 +46,19 @@ bool PostgresServer::installed() {
 }
 
 PostgresServer::PostgresServer() : m_temporary(std::make_unique<QTemporaryDir>()) {
-    make(m_temporary->path());
+    make(m_temporary->path(), false);
 }
 
-PostgresServer::PostgresServer(const QString& runDir) {
-    make(runDir);
+PostgresServer::PostgresServer(const QString& runDir, bool durable) {
+    if (runDir.isEmpty()) {
+        m_temporary = std::make_unique<QTemporaryDir>();
+        make(m_temporary->path(), durable);
+    } else {
+        make(runDir, durable);
+    }
 }
 
-void PostgresServer::make(const QString& runDir) {
+void PostgresServer::make(const QString& runDir, bool durable) {
     m_runDir = QDir(runDir).absolutePath();
     if (!installed()) {
         m_error = QStringLiteral("PostgreSQL 15 is not installed in %1 (scripts/install-deps "
@@ -83,7 +88,9 @@ void PostgresServer::make(const QString& runDir) {
     // Test databases come and go by the hundred, and the machine does not
     // crash under them: no flush to disk. A commit still survives a stopped
     // server (synchronous_commit stays on), which the restart tests rely on.
-    const QByteArray conf = "fsync = off\nfull_page_writes = off\nmax_connections = 300\n";
+    const QByteArray conf = durable
+                                ? QByteArray("max_connections = 300\n")
+                                : "fsync = off\nfull_page_writes = off\nmax_connections = 300\n";
     if (!writeText(m_data + "/postgresql.conf", conf, QIODevice::Append)) {
         m_error = "cannot write " + m_data + "/postgresql.conf";
         return;

@@ -17,8 +17,10 @@ public:
     static inline const char* const kSecretPassword = "s3cret-W0rd";
 
     // In a temporary folder of its own, or in runDir (kept after stop).
+    // Durable: every commit flushed to disk, as on a site (the benchmarks);
+    // else no flush, as tests want (a commit still survives a stopped server).
     PostgresServer();
-    explicit PostgresServer(const QString& runDir);
+    explicit PostgresServer(const QString& runDir, bool durable = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -37,7 +39,7 @@ public:
     void detach() { m_detached = true; }
 
 private:
-    void make(const QString& runDir);
+    void make(const QString& runDir, bool durable);
 
     std::unique_ptr<QTemporaryDir> m_temporary;
     QString m_runDir;
