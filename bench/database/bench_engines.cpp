@@ -5,6 +5,7 @@
 // "Search" by one day). The PostgreSQL server is a private one that flushes
 // every commit to disk, as SQLite does.
 #include "analysis_step.h"
+#include "bench_reports.h"
 #include "connection.h"
 #include "logger_lists.h"
 #include "pause.h"
@@ -117,19 +118,8 @@ Engines& engines() {
     return made;
 }
 
-QString hex(int value, int width) {
-    return QStringLiteral("%1").arg(value, width, 16, QLatin1Char('0')).toUpper();
-}
-
-// A report of five records for the loggers from `first` on, dated 5/3/8.
 QString reportFor(int first) {
-    QString text = QStringLiteral("vesk0012,05");
-    for (int k = 0; k < kRecordsPerReport; ++k) {
-        const int serial = 1 + (first + k) % kLoggers;
-        text += QStringLiteral(",00") + hex(serial & 0xFFFF, 4) + "A0" + "64" + "14" +
-                hex(serial >> 16, 2) + "4C" + "08" + "03" + "05" + "14" + "0E";
-    }
-    return text;
+    return bench::reportFor(first, kLoggers, kRecordsPerReport);
 }
 
 void setLabel(benchmark::State& state) {

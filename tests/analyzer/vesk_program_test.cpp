@@ -2,6 +2,7 @@
 // file, as the gateway starts it, and waits for it to end by itself.
 #include "analyzer_fixture.h"
 #include "ansi_text_file.h"
+#include "vesk_run.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,33 +18,8 @@ using tplus::test::reportText;
 
 namespace {
 
-struct VeskRun {
-    int exitCode = -1;
-    QString standardError;
-};
-
-// The real vesk on the program directory, as the gateway starts it.
-VeskRun runVesk(const tplus::test::ProgramDir& dir) {
-    QProcess vesk;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TPLUS_HOME", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LC_ALL", "C.UTF-8");
-    env.insert("VESK_PASS_DELAY_MS", "0");
-    vesk.setProcessEnvironment(env);
-    vesk.setWorkingDirectory(QDir::tempPath());
-    vesk.start(QStringLiteral(TPLUS_BIN_DIR "/vesk"), {});
-    VeskRun run;
-    if (!vesk.waitForStarted(10000) || !vesk.waitForFinished(90000)) {
-        vesk.kill();
-        vesk.waitForFinished(5000);
-        run.standardError = "vesk did not end by itself";
-        return run;
-    }
-    run.standardError = QString::fromLocal8Bit(vesk.readAllStandardError());
-    run.exitCode = vesk.exitStatus() == QProcess::NormalExit ? vesk.exitCode() : -1;
-    return run;
-}
+using tplus::test::runVesk;
+using tplus::test::VeskRun;
 
 TEST(VeskProgram, ADatabaseHeldByAnotherProgramKeepsEveryFileForTheNextPass) {
     tplus::test::ProgramDir dir;

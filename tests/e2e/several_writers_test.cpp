@@ -8,11 +8,11 @@
 #include "logger_edit_store.h"
 #include "patrol_import.h"
 #include "program_dir_fixture.h"
+#include "vesk_run.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -61,30 +61,6 @@ QString patrolLine(int serial, const QString& reference, const QString& date, in
         .arg(serial, 8, 10, QLatin1Char('0'))
         .arg(reference, date)
         .arg(level);
-}
-
-struct VeskRun {
-    bool ended = false;
-    QString standardError;
-};
-
-VeskRun runVesk(const test::ProgramDir& dir) {
-    QProcess vesk;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TPLUS_HOME", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VESK_PASS_DELAY_MS", "0");
-    env.insert("VESK_PAUSE_MS", "2");
-    vesk.setProcessEnvironment(env);
-    vesk.setWorkingDirectory(QDir::tempPath());
-    vesk.start(QStringLiteral(TPLUS_BIN_DIR "/vesk"), {});
-    VeskRun run;
-    run.ended = vesk.waitForStarted(10000) && vesk.waitForFinished(240000);
-    if (!run.ended)
-        vesk.kill();
-    vesk.waitForFinished(5000);
-    run.standardError = QString::fromLocal8Bit(vesk.readAllStandardError());
-    return run;
 }
 
 // One desktop session: its own connection to "t+", made in its own thread.
@@ -178,8 +154,8 @@ TEST_P(SeveralWriters, AnalyzerAndTwoDesktopSessionsLoseNothing) {
     // for the next start of the analyzer, as the gateway would start it.
     QStringList errors;
     for (int start = 0; start < 3; ++start) {
-        const VeskRun run = runVesk(dir);
-        EXPECT_TRUE(run.ended) << run.standardError.toStdString();
+        const test::VeskRun run = test::runVesk(dir, {{"VESK_PAUSE_MS", "2"}}, 240000);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
         errors << run.standardError;
         if (QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).isEmpty())
             break;
