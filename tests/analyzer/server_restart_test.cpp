@@ -6,7 +6,6 @@
 #include "analyzer_pass.h"
 #include "expected_problems.h"
 #include "postgres_server.h"
-#include "provisioning.h"
 
 #include <QDir>
 
@@ -47,9 +46,7 @@ QStringList leftFiles(const test::ProgramDir& dir) {
 TEST(AnalyzerServerRestart, EveryReadingIsStoredOnceAcrossAStoppedServer) {
     test::PostgresServer server;
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    test::ProgramDir dir(false);
-    dir.writeLines("databases.ini", {server.aliasLine("t+")});
-    ASSERT_EQ(db::provision("t+").outcome, db::ProvisionOutcome::Created);
+    test::ProgramDir dir(server);
     auto db = db::Connection::open(QStringLiteral("t+"));
     setProgramStarter([](const ProgramStartRequest&) { return true; });
 

@@ -6,7 +6,6 @@
 #include "logger_lists.h"
 #include "postgres_server.h"
 #include "program_dir_fixture.h"
-#include "provisioning.h"
 #include "transaction.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,7 @@ using namespace tplus;
 TEST(DatabasePostgresRestart, TheSameConnectionWorksAgainOnceTheServerIsBack) {
     test::PostgresServer server;
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
-    test::ProgramDir dir(false);
-    dir.writeLines("databases.ini", {server.aliasLine("t+")});
-    ASSERT_EQ(db::provision("t+").outcome, db::ProvisionOutcome::Created);
+    test::ProgramDir dir(server);
     auto c = db::Connection::open(QStringLiteral("t+"));
     ASSERT_TRUE(
         c->exec("INSERT INTO Tarvolin (nserie, referencia_gis, estado) VALUES (1, 'A', 1)"));

@@ -1,6 +1,7 @@
 #include "program_dir_fixture.h"
 
 #include "ansi_text_file.h"
+#include "postgres_server.h"
 #include "provisioning.h"
 #include "shared_postgres.h"
 
@@ -35,6 +36,16 @@ ProgramDir::ProgramDir(Engine engine) {
         writeLines(QStringLiteral("databases.ini"), lines);
     }
     provisionBoth();
+}
+
+ProgramDir::ProgramDir(const PostgresServer& server) {
+    enter();
+    if (!server.error().isEmpty())
+        throw std::runtime_error(server.error().toStdString());
+    writeLines(QStringLiteral("databases.ini"), {server.aliasLine(QLatin1String(db::kFixedAlias))});
+    const db::ProvisionResult made = db::provision(QLatin1String(db::kFixedAlias));
+    if (made.outcome != db::ProvisionOutcome::Created)
+        throw std::runtime_error(made.message.toStdString());
 }
 
 void ProgramDir::enter() {

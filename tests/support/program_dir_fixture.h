@@ -12,6 +12,7 @@
 namespace tplus::test {
 
 class FreshPostgresDatabase;
+class PostgresServer;
 
 // A temporary program directory set as TPLUS_HOME for the life of the
 // object, optionally with both databases made by the provisioning code.
@@ -21,6 +22,9 @@ public:
     // Both databases on this engine: SQLite files, or two fresh databases of
     // the shared PostgreSQL server named by databases.ini.
     explicit ProgramDir(Engine engine);
+    // "t+" only, made in the database "postgres" of a server of the test's
+    // own (one that the test stops and starts).
+    explicit ProgramDir(const PostgresServer& server);
     ~ProgramDir();
 
     QString path() const { return m_dir.path(); }
