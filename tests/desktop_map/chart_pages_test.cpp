@@ -56,7 +56,7 @@ QList<QByteArray> fileLines(const QString& path) {
     return lines;
 }
 
-class ChartPages : public DesktopFixture {
+class ChartPages : public OnBothEngines<DesktopFixture> {
 protected:
     QString folder() const { return m_dir->path(); }
     QString page(int n) const { return QDir(folder()).filePath(chartPageName(n)); }
@@ -82,7 +82,7 @@ protected:
     }
 };
 
-TEST_F(ChartPages, ReadingsArePagedByThirtyWithTheExactLines) {
+TEST_P(ChartPages, ReadingsArePagedByThirtyWithTheExactLines) {
     struct Case {
         int readings;
         int pages;
@@ -102,7 +102,7 @@ TEST_F(ChartPages, ReadingsArePagedByThirtyWithTheExactLines) {
     }
 }
 
-TEST_F(ChartPages, TheHistoryTextListsEveryReadingAfterItsTitle) {
+TEST_P(ChartPages, TheHistoryTextListsEveryReadingAfterItsTitle) {
     addReading(fixedDb(), {"H", QDate(2009, 11, 25), 1, 45, 12});
     addReading(fixedDb(), {"H", QDate(2009, 11, 20), std::nullopt, 30, 8});
     const QStringList expected{
@@ -115,7 +115,7 @@ TEST_F(ChartPages, TheHistoryTextListsEveryReadingAfterItsTitle) {
               QStringList{"Tarvolin History: none"});
 }
 
-TEST_F(ChartPages, TheReferenceMatchesWithoutCaseAndWithoutWildcards) {
+TEST_P(ChartPages, TheReferenceMatchesWithoutCaseAndWithoutWildcards) {
     struct Case {
         const char* stored;
         int count;
@@ -130,7 +130,7 @@ TEST_F(ChartPages, TheReferenceMatchesWithoutCaseAndWithoutWildcards) {
             << reference.toStdString();
 }
 
-TEST_F(ChartPages, PagingGoesToAPageThatExistsAndNowhereElse) {
+TEST_P(ChartPages, PagingGoesToAPageThatExistsAndNowhereElse) {
     for (int n = 1; n <= 12; ++n)
         m_dir->writeLines(chartPageName(n), {"page"});
     struct Case {
@@ -152,7 +152,7 @@ TEST_F(ChartPages, PagingGoesToAPageThatExistsAndNowhereElse) {
     }
 }
 
-TEST_F(ChartPages, OpeningClearsPagesOneToTenOnly) {
+TEST_P(ChartPages, OpeningClearsPagesOneToTenOnly) {
     for (int n = 1; n <= 12; ++n)
         m_dir->writeLines(chartPageName(n), {"old"});
     deleteChartPages(folder());
@@ -162,10 +162,12 @@ TEST_F(ChartPages, OpeningClearsPagesOneToTenOnly) {
     EXPECT_TRUE(QFile::exists(page(12)));
 }
 
-TEST_F(ChartPages, APageThatCannotBeWrittenEndsTheWriting) {
+TEST_P(ChartPages, APageThatCannotBeWrittenEndsTheWriting) {
     addHistory(fixedDb(), "R", 31);
     const QString blocked = QDir(folder()).filePath("blocked");
     EXPECT_THROW(writeChartPages(blocked, historyReadings(fixedDb(), "R"), kBase), tplus::IoError);
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(ChartPages);

@@ -19,7 +19,7 @@ using tplus::test::waitUntil;
 
 namespace {
 
-class HistoryGraph : public DesktopFixture {
+class HistoryGraph : public OnBothEngines<DesktopFixture> {
 protected:
     void SetUp() override {
         DesktopFixture::SetUp();
@@ -63,7 +63,7 @@ protected:
     std::unique_ptr<HistoryGraphWindow> m_graph;
 };
 
-TEST_F(HistoryGraph, OpeningShowsTheLastPageWithTheChartDrawnLocally) {
+TEST_P(HistoryGraph, OpeningShowsTheLastPageWithTheChartDrawnLocally) {
     addHistory("R31", 31);
     m_reference = "R31";
     m_graph->show();
@@ -94,7 +94,7 @@ TEST_F(HistoryGraph, OpeningShowsTheLastPageWithTheChartDrawnLocally) {
     EXPECT_TRUE(m_dialogs.notices.isEmpty());
 }
 
-TEST_F(HistoryGraph, EachOpeningRebuildsThePagesOfTheSelectedLogger) {
+TEST_P(HistoryGraph, EachOpeningRebuildsThePagesOfTheSelectedLogger) {
     addHistory("BIG", 95);
     addHistory("SMALL", 3);
     m_dir->writeLines(chartPageName(11), {"kept"});
@@ -114,7 +114,7 @@ TEST_F(HistoryGraph, EachOpeningRebuildsThePagesOfTheSelectedLogger) {
     EXPECT_FALSE(QFile::exists(m_dir->file(chartPageName(2))));
 }
 
-TEST_F(HistoryGraph, AReadingWithoutADateStopsTheOpeningWithTheMessage) {
+TEST_P(HistoryGraph, AReadingWithoutADateStopsTheOpeningWithTheMessage) {
     addHistory("R", 2);
     ASSERT_TRUE(
         fixedDb().exec("INSERT INTO Recepcion_Tplus (referencia_gis, nivel) VALUES ('R', 5)"));
@@ -126,7 +126,7 @@ TEST_F(HistoryGraph, AReadingWithoutADateStopsTheOpeningWithTheMessage) {
                                 "fica"));
 }
 
-TEST_F(HistoryGraph, TheWindowHasItsLayout) {
+TEST_P(HistoryGraph, TheWindowHasItsLayout) {
     m_graph->show();
     EXPECT_EQ(m_graph->size(), QSize(1016, 591));
     EXPECT_EQ(m_graph->browser()->geometry(), QRect(16, 16, 1001, 369));
@@ -138,3 +138,5 @@ TEST_F(HistoryGraph, TheWindowHasItsLayout) {
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(HistoryGraph);

@@ -11,7 +11,7 @@ using namespace tplus::desktop::test;
 
 namespace {
 
-class MarkersFile : public DesktopFixture {
+class MarkersFile : public OnBothEngines<DesktopFixture> {
 protected:
     void SetUp() override {
         DesktopFixture::SetUp();
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(MarkersFile, MarkersFollowTheOrderRuleOfTheSerialList) {
+TEST_P(MarkersFile, MarkersFollowTheOrderRuleOfTheSerialList) {
     struct Case {
         const char* what;
         QStringList list;
@@ -68,7 +68,7 @@ TEST_F(MarkersFile, MarkersFollowTheOrderRuleOfTheSerialList) {
         EXPECT_EQ(writtenLabels(c.list), c.labels) << c.what;
 }
 
-TEST_F(MarkersFile, LinesAreWrittenAsTheMapPageExpectsThem) {
+TEST_P(MarkersFile, LinesAreWrittenAsTheMapPageExpectsThem) {
     QByteArray bytes;
     writtenLabels({"B", "A"}, &bytes);
     EXPECT_EQ(bytes.toStdString(),
@@ -83,7 +83,7 @@ TEST_F(MarkersFile, LinesAreWrittenAsTheMapPageExpectsThem) {
     EXPECT_EQ(bytes.toStdString(), "<markers>\r\n</markers>\r\n");
 }
 
-TEST_F(MarkersFile, AReferenceWithMarkupCharactersComesBackAsWritten) {
+TEST_P(MarkersFile, AReferenceWithMarkupCharactersComesBackAsWritten) {
     QByteArray bytes;
     EXPECT_EQ(writtenLabels({"D&<\"q'"}, &bytes), QStringList{"D&<\"q'"});
     EXPECT_TRUE(bytes.contains("label=\"D&amp;&lt;&quot;q'\"")) << bytes.toStdString();
@@ -96,7 +96,7 @@ TEST_F(MarkersFile, AReferenceWithMarkupCharactersComesBackAsWritten) {
               QStringLiteral("Date: 25/11/2009<br>Level = 1<br>Spread = 1"));
 }
 
-TEST_F(MarkersFile, EscapingChangesOnlyTheMarkupCharacters) {
+TEST_P(MarkersFile, EscapingChangesOnlyTheMarkupCharacters) {
     const std::pair<QString, QString> cases[] = {
         {"plain 41.38", "plain 41.38"},       {"a&b", "a&amp;b"}, {"<x>", "&lt;x&gt;"},
         {"say \"hi\"", "say &quot;hi&quot;"}, {"it's", "it's"},   {"", ""},
@@ -105,10 +105,12 @@ TEST_F(MarkersFile, EscapingChangesOnlyTheMarkupCharacters) {
         EXPECT_EQ(xmlAttributeText(value), escaped) << value.toStdString();
 }
 
-TEST_F(MarkersFile, AFileThatCannotBeWrittenEndsWithTheError) {
+TEST_P(MarkersFile, AFileThatCannotBeWrittenEndsWithTheError) {
     const QString path = m_dir->file("missing-folder/example.xml");
     EXPECT_THROW(writeMarkersFile(path, markerLines(fixedDb(), {"A"})), tplus::IoError);
     EXPECT_FALSE(QFile::exists(path));
 }
 
 } // namespace
+
+TPLUS_ON_BOTH_ENGINES(MarkersFile);
