@@ -17,7 +17,7 @@ using namespace tplus::desktop;
 
 namespace {
 
-class EditorWindow : public ::testing::Test {
+class EditorWindow : public ::testing::TestWithParam<test::Engine> {
 protected:
     void SetUp() override {
         t = dir.open();
@@ -44,14 +44,14 @@ protected:
         emit list->activated(index);
     }
 
-    test::ProgramDir dir;
+    test::ProgramDir dir{GetParam()};
     std::unique_ptr<db::Connection> t;
     std::unique_ptr<TForm5> form;
 };
 
 } // namespace
 
-TEST_F(EditorWindow, StartsWithOnlyTheRadioButton) {
+TEST_P(EditorWindow, StartsWithOnlyTheRadioButton) {
     EXPECT_EQ(form->windowTitle(), "DataBase edition menu");
     EXPECT_EQ(form->size(), QSize(481, 315));
     EXPECT_TRUE(child<QRadioButton>("radioTarvolin")->isVisible());
@@ -62,7 +62,7 @@ TEST_F(EditorWindow, StartsWithOnlyTheRadioButton) {
     EXPECT_EQ(child<QLineEdit>("boxComment")->maxLength(), 20);
 }
 
-TEST_F(EditorWindow, EditAndSaveThroughTheBoxes) {
+TEST_P(EditorWindow, EditAndSaveThroughTheBoxes) {
     QSignalSpy changed(form.get(), &TForm5::loggersChanged);
     click("radioTarvolin");
     EXPECT_TRUE(child<QComboBox>("loggerList")->isVisible());
@@ -83,7 +83,7 @@ TEST_F(EditorWindow, EditAndSaveThroughTheBoxes) {
     EXPECT_EQ(child<QComboBox>("loggerList")->findText("R2"), 0);
 }
 
-TEST_F(EditorWindow, NewAddAndDelete) {
+TEST_P(EditorWindow, NewAddAndDelete) {
     click("radioTarvolin");
     click("buttonNew");
     EXPECT_TRUE(child<QPushButton>("buttonAdd")->isVisible());
@@ -103,7 +103,7 @@ TEST_F(EditorWindow, NewAddAndDelete) {
     EXPECT_FALSE(child<QFrame>("editPanel")->isVisible());
 }
 
-TEST_F(EditorWindow, SavingKeepsStoredValuesLongerThanTheBoxLimits) {
+TEST_P(EditorWindow, SavingKeepsStoredValuesLongerThanTheBoxLimits) {
     // A patrol file can store a longer serial or reference than the operator may type.
     const QString longReference = QStringLiteral("Hydrant at the old mill road");
     ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy) "
@@ -133,3 +133,5 @@ TEST_F(EditorWindow, SavingKeepsStoredValuesLongerThanTheBoxLimits) {
     QTest::keyClicks(child<QLineEdit>("boxSerial"), "123456789");
     EXPECT_EQ(child<QLineEdit>("boxSerial")->text(), "12345678");
 }
+
+TPLUS_ON_BOTH_ENGINES(EditorWindow);

@@ -22,7 +22,7 @@ const QString kExample = QStringLiteral(
 
 // Both databases with one logger, a reading, a repeater and the rows that
 // emptying must keep; the window's part of each command is recorded.
-class PatrolImportCommand : public ::testing::Test {
+class PatrolImportCommand : public ::testing::TestWithParam<test::Engine> {
 protected:
     void SetUp() override {
         fixed = dir.open("t+");
@@ -36,7 +36,7 @@ protected:
         writeAnsiLines(patrolFile, {kHeader1, kExample});
     }
 
-    test::ProgramDir dir;
+    test::ProgramDir dir{GetParam()};
     test::MockClock clock{QDateTime(QDate(2009, 12, 1), QTime(10, 0))};
     std::unique_ptr<db::Connection> fixed;
     std::unique_ptr<db::Connection> lift;
@@ -48,7 +48,7 @@ protected:
 
 } // namespace
 
-TEST_F(PatrolImportCommand, FixedAddsToTheDataThere) {
+TEST_P(PatrolImportCommand, FixedAddsToTheDataThere) {
     dialogs.confirmAnswers = {true};
     dialogs.fileAnswers = {patrolFile};
     EXPECT_TRUE(importFromFileFixed(dialogs, *fixed, options));
@@ -63,7 +63,7 @@ TEST_F(PatrolImportCommand, FixedAddsToTheDataThere) {
     EXPECT_EQ(dialogs.notices, QStringList{"1 line: 1 imported, 0 refused"});
 }
 
-TEST_F(PatrolImportCommand, FixedAnsweredNoOrCancelledImportsNothing) {
+TEST_P(PatrolImportCommand, FixedAnsweredNoOrCancelledImportsNothing) {
     dialogs.confirmAnswers = {false, true};
     dialogs.fileAnswers = {QString()};
     EXPECT_FALSE(importFromFileFixed(dialogs, *fixed, options));
@@ -75,7 +75,7 @@ TEST_F(PatrolImportCommand, FixedAnsweredNoOrCancelledImportsNothing) {
     EXPECT_EQ(test::rowCount(*fixed, "Tarvolin"), 1);
 }
 
-TEST_F(PatrolImportCommand, LiftAndShiftReplacesItsData) {
+TEST_P(PatrolImportCommand, LiftAndShiftReplacesItsData) {
     dialogs.confirmAnswers = {true};
     dialogs.fileAnswers = {patrolFile};
     EXPECT_TRUE(importFromFileLiftAndShift(dialogs, *lift, options));
@@ -94,7 +94,7 @@ TEST_F(PatrolImportCommand, LiftAndShiftReplacesItsData) {
     EXPECT_EQ(test::rowCount(*fixed, "Repetidor"), 1);
 }
 
-TEST_F(PatrolImportCommand, LiftAndShiftAnsweredNoKeepsItsData) {
+TEST_P(PatrolImportCommand, LiftAndShiftAnsweredNoKeepsItsData) {
     dialogs.confirmAnswers = {false};
     EXPECT_FALSE(importFromFileLiftAndShift(dialogs, *lift, options));
     EXPECT_TRUE(dialogs.fileFilters.isEmpty());
@@ -103,7 +103,7 @@ TEST_F(PatrolImportCommand, LiftAndShiftAnsweredNoKeepsItsData) {
     EXPECT_EQ(test::rowCount(*lift, "Repetidor"), 1);
 }
 
-TEST_F(PatrolImportCommand, LiftAndShiftCancelledAtTheFileDialogKeepsItsData) {
+TEST_P(PatrolImportCommand, LiftAndShiftCancelledAtTheFileDialogKeepsItsData) {
     dialogs.confirmAnswers = {true};
     dialogs.fileAnswers = {QString()};
     EXPECT_FALSE(importFromFileLiftAndShift(dialogs, *lift, options));
@@ -113,7 +113,7 @@ TEST_F(PatrolImportCommand, LiftAndShiftCancelledAtTheFileDialogKeepsItsData) {
     EXPECT_EQ(test::rowCount(*lift, "Repetidor"), 1);
 }
 
-TEST_F(PatrolImportCommand, LiftAndShiftWithAnUnreadableFileKeepsItsData) {
+TEST_P(PatrolImportCommand, LiftAndShiftWithAnUnreadableFileKeepsItsData) {
     dialogs.confirmAnswers = {true};
     const QString missing = dir.file("gone.csv");
     dialogs.fileAnswers = {missing};
@@ -128,7 +128,7 @@ TEST_F(PatrolImportCommand, LiftAndShiftWithAnUnreadableFileKeepsItsData) {
     EXPECT_EQ(test::rowCount(*lift, "Repetidor"), 1);
 }
 
-TEST_F(PatrolImportCommand, RefusedLinesAreToldInOneNotice) {
+TEST_P(PatrolImportCommand, RefusedLinesAreToldInOneNotice) {
     fixed->setQuietRefusals(true);
     writeAnsiLines(patrolFile,
                    {kHeader1, kExample,
@@ -162,3 +162,5 @@ TEST(PatrolImportBelquist, DefaultLaunchStartsBelquistAndPauses) {
     EXPECT_EQ(started, QStringList{"belquist.exe t+it"});
     EXPECT_EQ(pauses, QList<int>{500});
 }
+
+TPLUS_ON_BOTH_ENGINES(PatrolImportCommand);
