@@ -1,6 +1,7 @@
 #pragma once
 
 #include "check_cycle.h"
+#include "engine.h"
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "pause.h"
@@ -18,8 +19,9 @@ namespace tplus::test {
 
 // A program directory where the gateway's cycle runs and the real analyzer
 // answers its start (its ten-second wait shortened), with the pauses skipped
-// and every reported error kept for the test to check.
-class AnalyzerRoad : public ::testing::Test {
+// and every reported error kept for the test to check; its databases on the
+// engine of the parameter.
+class AnalyzerRoad : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
         const QString vesk = QStringLiteral(TPLUS_BIN_DIR "/vesk");
@@ -73,7 +75,7 @@ protected:
     }
     QString filesLeft() const { return QDir(dir.path()).entryList(QDir::Files).join(","); }
 
-    ProgramDir dir;
+    ProgramDir dir{GetParam()};
     ExpectedProblems lineRefusals{pseudoTerminalLineRefusals()};
     QStringList errors;
 };

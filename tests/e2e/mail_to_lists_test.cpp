@@ -13,7 +13,7 @@ namespace {
 
 using EndToEndMail = AnalyzerRoad;
 
-TEST_F(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
+TEST_P(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
     Pop3TestServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     // The repeater's report behind the GPRS envelope, then an ordinary mail.
@@ -52,6 +52,8 @@ TEST_F(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.first().contains("Weekly note"));
 }
+
+TPLUS_ON_BOTH_ENGINES(EndToEndMail);
 
 } // namespace
 } // namespace tplus::test

@@ -9,7 +9,7 @@ namespace {
 
 using EndToEndSms = AnalyzerRoad;
 
-TEST_F(EndToEndSms, ReportSmsBecomesALoggerAndItsReading) {
+TEST_P(EndToEndSms, ReportSmsBecomesALoggerAndItsReading) {
     dir.writeLines("vesk.ini", {"unused", "1", "unused", ""});
 
     // Repeater 0012, one record of logger 0x0004D2 (1234): status A0,
@@ -39,6 +39,8 @@ TEST_F(EndToEndSms, ReportSmsBecomesALoggerAndItsReading) {
         << "the analyzer deletes the message file";
     EXPECT_EQ(sim.store().value(0).status, "REC READ");
 }
+
+TPLUS_ON_BOTH_ENGINES(EndToEndSms);
 
 } // namespace
 } // namespace tplus::test

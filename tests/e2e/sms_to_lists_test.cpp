@@ -12,7 +12,7 @@ namespace {
 
 using EndToEndLists = AnalyzerRoad;
 
-TEST_F(EndToEndLists, RepeaterReportReachesTheDesktopListsAndHistory) {
+TEST_P(EndToEndLists, RepeaterReportReachesTheDesktopListsAndHistory) {
     // Repeater 0012 with two records: logger 1234 leaking on 5 March 2008
     // (level 100, spread 20) and logger 4080073 without leak on 6 March
     // (level 50, spread 10).
@@ -44,6 +44,8 @@ TEST_F(EndToEndLists, RepeaterReportReachesTheDesktopListsAndHistory) {
     EXPECT_EQ(history.rows()[0],
               (desktop::HistoryModel::Row{"06/03/2008", "50", "10", "Not Leak"}));
 }
+
+TPLUS_ON_BOTH_ENGINES(EndToEndLists);
 
 } // namespace
 } // namespace tplus::test
