@@ -37,8 +37,9 @@ QStringList LoggerEditStore::references() {
 
 std::optional<QString> LoggerEditStore::serialOwner(const QVariant& serial, const QVariant& n) {
     const Query q = m_connection.query(
-        QStringLiteral("SELECT referencia_gis FROM Tarvolin WHERE nserie = ? AND (? IS NULL OR "
-                       "n <> ?) ORDER BY n LIMIT 1"),
+        // The cast gives PostgreSQL the type of a value that may be null.
+        QStringLiteral("SELECT referencia_gis FROM Tarvolin WHERE nserie = ? AND (CAST(? AS "
+                       "INTEGER) IS NULL OR n <> ?) ORDER BY n LIMIT 1"),
         {serial, n, n});
     if (q.eof())
         return std::nullopt;

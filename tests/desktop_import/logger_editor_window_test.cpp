@@ -1,14 +1,17 @@
 #include "logger_editor_window.h"
 #include "program_dir_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,7 +98,19 @@ TEST_P(EditorWindow, NewAddAndDelete) {
     EXPECT_EQ(t->scalar("SELECT nserie FROM Tarvolin WHERE referencia_gis = 'New one'").toInt(),
               12345678);
     pick("R1");
+    // On a server no copy is kept before the deletion: the operator is told
+    // so in a box, which is answered here.
+    QString told;
+    if (GetParam() == test::Engine::Postgresql)
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
     click("buttonDelete");
+    EXPECT_EQ(told.contains("server's own backup"), GetParam() == test::Engine::Postgresql)
+        << told.toStdString();
     EXPECT_EQ(t->scalar("SELECT count(*) FROM Recepcion_Tplus").toInt(), 0);
     EXPECT_EQ(child<QComboBox>("loggerList")->findText("R1"), -1);
     pick("New one");
