@@ -182,7 +182,7 @@ PassSummary AnalyzerPass::run() {
             QStringLiteral("The database cannot be reached now; every message file stays for "
                            "the next pass: %1")
                 .arg(error.text());
-        refreshMessageList();
+        tellMessageList(MessageFolder(programDirectory()));
         return summary;
     }
     if (!m_ledger)

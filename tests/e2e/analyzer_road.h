@@ -19,10 +19,11 @@ namespace tplus::test {
 
 // A program directory where the gateway's cycle runs and the real analyzer
 // answers its start (its ten-second wait shortened), with the pauses skipped
-// and every reported error kept for the test to check; its databases on the
-// engine of the parameter.
-class AnalyzerRoad : public ::testing::TestWithParam<Engine> {
+// and every reported error kept for the test to check.
+class AnalyzerRoad : public ::testing::Test {
 protected:
+    explicit AnalyzerRoad(Engine engine = Engine::Sqlite) : dir(engine) {}
+
     void SetUp() override {
         const QString vesk = QStringLiteral(TPLUS_BIN_DIR "/vesk");
         ASSERT_TRUE(QFileInfo(vesk).isExecutable()) << vesk.toStdString();
@@ -75,9 +76,16 @@ protected:
     }
     QString filesLeft() const { return QDir(dir.path()).entryList(QDir::Files).join(","); }
 
-    ProgramDir dir{GetParam()};
+    ProgramDir dir;
     ExpectedProblems lineRefusals{pseudoTerminalLineRefusals()};
     QStringList errors;
+};
+
+// The same with the databases on the engine of the parameter.
+class AnalyzerRoadOnBothEngines : public ::testing::WithParamInterface<Engine>,
+                                  public AnalyzerRoad {
+protected:
+    AnalyzerRoadOnBothEngines() : AnalyzerRoad(GetParam()) {}
 };
 
 } // namespace tplus::test

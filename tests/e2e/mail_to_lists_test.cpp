@@ -11,7 +11,7 @@
 namespace tplus::test {
 namespace {
 
-using EndToEndMail = AnalyzerRoad;
+using EndToEndMail = AnalyzerRoadOnBothEngines;
 
 TEST_P(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
     Pop3TestServer server;

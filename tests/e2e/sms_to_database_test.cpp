@@ -7,7 +7,7 @@
 namespace tplus::test {
 namespace {
 
-using EndToEndSms = AnalyzerRoad;
+using EndToEndSms = AnalyzerRoadOnBothEngines;
 
 TEST_P(EndToEndSms, ReportSmsBecomesALoggerAndItsReading) {
     dir.writeLines("vesk.ini", {"unused", "1", "unused", ""});

@@ -10,7 +10,7 @@
 namespace tplus::test {
 namespace {
 
-using EndToEndLists = AnalyzerRoad;
+using EndToEndLists = AnalyzerRoadOnBothEngines;
 
 TEST_P(EndToEndLists, RepeaterReportReachesTheDesktopListsAndHistory) {
     // Repeater 0012 with two records: logger 1234 leaking on 5 March 2008
