@@ -56,10 +56,12 @@ inline QString headerLine(const QString& phone) {
     return QStringLiteral("+CMGL: 1,\"REC UNREAD\",\"+%1\",,\"08/05/07,08:40:12+08\"").arg(phone);
 }
 
-// A temporary program directory with both databases on the engine of the
-// parameter, a connection to "t+", and recording pauses and program starts.
-class AnalyzerFixture : public ::testing::TestWithParam<Engine> {
+// A temporary program directory with both databases (SQLite unless told),
+// a connection to "t+", and recording pauses and program starts.
+class AnalyzerFixture : public ::testing::Test {
 protected:
+    explicit AnalyzerFixture(Engine engine = Engine::Sqlite) : dir(engine) {}
+
     void SetUp() override {
         setPauseFunction([this](int ms) { pauses.push_back(ms); });
         setProgramStarter([this](const ProgramStartRequest& request) {
@@ -78,12 +80,16 @@ protected:
         return db->scalar(sql, params).toLongLong();
     }
 
-    bool onPostgres() const { return GetParam() == Engine::Postgresql; }
-
-    ProgramDir dir{GetParam()};
+    ProgramDir dir;
     std::unique_ptr<db::Connection> db;
     std::vector<int> pauses;
     std::vector<ProgramStartRequest> starts;
+};
+
+// The same with the databases on the engine of the parameter.
+class AnalyzerOnBothEngines : public ::testing::WithParamInterface<Engine>, public AnalyzerFixture {
+protected:
+    AnalyzerOnBothEngines() : AnalyzerFixture(GetParam()) {}
 };
 
 } // namespace tplus::test

@@ -21,7 +21,7 @@ namespace {
 
 // The window over a program that read its settings, as the program's main
 // builds them; the pass is not started.
-class AnalyzerWindow : public tplus::test::AnalyzerFixture {
+class AnalyzerWindow : public tplus::test::AnalyzerOnBothEngines {
 protected:
     VeskProgram& readProgram() {
         program.readSettings();
@@ -92,7 +92,7 @@ TEST_P(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
 
 // After a pass the window shows what the program holds: the account of the
 // last file, an empty code field and the files that are left.
-TEST_F(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
+TEST_P(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
     using tplus::test::recordFor;
     dir.writeLines("vesk.ini", {"", "x", "", ""});
     dir.writeLines("1.vesk", {tplus::test::headerLine("34600"),

@@ -51,7 +51,7 @@ TEST(AnalyzerExportDates, FileNameSafeReference) {
     EXPECT_EQ(fileNameSafe("a\\b:c*d?e\"f<g>h|i"), "a_b_c_d_e_f_g_h_i");
 }
 
-class AnalyzerExports : public tplus::test::AnalyzerFixture {
+class AnalyzerExports : public tplus::test::AnalyzerOnBothEngines {
 protected:
     void SetUp() override {
         AnalyzerFixture::SetUp();
@@ -260,7 +260,7 @@ protected:
 
 // The moves of a group are committed together once its files are written:
 // at no time is a logger moved whose file is not on the disk.
-TEST_F(AnalyzerExportGroups, LoggersMoveAGroupAtATimeAfterTheirFiles) {
+TEST_P(AnalyzerExportGroups, LoggersMoveAGroupAtATimeAfterTheirFiles) {
     std::vector<int> movedAtPauses;
     setPauseFunction([&](int) {
         movedAtPauses.push_back(moved());
@@ -278,7 +278,7 @@ TEST_F(AnalyzerExportGroups, LoggersMoveAGroupAtATimeAfterTheirFiles) {
 
 // A group closes on its age too: with the real pauses between files each
 // logger moves before the next one is exported.
-TEST_F(AnalyzerExportGroups, AGroupOlderThanItsTimeClosesAtItsNextFile) {
+TEST_P(AnalyzerExportGroups, AGroupOlderThanItsTimeClosesAtItsNextFile) {
     std::vector<int> movedAtPauses;
     setPauseFunction([&](int) { movedAtPauses.push_back(moved()); });
     LoggerExporter exporter(*db, AnalyzerSettings{"1", QStringLiteral("out/")});
@@ -289,7 +289,7 @@ TEST_F(AnalyzerExportGroups, AGroupOlderThanItsTimeClosesAtItsNextFile) {
 
 // A file that cannot be written ends the export; the loggers whose files
 // were written are still moved, the others stay for the next export.
-TEST_F(AnalyzerExportGroups, WriteErrorStillMovesTheLoggersWrittenBefore) {
+TEST_P(AnalyzerExportGroups, WriteErrorStillMovesTheLoggersWrittenBefore) {
     int pauseCount = 0;
     setPauseFunction([&](int) {
         if (++pauseCount == 3) { // after L1: "out" becomes a plain file
@@ -310,3 +310,4 @@ TEST_F(AnalyzerExportGroups, WriteErrorStillMovesTheLoggersWrittenBefore) {
 } // namespace
 
 TPLUS_ON_BOTH_ENGINES(AnalyzerExports);
+TPLUS_ON_BOTH_ENGINES(AnalyzerExportGroups);

@@ -20,7 +20,7 @@ constexpr int k5March2008 = 39512;
 constexpr int k6March2008 = 39513;
 constexpr int k10March2008 = 39517;
 
-class AnalyzerStore : public tplus::test::AnalyzerFixture {
+class AnalyzerStore : public tplus::test::AnalyzerOnBothEngines {
 protected:
     AnalysisOutcome analyse(const QString& text, const QString& phone = "0034912345678") {
         AnalysisStep step(*db);

@@ -21,7 +21,7 @@ using tplus::test::reportText;
 
 namespace {
 
-class AnalyzerPassStoring : public tplus::test::AnalyzerFixture {
+class AnalyzerPassStoring : public tplus::test::AnalyzerOnBothEngines {
 protected:
     PassSummary pass(std::function<bool(const QString&)> remover,
                      AnalyzerSettings settings = AnalyzerSettings{}) {

@@ -103,7 +103,7 @@ TEST(AnalyzerRepeaterConfig, FixedWidthForm) {
     EXPECT_THROW(decodePsrText("PSR00G1" + kPsrFixed), OperationError);
 }
 
-class AnalyzerRepeaterStore : public tplus::test::AnalyzerFixture {
+class AnalyzerRepeaterStore : public tplus::test::AnalyzerOnBothEngines {
 protected:
     void seedRepeater(const QString& serial, const QString& phone, const QString& ecu) {
         ASSERT_TRUE(db->exec("INSERT INTO Repetidor (nserie, telefono, Ecu) VALUES (?, ?, ?)",

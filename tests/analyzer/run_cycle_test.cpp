@@ -106,7 +106,7 @@ TEST(AnalyzerRunCycleWithoutDatabase, MissingDatabaseIsReportedAndTheFilesStay) 
     EXPECT_TRUE(QFile::exists(dir.file("1.vesk")));
 }
 
-class AnalyzerRunCycle : public tplus::test::AnalyzerFixture {
+class AnalyzerRunCycle : public tplus::test::AnalyzerOnBothEngines {
 protected:
     void SetUp() override {
         AnalyzerFixture::SetUp();

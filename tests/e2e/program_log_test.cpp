@@ -4,6 +4,7 @@
 #include "loopback_server.h"
 #include "program_dir_fixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -44,6 +45,9 @@ TEST_P(ProgramLog, AnErrorReachesStandardErrorOnceInItsCategoryWithoutThePasswor
     const QString server = QStringLiteral("u:%1@127.0.0.1:%2").arg(kPassword).arg(port);
     dir.writeLines("databases.ini", {"t+=postgresql://" + server + "/fixed",
                                      "t+it=postgresql://" + server + "/lift"});
+    // A password in databases.ini is used only while others cannot read it.
+    ASSERT_TRUE(
+        QFile::setPermissions(dir.file("databases.ini"), QFile::ReadOwner | QFile::WriteOwner));
     dir.writeLines("modem.ini", modemIni(QStringLiteral("127.0.0.1:%1").arg(port)));
     dir.writeLines("vesk.ini", {"", "0", "", ""});
 
