@@ -3,6 +3,7 @@
 // that cannot be read, and a file left by a gateway that stopped.
 #include "gateway_status.h"
 #include "loopback_server.h"
+#include "modem_ini.h"
 #include "modem_simulator.h"
 #include "program_dir_fixture.h"
 #include "wait_until.h"
@@ -20,9 +21,7 @@ namespace {
 using tplus::gateway::GatewayStatus;
 
 QStringList modemIni(const QString& port, const QString& mailHost = {}) {
-    return {"Puerto",   port,     "Baudios",   "3",      "Bits",   "2",        "Paridad", "0",
-            "Stop",     "1",      "Intervalo", "600000", "Borrar", "si",       "Abierto", "no",
-            "Servidor", mailHost, "Usuario",   "u",      "Clave",  "secret-pw"};
+    return tplus::test::modemIniLines(port, "600000", true, mailHost, "u", "secret-pw");
 }
 
 struct StatusRun {

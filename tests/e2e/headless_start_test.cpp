@@ -1,6 +1,7 @@
 // The real programs started headless by someone who reads only their log:
 // the working folders they make, a modem port that cannot open, a forced
 // check by signal.
+#include "modem_ini.h"
 #include "modem_simulator.h"
 #include "program_dir_fixture.h"
 
@@ -16,9 +17,7 @@
 namespace {
 
 QStringList modemIni(const QString& port, const QString& interval) {
-    return {"Puerto",   port, "Baudios",   "3",      "Bits",   "2",  "Paridad", "0",
-            "Stop",     "1",  "Intervalo", interval, "Borrar", "no", "Abierto", "no",
-            "Servidor", "",   "Usuario",   "",       "Clave",  ""};
+    return tplus::test::modemIniLines(port, interval);
 }
 
 class HeadlessProgram : public ::testing::Test {

@@ -2,6 +2,7 @@
 // once, one line, in the program's or the area's category, and never with
 // the password of the settings that failed.
 #include "loopback_server.h"
+#include "modem_ini.h"
 #include "program_dir_fixture.h"
 
 #include <QFile>
@@ -26,9 +27,7 @@ struct LogCase {
 };
 
 QStringList modemIni(const QString& mailHost) {
-    return {"Puerto",   "COM0",   "Baudios",   "3",      "Bits",   "2",      "Paridad", "0",
-            "Stop",     "1",      "Intervalo", "600000", "Borrar", "no",     "Abierto", "no",
-            "Servidor", mailHost, "Usuario",   "u",      "Clave",  kPassword};
+    return tplus::test::modemIniLines("COM0", "600000", false, mailHost, "u", kPassword);
 }
 
 void PrintTo(const LogCase& c, std::ostream* os) {

@@ -3,6 +3,7 @@
 // once, every queued SMS is sent once or kept in failed/.
 #include "connection.h"
 #include "fault_counts.h"
+#include "modem_ini.h"
 #include "modem_simulator.h"
 #include "program_dir_fixture.h"
 #include "wait_until.h"
@@ -38,17 +39,7 @@ protected:
     void TearDown() override { stopGateway(); }
 
     void writeModemIni() {
-        dir.writeLines("modem.ini", {"Puerto",    sim.devicePath(),
-                                     "Baudios",   "3",
-                                     "Bits",      "2",
-                                     "Paridad",   "0",
-                                     "Stop",      "1",
-                                     "Intervalo", "0",
-                                     "Borrar",    "si",
-                                     "Abierto",   "no",
-                                     "Servidor",  "",
-                                     "Usuario",   "",
-                                     "Clave",     ""});
+        dir.writeLines("modem.ini", test::modemIniLines(sim.devicePath(), "0", true));
     }
     // The gateway started and its check forced at once.
     void startAndForceCheck() {

@@ -2,6 +2,7 @@
 // unpacked into a scratch root and run from there; and the gateway started the
 // way its service unit starts it.
 #include "connection.h"
+#include "modem_ini.h"
 #include "modem_simulator.h"
 #include "program_dir_fixture.h"
 #include "wait_until.h"
@@ -227,17 +228,7 @@ TEST(ServiceUnit, GatewayRunsACycleWithTheUnitsEnvironmentAndEndsOnSigterm) {
     ASSERT_TRUE(sim.start({{1, "REC UNREAD", "+34600000007", "08/05/07,08:40:12+08",
                             "vesk0012,01,0004D2A06414004C080305140E"}}))
         << sim.errorString().toStdString();
-    dir.writeLines("modem.ini", {"Puerto",    sim.devicePath(),
-                                 "Baudios",   "3",
-                                 "Bits",      "2",
-                                 "Paridad",   "0",
-                                 "Stop",      "1",
-                                 "Intervalo", "1000",
-                                 "Borrar",    "no",
-                                 "Abierto",   "no",
-                                 "Servidor",  "",
-                                 "Usuario",   "",
-                                 "Clave",     ""});
+    dir.writeLines("modem.ini", tplus::test::modemIniLines(sim.devicePath(), "1000"));
 
     // The unit's environment alone, the program directory moved to the test's.
     QProcessEnvironment env;
