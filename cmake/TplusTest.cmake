@@ -21,6 +21,8 @@ function(tplus_add_test)
     endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;LC_ALL=C.UTF-8"
+        # One variable only: a list here would lose all but its first entry; the
+        # test main sets the rest.
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    TIMEOUT ${T_TIMEOUT} ${T_FIXTURES})
 endfunction()

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Accented file names and texts must not depend on the machine's locale,
+    // here or in the programs the tests start.
+    if (!qEnvironmentVariableIsSet("LC_ALL"))
+        qputenv("LC_ALL", "C.UTF-8");
 #ifndef _WIN32
     // The browser engine refuses to run as root with its sandbox on.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -34,9 +38,8 @@ int main(int argc, char** argv) {
     pinned.longTimeFormat = QStringLiteral("HH:mm:ss");
     pinned.decimalSeparator = QLatin1Char(',');
     tplus::RegionalSettings::setCurrent(pinned);
-    tplus::setProblemHandler([](const QString& text) {
-        ADD_FAILURE() << "Unexpected report: " << text.toStdString();
-    });
+    tplus::setProblemHandler(
+        [](const QString& text) { ADD_FAILURE() << "Unexpected report: " << text.toStdString(); });
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
