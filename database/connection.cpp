@@ -267,15 +267,23 @@ void Connection::refuse(const QString& sql, const QString& reason, Refusal refus
 // A server that went away and came back: outside a transaction, a lost
 // connection is opened anew, and a select or a BEGIN runs again on it once.
 bool Connection::reconnectedFor(const QString& sql, const QSqlError& error) {
+    m_reconnectFailure.clear();
     if (m_reconnecting || m_transactionDepth > 0 || !rerunnable(sql) ||
         transientOf(error, m_spec) != Transient::LostConnection)
         return false;
     try {
         reconnect();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& failure) {
+        m_reconnectFailure = QString::fromUtf8(failure.what());
         return false;
     }
     return true;
+}
+
+// A server that cannot be reached again says why, not the client library's
+// "no connection".
+QString Connection::reasonOf(const QSqlError& error) const {
+    return m_reconnectFailure.isEmpty() ? error.text() : m_reconnectFailure;
 }
 
 // Once only: a connection lost again is told as it is.
@@ -289,6 +297,25 @@ bool Connection::rerun(const QString& sql, const QVariantList& params, QSqlQuery
 bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, QSqlQuery*& out) {
     if (m_observer)
         m_observer(sql, params);
+    // Closed by a reconnect that failed: nothing was sent yet, so open it
+    // first (outside a transaction), or say why not.
+    if (!database().isOpen()) {
+        m_reconnectFailure.clear();
+        if (m_transactionDepth == 0 && !m_reconnecting) {
+            try {
+                reconnect();
+            } catch (const DatabaseError& failure) {
+                m_reconnectFailure = QString::fromUtf8(failure.what());
+            }
+        } else {
+            m_reconnectFailure =
+                QStringLiteral("No connection to \"%1\" (%2)").arg(m_spec.alias, m_spec.describe());
+        }
+        if (!m_reconnectFailure.isEmpty()) {
+            refuse(sql, m_reconnectFailure, Refusal::Unavailable);
+            return false;
+        }
+    }
     if (params.isEmpty()) {
         // Statements without values run as they are: PostgreSQL cannot
         // prepare schema statements.
@@ -298,7 +325,7 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
             const QSqlError error = m_direct->lastError();
             if (reconnectedFor(sql, error))
                 return rerun(sql, params, out);
-            refuse(sql, error.text(), refusalOf(error, m_spec, database()));
+            refuse(sql, reasonOf(error), refusalOf(error, m_spec, database()));
             noteTransient(error);
             return false;
         }
@@ -316,7 +343,7 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
                 return rerun(sql, params, out);
             // Values are bound, so a statement that cannot even be prepared
             // meets a schema or a database it was not written for.
-            refuse(sql, error.text(), Refusal::Unavailable);
+            refuse(sql, reasonOf(error), Refusal::Unavailable);
             noteTransient(error);
             return false;
         }
@@ -337,7 +364,7 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
         m_prepared.erase(it);
         if (reconnectedFor(sql, error))
             return rerun(sql, params, out);
-        refuse(sql, error.text(), refusalOf(error, m_spec, database()));
+        refuse(sql, reasonOf(error), refusalOf(error, m_spec, database()));
         noteTransient(error);
         return false;
     }
@@ -355,9 +382,10 @@ bool Connection::exec(const QString& sql, const QVariantList& params) {
 }
 
 DatabaseError Connection::selectRefused(const QString& sql) const {
-    return DatabaseError(
-        QStringLiteral("Select refused by \"%1\": %2 (%3)").arg(m_spec.alias, m_lastError, sql),
-        m_lastRefusal);
+    const QString form = m_lastRefusal == Refusal::Unavailable
+                             ? QStringLiteral("Select not run on \"%1\": %2 (%3)")
+                             : QStringLiteral("Select refused by \"%1\": %2 (%3)");
+    return DatabaseError(form.arg(m_spec.alias, m_lastError, sql), m_lastRefusal);
 }
 
 Query Connection::query(const QString& sql, const QVariantList& params) {

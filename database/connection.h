@@ -137,6 +137,7 @@ private:
     void noteTransient(const class QSqlError& error);
     bool openDatabase(QString& why);
     bool reconnectedFor(const QString& sql, const class QSqlError& error);
+    QString reasonOf(const class QSqlError& error) const;
     bool rerun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
     friend class Transaction;
 
@@ -149,6 +150,7 @@ private:
     bool m_quiet = false;
     Transient m_transient = Transient::No;
     bool m_reconnecting = false;
+    QString m_reconnectFailure; // why the last reconnect failed, for the refusal
     StatementObserver m_observer;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
     std::unique_ptr<class QSqlQuery> m_direct;
