@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     QDir(runDir).removeRecursively();
     if (args[1] == "stop")
         return 0;
+    QDir().mkpath(runDir); // the port file stays here wherever the server lives
     tplus::test::PostgresServer server(runDir);
     if (!server.error().isEmpty()) {
         std::fprintf(stderr, "%s\n", server.error().toLocal8Bit().constData());

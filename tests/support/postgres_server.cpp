@@ -2,6 +2,7 @@
 
 #include "loopback_server.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,27 @@ void openToEveryone(const QString& path) {
                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
 }
 
+// As root the server runs as postgres, which cannot pass a folder such as
+// /root where a checkout often lives; the server then lives in a folder of
+// the temporary directory named after the one asked for, so a later stop
+// finds it.
+QString serverFolderFor(const QString& runDir) {
+    const QString path = QDir(runDir).absolutePath();
+    if (geteuid() != 0)
+        return path;
+    bool reachable = true;
+    for (QDir dir = QFileInfo(path).dir(); reachable; dir.cdUp()) {
+        reachable = QFileInfo(dir.path()).permission(QFile::ExeOther);
+        if (dir.isRoot())
+            break;
+    }
+    if (reachable)
+        return path;
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1);
+    return QDir::tempPath() + QStringLiteral("/tplus-postgres-") +
+           QString::fromLatin1(hash.toHex().left(12));
+}
+
 bool writeText(const QString& path, const QByteArray& text, QIODevice::OpenMode mode) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | mode) && file.write(text) == text.size();
@@ -59,7 +81,7 @@ PostgresServer::PostgresServer(const QString& runDir, bool durable) {
 }
 
 void PostgresServer::make(const QString& runDir, bool durable) {
-    m_runDir = QDir(runDir).absolutePath();
+    m_runDir = serverFolderFor(runDir);
     if (!installed()) {
         m_error = QStringLiteral("PostgreSQL 15 is not installed in %1 (scripts/install-deps "
                                  "installs postgresql-15)")
@@ -142,9 +164,12 @@ QString PostgresServer::aliasLine(const QString& alias, const QString& database)
 }
 
 void stopPostgresIn(const QString& runDir) {
-    const QString data = runDir + QStringLiteral("/data");
+    const QString folder = serverFolderFor(runDir);
+    const QString data = folder + QStringLiteral("/data");
     if (QFileInfo::exists(data + "/postmaster.pid"))
         runAsPostgres({kBin + "/pg_ctl", "-D", data, "-m", "immediate", "-w", "stop"});
+    if (folder != QDir(runDir).absolutePath())
+        QDir(folder).removeRecursively();
 }
 
 } // namespace tplus::test
