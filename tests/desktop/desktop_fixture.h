@@ -68,12 +68,6 @@ protected:
     QList<int> m_pauses;  // every pause, in ms
 };
 
-// A desktop suite whose cases run once per engine (TEST_P and
-// TPLUS_ON_BOTH_ENGINES).
-template <class Fixture>
-class OnBothEngines : public Fixture, public ::testing::WithParamInterface<tplus::test::Engine> {
-protected:
-    tplus::test::Engine engine() const override { return this->GetParam(); }
-};
+using tplus::test::OnBothEngines;
 
 } // namespace tplus::desktop::test
