@@ -59,6 +59,9 @@ protected:
     MainController& startedController(const QStringList& arguments = {});
     db::Connection& fixedDb() { return m_session->fixed(); }
     db::Connection& liftAndShiftDb() { return m_session->connection(QStringLiteral("t+it")); }
+    // What emptying a database tells before it: nothing when a copy of its
+    // file is kept, the server's backup otherwise.
+    QStringList noCopyNotices(db::Connection& database);
 
     std::unique_ptr<tplus::test::ProgramDir> m_dir;
     ScriptedDialogs m_dialogs;
