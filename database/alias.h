@@ -23,6 +23,9 @@ struct ConnectionSpec {
     QString refusal;
 
     bool isSqlite() const { return driver == QLatin1String("QSQLITE"); }
+    // The file that holds the database, which the program may copy and
+    // replace; empty for a database on a server, which keeps its own backups.
+    QString databaseFile() const { return isSqlite() ? databaseName : QString(); }
     // For messages: the file or server, never the password.
     QString describe() const;
     // text with the password, should it appear, masked.

@@ -173,6 +173,7 @@ Connection::Connection(ConnectionSpec spec, QString connectionName)
     : m_spec(std::move(spec)), m_name(std::move(connectionName)) {}
 
 Connection::~Connection() {
+    m_failed.clear();
     m_prepared.clear();
     m_direct.reset();
     {
@@ -235,6 +236,7 @@ bool Connection::openDatabase(QString& why) {
 }
 
 void Connection::reconnect() {
+    m_failed.clear();
     m_prepared.clear();
     m_direct.reset();
     m_transactionDepth = 0;
@@ -361,6 +363,8 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
         const QSqlError error = q.lastError();
         q.finish();
         // A statement that failed may leave the prepared form unusable (schema change).
+        if (m_transactionDepth > 0)
+            m_failed.push_back(std::move(it->second));
         m_prepared.erase(it);
         if (reconnectedFor(sql, error))
             return rerun(sql, params, out);
@@ -447,12 +451,18 @@ bool Connection::hasTable(const QString& name) {
     return false;
 }
 
+void Connection::dropFailedStatements() {
+    m_failed.clear();
+}
+
 bool Connection::beginTransaction() {
     return database().transaction();
 }
 
 bool Connection::commit() {
-    return database().commit();
+    const bool committed = database().commit();
+    m_failed.clear();
+    return committed;
 }
 
 } // namespace tplus::db

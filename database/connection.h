@@ -139,6 +139,8 @@ private:
     bool reconnectedFor(const QString& sql, const class QSqlError& error);
     QString reasonOf(const class QSqlError& error) const;
     bool rerun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
+    // Frees the statements that failed in the transaction just rolled back.
+    void dropFailedStatements();
     friend class Transaction;
 
     ConnectionSpec m_spec;
@@ -154,6 +156,9 @@ private:
     StatementObserver m_observer;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
     std::unique_ptr<class QSqlQuery> m_direct;
+    // Failed inside a transaction: PostgreSQL refuses to free a prepared
+    // statement until the transaction is rolled back.
+    std::vector<std::unique_ptr<class QSqlQuery>> m_failed;
 };
 
 } // namespace tplus::db

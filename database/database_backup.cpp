@@ -110,7 +110,7 @@ void copyToFile(sqlite3* source, const QString& label, const QString& targetPath
 } // namespace
 
 QString serverBackupNotice(const Connection& connection) {
-    if (connection.spec().isSqlite())
+    if (!connection.spec().databaseFile().isEmpty())
         return QString();
     return QStringLiteral("Database \"%1\" is on the PostgreSQL server %2. Save As and Load work "
                           "on database files only: back it up and restore it with the server's "
@@ -119,7 +119,7 @@ QString serverBackupNotice(const Connection& connection) {
 }
 
 QString databaseFilePath(const Connection& connection) {
-    return connection.spec().isSqlite() ? connection.spec().databaseName : QString();
+    return connection.spec().databaseFile();
 }
 
 void saveDatabaseCopy(Connection& source, const QString& targetPath) {

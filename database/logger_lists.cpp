@@ -24,8 +24,10 @@ QStringList allLoggerReferences(Connection& connection) {
 }
 
 std::optional<int> latestPatrolDay(Connection& connection) {
+    // A logger without a day has no patrol day; a server sorts it first.
     const Query q = connection.query(QStringLiteral(
-        "SELECT fecha FROM Tarvolin where nserierep = 0 order by fecha desc LIMIT 1"));
+        "SELECT fecha FROM Tarvolin where nserierep = 0 AND fecha IS NOT NULL order by fecha desc "
+        "LIMIT 1"));
     if (q.eof() || q.isNull(0))
         return std::nullopt;
     return q.asDayNumber(0);
@@ -69,10 +71,11 @@ QStringList readingReferences(Connection& connection, const ReadingDays& days, b
 }
 
 std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference) {
+    // A reading without a day comes last, as SQLite sorts it; a server would put it first.
     std::vector<HistoryRow> rows;
     for (Query q = connection.query(
              QStringLiteral("SELECT distinct fecha,nivel,dispersion,estado FROM Recepcion_tplus "
-                            "where referencia_gis = ? order by fecha desc"),
+                            "where referencia_gis = ? order by fecha desc NULLS LAST"),
              {reference});
          !q.eof(); q.next())
         rows.push_back({q.asDateText(0), q.asText(1), q.asText(2), q.asText(3)});

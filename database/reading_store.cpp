@@ -39,10 +39,11 @@ StoredReportReading storeReportReading(Connection& connection, const ReportReadi
     const std::optional<QVariant> storedDay = consultaValor(
         connection, QStringLiteral("SELECT fecha FROM Tarvolin WHERE nserie = ? LIMIT 1"),
         {serial});
+    // A reading without a day is never the newest (a server sorts it first).
     const std::optional<QVariant> newestDay =
         consultaValor(connection,
-                      QStringLiteral("SELECT fecha FROM Recepcion_Tplus WHERE nserie = ? "
-                                     "ORDER BY fecha DESC LIMIT 1"),
+                      QStringLiteral("SELECT fecha FROM Recepcion_Tplus WHERE nserie = ? AND "
+                                     "fecha IS NOT NULL ORDER BY fecha DESC LIMIT 1"),
                       {serial});
     stored.loggerUpdated = followReadingBySerial(connection, serial, v,
                                                  storedDay ? dayValue(*storedDay) : std::nullopt,

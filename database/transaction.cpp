@@ -51,6 +51,7 @@ void Transaction::commit() {
     }
     m_open = false;
     m_connection.m_transactionDepth = m_level - 1;
+    m_connection.dropFailedStatements();
 }
 
 void Transaction::rollback() {
@@ -65,6 +66,7 @@ void Transaction::rollback() {
     } else {
         m_connection.exec(QStringLiteral("ROLLBACK"));
     }
+    m_connection.dropFailedStatements();
     m_connection.m_quiet = quiet;
     m_connection.m_transactionDepth = m_level - 1;
 }

@@ -71,7 +71,7 @@ QString serverBackupAdvice(const db::Connection& database) {
 }
 
 QString backUpDatabase(db::Connection& database) {
-    if (!database.spec().isSqlite())
+    if (db::databaseFilePath(database).isEmpty())
         return QString();
     const QString path = newBackupPath(database);
     db::saveDatabaseCopy(database, path);
@@ -80,7 +80,7 @@ QString backUpDatabase(db::Connection& database) {
 }
 
 QString backUpBeforeChange(db::Connection& database, Dialogs& dialogs) {
-    if (!database.spec().isSqlite())
+    if (db::databaseFilePath(database).isEmpty())
         dialogs.notice(serverBackupAdvice(database));
     return backUpDatabase(database);
 }

@@ -38,11 +38,9 @@ bool sameFile(const QString& a, const QString& b) {
 // A database that this run or another program has open: a file renamed over
 // it would leave those connections writing where nobody reads.
 bool databaseInUse(const QString& path) {
-    for (const char* alias : {db::kFixedAlias, db::kLiftAndShiftAlias}) {
-        const db::ConnectionSpec spec = db::resolveAlias(QString::fromLatin1(alias));
-        if (spec.isSqlite() && sameFile(path, spec.databaseName))
+    for (const char* alias : {db::kFixedAlias, db::kLiftAndShiftAlias})
+        if (sameFile(path, db::resolveAlias(QString::fromLatin1(alias)).databaseFile()))
             return true;
-    }
     return QFileInfo::exists(path + QStringLiteral("-wal"));
 }
 

@@ -22,9 +22,9 @@ QString& lastFolder() {
 QStringList aliasDatabaseFiles() {
     QStringList files;
     for (const char* alias : {db::kFixedAlias, db::kLiftAndShiftAlias}) {
-        const db::ConnectionSpec spec = db::resolveAlias(QString::fromLatin1(alias));
-        if (spec.isSqlite())
-            files.append(QFileInfo(spec.databaseName).absoluteFilePath());
+        const QString file = db::resolveAlias(QString::fromLatin1(alias)).databaseFile();
+        if (!file.isEmpty())
+            files.append(QFileInfo(file).absoluteFilePath());
     }
     return files;
 }

@@ -121,7 +121,7 @@ TEST_P(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
         form.hideTimer().stop();
         form.show();
         QCoreApplication::processEvents();
-        tplus::test::keepScreenshot(form, "vesk-after-pass.png");
+        tplus::test::keepScreenshot(form, "vesk-after-pass.png", GetParam());
     }
 }
 

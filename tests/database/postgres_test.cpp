@@ -6,6 +6,7 @@
 #include "provisioning.h"
 #include "schema.h"
 #include "shared_postgres.h"
+#include "transaction.h"
 
 #include <QFileInfo>
 
@@ -51,4 +52,29 @@ TEST(DatabasePostgres, SchemaAndStatementsRunOnPostgres) {
     ASSERT_EQ(ftp.recordCount(), 1);
     EXPECT_EQ(ftp.asInteger(3), 21);
     EXPECT_TRUE(ftp.asBool(4));
+}
+
+// The server keeps a statement that failed inside a transaction until the
+// rollback: it is freed then, not left behind for the life of the connection.
+TEST(DatabasePostgres, AStatementRefusedInATransactionIsFreedByTheRollback) {
+    test::ProgramDir dir(test::Engine::Postgresql);
+    auto t = dir.open();
+    t->setQuietRefusals(true);
+    const QString refused =
+        QStringLiteral("INSERT INTO Tarvolin (nserie, referencia_gis) VALUES (?, ?)");
+    ASSERT_TRUE(t->exec(refused, {1, "R1"}));
+    const auto keptByTheServer = [&] {
+        return t
+            ->scalar("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE "
+                     "'%INSERT INTO Tarvolin (nserie, referencia_gis)%'")
+            .toInt();
+    };
+    ASSERT_EQ(keptByTheServer(), 1);
+    {
+        db::Transaction transaction(*t);
+        EXPECT_FALSE(t->exec(refused, {1, "taken serial"}));
+    }
+    EXPECT_EQ(keptByTheServer(), 0);
+    EXPECT_TRUE(t->exec(refused, {2, "R2"}));
+    EXPECT_EQ(keptByTheServer(), 1);
 }

@@ -32,7 +32,7 @@ protected:
                             "VALUES (?, ?, '0', '0', 0, 0, ?, 9, ?)",
                             {serial, reference, level, day}));
     }
-    void addReading(qint64 serial, const QString& reference, int day, int level = 1) {
+    void addReading(qint64 serial, const QString& reference, const QVariant& day, int level = 1) {
         ASSERT_TRUE(c->exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, estado, nivel, "
                             "dispersion, fecha) VALUES (?, ?, 0, ?, 1, ?)",
                             {serial, reference, level, day}));
@@ -124,6 +124,7 @@ TEST_P(Store, LatestValuesFollowOneRuleForEveryWriter) {
         std::optional<int> newerReadingStored; // a reading already stored for the serial
         int readingDay;
         bool takesOver;
+        bool undatedReadingStored = false; // and one without a day
     };
     const Case cases[] = {
         {"newer", k4March, std::nullopt, k5March, true},
@@ -131,13 +132,16 @@ TEST_P(Store, LatestValuesFollowOneRuleForEveryWriter) {
         {"older", k6March, std::nullopt, k5March, false},
         {"no stored day", QVariant(), std::nullopt, k5March, true},
         {"older than a reading already stored", k4March, k6March, k5March, false},
+        {"older than a reading, beside one without a day", k4March, k6March, k5March, false, true},
+        {"beside a reading without a day", k4March, std::nullopt, k5March, true, true},
     };
     const std::pair<const char*, Writer> writers[] = {
         {"analyzer", analyzerWrites}, {"patrol", patrolWrites}, {"export", exportWrites}};
     for (const auto& [writerName, write] : writers)
         for (const Case& k : cases) {
             // The export only ever moves a logger to the newest of its readings.
-            if (k.newerReadingStored && std::string(writerName) == "export")
+            if ((k.newerReadingStored || k.undatedReadingStored) &&
+                std::string(writerName) == "export")
                 continue;
             SCOPED_TRACE(std::string(writerName) + ": " + k.name);
             ASSERT_TRUE(c->exec("DELETE FROM Tarvolin"));
@@ -145,6 +149,8 @@ TEST_P(Store, LatestValuesFollowOneRuleForEveryWriter) {
             addLogger(4660, "P-1", k.storedDay);
             if (k.newerReadingStored)
                 addReading(4660, "P-1", *k.newerReadingStored);
+            if (k.undatedReadingStored)
+                addReading(4660, "P-1", QVariant(QMetaType::fromType<int>()));
             write(*c, k.readingDay);
             const QString before =
                 "4660|P-1|7|" + (k.storedDay.isNull() ? QString() : k.storedDay.toString());

@@ -1,5 +1,6 @@
 #include "desktop_fixture.h"
 
+#include "database_backups.h"
 #include "date_forms.h"
 #include "day_count.h"
 #include "pause.h"
@@ -54,6 +55,12 @@ void DesktopFixture::TearDown() {
     setProgramStarter({});
     setPauseFunction({});
     m_dir.reset();
+}
+
+QStringList DesktopFixture::noCopyNotices(db::Connection& database) {
+    if (engine() == tplus::test::Engine::Sqlite)
+        return {};
+    return {serverBackupAdvice(database)};
 }
 
 MainController& DesktopFixture::makeController(const QStringList& arguments) {

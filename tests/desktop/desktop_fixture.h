@@ -59,6 +59,9 @@ protected:
     MainController& startedController(const QStringList& arguments = {});
     db::Connection& fixedDb() { return m_session->fixed(); }
     db::Connection& liftAndShiftDb() { return m_session->connection(QStringLiteral("t+it")); }
+    // What emptying a database tells before it: nothing when a copy of its
+    // file is kept, the server's backup otherwise.
+    QStringList noCopyNotices(db::Connection& database);
 
     std::unique_ptr<tplus::test::ProgramDir> m_dir;
     ScriptedDialogs m_dialogs;
@@ -68,12 +71,6 @@ protected:
     QList<int> m_pauses;  // every pause, in ms
 };
 
-// A desktop suite whose cases run once per engine (TEST_P and
-// TPLUS_ON_BOTH_ENGINES).
-template <class Fixture>
-class OnBothEngines : public Fixture, public ::testing::WithParamInterface<tplus::test::Engine> {
-protected:
-    tplus::test::Engine engine() const override { return this->GetParam(); }
-};
+using tplus::test::OnBothEngines;
 
 } // namespace tplus::desktop::test

@@ -191,6 +191,23 @@ TEST_P(DesktopFilters, HistoryGridShowsDistinctReadingsNewestFirst) {
     EXPECT_TRUE(c().historyVisible());
 }
 
+TEST_P(DesktopFilters, ALoggerOrAReadingWithoutADayIsNeverTheLatest) {
+    addLogger(fixedDb(), {9, "P5", 0, 3, std::nullopt});
+    ASSERT_TRUE(fixedDb().exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, estado, "
+                               "nivel, dispersion) VALUES (1, 'P1', 0, 77, 7)"));
+    EXPECT_EQ(latestPatrolDay(fixedDb()), tplus::toDayNumber(kLatestPatrol));
+    c().chooseLeak();
+    EXPECT_EQ(c().serialList().items(), QStringList({"P1", "P3", "R1", "R1"}));
+    c().chooseMissed();
+    EXPECT_EQ(c().serialList().items(), QStringList({"P2", "P4", "R2"}));
+    c().selectReference("P1");
+    using Row = HistoryModel::Row;
+    const std::vector<Row> expected = {{"04/01/2010", "10", "5", "Not Leak"},
+                                       {"25/11/2009", "10", "5", "Leak"},
+                                       {"", "77", "7", "Not Leak"}};
+    EXPECT_EQ(c().history().rows(), expected);
+}
+
 TEST_P(DesktopFilters, AQuoteInAReferenceIsJustText) {
     addLogger(fixedDb(), {9, "O'Hara", 0, 1, kLatestPatrol});
     addReading(fixedDb(), {"O'Hara", kLatestPatrol, 1});

@@ -1,4 +1,5 @@
 #include "alias.h"
+#include "both_engines.h"
 #include "desktop_fixture.h"
 #include "expected_problems.h"
 #include "mock_clock.h"
@@ -49,6 +50,10 @@ protected:
     }
 };
 
+// The lists each mode fills from its database, once per engine.
+class DesktopModeLists : public OnBothEngines<DesktopModes> {};
+TPLUS_ON_BOTH_ENGINES(DesktopModeLists);
+
 } // namespace
 
 TEST(DesktopStartParameters, ComparedExactlyAndByPosition) {
@@ -69,7 +74,7 @@ TEST(DesktopStartParameters, ComparedExactlyAndByPosition) {
     }
 }
 
-TEST_F(DesktopModes, StartWithoutParametersListsTheFixedDatabaseAndLaunchesBelquistOnce) {
+TEST_P(DesktopModeLists, StartWithoutParametersListsTheFixedDatabaseAndLaunchesBelquistOnce) {
     const QDateTime now(QDate(2009, 12, 1), QTime(23, 59, 58));
     tplus::test::MockClock clock(now);
     MainController& c = makeController();
@@ -100,7 +105,7 @@ TEST_F(DesktopModes, UpperCaseIIsNoParameter) {
     EXPECT_EQ(c.serialList().items(), QStringList({"F-1", "F-2"}));
 }
 
-TEST_F(DesktopModes, LowerCaseIStartsInLiftAndShiftModeAndLeavesTheFixedDatabase) {
+TEST_P(DesktopModeLists, LowerCaseIStartsInLiftAndShiftModeAndLeavesTheFixedDatabase) {
     int pdaImports = 0;
     QString aliasAtImport;
     MainController& c = makeController({"i"});
@@ -139,7 +144,7 @@ TEST_F(DesktopModes, OpenAloneOpensNothing) {
     EXPECT_FALSE(c.deferredMapTimer().isActive());
 }
 
-TEST_F(DesktopModes, ModeButtonTwiceReturnsToFixedWithFreshListsAndHiddenGrid) {
+TEST_P(DesktopModeLists, ModeButtonTwiceReturnsToFixedWithFreshListsAndHiddenGrid) {
     MainController& c = makeController();
     c.startUp();
     c.selectReference("F-1");
@@ -165,32 +170,30 @@ TEST_F(DesktopModes, ModeButtonTwiceReturnsToFixedWithFreshListsAndHiddenGrid) {
     EXPECT_EQ(m_starts.size(), 1);
 }
 
-TEST(DesktopStartFailure, NoFixedDatabaseOrNoFtpTableStopsTheStart) {
-    {
-        tplus::test::ProgramDir dir(false);
-        try {
-            DatabaseSession session;
-            FAIL() << "opened a missing database";
-        } catch (const tplus::db::DatabaseError& error) {
-            EXPECT_TRUE(error.text().contains(dir.file("t+.mdb"))) << error.what();
-        }
+TEST(DesktopStartFailure, NoFixedDatabaseFileStopsTheStart) {
+    tplus::test::ProgramDir dir(false);
+    try {
+        DatabaseSession session;
+        FAIL() << "opened a missing database";
+    } catch (const tplus::db::DatabaseError& error) {
+        EXPECT_TRUE(error.text().contains(dir.file("t+.mdb"))) << error.what();
     }
-    {
-        tplus::test::ProgramDir dir;
-        {
-            auto t = dir.open();
-            ASSERT_TRUE(t->exec("DROP TABLE ftp"));
-        }
-        tplus::test::ExpectedProblems reported;
-        try {
-            DatabaseSession session;
-            FAIL() << "opened without the ftp table";
-        } catch (const tplus::db::DatabaseError& error) {
-            EXPECT_TRUE(error.text().contains("ftp")) << error.what();
-        }
-        // The refused select is written down as well.
-        ASSERT_EQ(reported.texts().size(), 1);
-        EXPECT_TRUE(reported.texts()[0].startsWith("Statement refused by t+: SELECT"))
-            << reported.texts()[0].toStdString();
+}
+
+using DesktopStartWithoutFtp = tplus::test::BothEngines;
+TPLUS_ON_BOTH_ENGINES(DesktopStartWithoutFtp);
+
+TEST_P(DesktopStartWithoutFtp, StopsTheStartAndWritesTheRefusedSelectDown) {
+    ASSERT_TRUE(c->exec("DROP TABLE ftp"));
+    c.reset();
+    tplus::test::ExpectedProblems reported;
+    try {
+        DatabaseSession session;
+        FAIL() << "opened without the ftp table";
+    } catch (const tplus::db::DatabaseError& error) {
+        EXPECT_TRUE(error.text().contains("ftp")) << error.what();
     }
+    ASSERT_EQ(reported.texts().size(), 1);
+    EXPECT_TRUE(reported.texts()[0].startsWith("Statement refused by t+: SELECT"))
+        << reported.texts()[0].toStdString();
 }

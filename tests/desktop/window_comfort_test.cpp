@@ -88,6 +88,10 @@ protected:
     }
 };
 
+// What the window shows and stores through the database, once per engine.
+class WindowComfortLists : public OnBothEngines<WindowComfort> {};
+TPLUS_ON_BOTH_ENGINES(WindowComfortLists);
+
 } // namespace
 
 TEST_F(WindowComfort, EveryRefillShowsTheListFromItsFirstItem) {
@@ -110,7 +114,7 @@ TEST_F(WindowComfort, EveryRefillShowsTheListFromItsFirstItem) {
     EXPECT_EQ(list->verticalScrollBar()->value(), bottom);
 }
 
-TEST_F(WindowComfort, SearchFieldNarrowsOnTopOfTheFilterAndClears) {
+TEST_P(WindowComfortLists, SearchFieldNarrowsOnTopOfTheFilterAndClears) {
     TForm1 w(startedController());
     w.show();
     QLineEdit* search = w.searchField();
@@ -135,7 +139,7 @@ TEST_F(WindowComfort, SearchFieldNarrowsOnTopOfTheFilterAndClears) {
               QStringList({"pozo 10", "pozo 100", "pozo 110", "pozo 120", "pozo 130", "pozo 140",
                            "pozo 150", "pozo 160", "pozo 170", "pozo 180", "pozo 190"}));
     EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("11"));
-    keepScreenshot(w, "tarvolin-search.png");
+    keepScreenshot(w, "tarvolin-search.png", engine());
 
     search->clear();
     EXPECT_EQ(listed(w).size(), kLoggers / 10 + 1); // R-7 leaks too
@@ -143,7 +147,7 @@ TEST_F(WindowComfort, SearchFieldNarrowsOnTopOfTheFilterAndClears) {
     EXPECT_EQ(m_controller->serialList().count(), kLoggers / 10 + 1);
 }
 
-TEST_F(WindowComfort, HistoryGridSortsByAClickedColumnAndMarksLeakRows) {
+TEST_P(WindowComfortLists, HistoryGridSortsByAClickedColumnAndMarksLeakRows) {
     TForm1 w(startedController());
     w.show();
     pick(w, "R-7");
@@ -251,7 +255,7 @@ TEST_F(WindowComfort, MenusHaveAMnemonicForEveryEntry) {
     EXPECT_NE(w.menuAction({"Reports", "Lift and Shift DataBase Report"}), nullptr);
 }
 
-TEST_F(WindowComfort, TheTotalIsCurrentWhileTheImportNoticeIsOpen) {
+TEST_P(WindowComfortLists, TheTotalIsCurrentWhileTheImportNoticeIsOpen) {
     m_dir->writeLines("patrol.csv", {"04080073,\"AA ____ ____\",\"REF-1\",\"41,386/2,175\",\"\","
                                      "\"\",\"25/11/2009\",\"L\",45,12,\"\""});
     TForm1 w(startedController());
@@ -303,7 +307,7 @@ TEST_F(WindowComfort, TheProgressBoxStopsWhenCancelled) {
     EXPECT_FALSE(progress->setProgress(5050, 10000));
 }
 
-TEST_F(WindowComfort, ALongImportKeepsTheWindowAliveAndItsCancelStoresNothing) {
+TEST_P(WindowComfortLists, ALongImportKeepsTheWindowAliveAndItsCancelStoresNothing) {
     const QStringList lines = tplus::test::patrolFileLines(10000, 20000000);
     TForm1 main(startedController());
     main.show();

@@ -49,6 +49,10 @@ protected:
     }
 };
 
+// The lists and grids the window fills from the databases, once per engine.
+class DesktopWindowLists : public OnBothEngines<DesktopWindow> {};
+TPLUS_ON_BOTH_ENGINES(DesktopWindowLists);
+
 const QStringList kFixedMenu{"DataBase", "Fixed DataBase"};
 const QStringList kLiftMenu{"DataBase", "Lift and Shift DataBase"};
 
@@ -114,7 +118,7 @@ TEST_F(DesktopWindow, ClientAreaIs566By546) {
     EXPECT_EQ(w.height() - w.menuBar()->height(), 546);
 }
 
-TEST_F(DesktopWindow, PickingAReferenceShowsItsHistoryGridInBothModes) {
+TEST_P(DesktopWindowLists, PickingAReferenceShowsItsHistoryGridInBothModes) {
     TForm1 w(startedController());
     w.show();
     pick(w, 0);
@@ -125,7 +129,7 @@ TEST_F(DesktopWindow, PickingAReferenceShowsItsHistoryGridInBothModes) {
     EXPECT_EQ(grid->index(0, 0).data().toString(), QStringLiteral("25/11/2009"));
     EXPECT_EQ(grid->index(0, 3).data().toString(), QStringLiteral("Leak"));
     EXPECT_EQ(grid->index(1, 3).data().toString(), QStringLiteral("Not Leak"));
-    keepScreenshot(w, "tarvolin-fixed.png");
+    keepScreenshot(w, "tarvolin-fixed.png", engine());
 
     w.modeButton()->click();
     EXPECT_FALSE(w.historyGrid()->isVisible());
@@ -133,7 +137,7 @@ TEST_F(DesktopWindow, PickingAReferenceShowsItsHistoryGridInBothModes) {
     ASSERT_TRUE(w.historyGrid()->isVisible());
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->index(1, 3).data().toString(), QStringLiteral("Leak")); // empty status
-    keepScreenshot(w, "tarvolin-lift-and-shift.png");
+    keepScreenshot(w, "tarvolin-lift-and-shift.png", engine());
 }
 
 TEST_F(DesktopWindow, OnlyAPickedReferenceShowsAHistory) {
@@ -152,7 +156,7 @@ TEST_F(DesktopWindow, OnlyAPickedReferenceShowsAHistory) {
     EXPECT_EQ(w.historyGrid()->model()->rowCount(), picked == "F1" ? 2 : 0);
 }
 
-TEST_F(DesktopWindow, DatePanelFollowsTheOptionsAndTheRangeBox) {
+TEST_P(DesktopWindowLists, DatePanelFollowsTheOptionsAndTheRangeBox) {
     TForm1 w(startedController());
     w.show();
     w.option(FilterOption::Leak)->click();
@@ -199,7 +203,7 @@ TEST_F(DesktopWindow, AboutBoxOpensWithoutBlockingAndOkHidesIt) {
     EXPECT_EQ(w.statusLabel()->text(), QStringLiteral(" Lift and Shift Mode"));
 }
 
-TEST_F(DesktopWindow, EditShowsTheLoggerEditorAndItsChangesRefillTheList) {
+TEST_P(DesktopWindowLists, EditShowsTheLoggerEditorAndItsChangesRefillTheList) {
     TForm1 w(startedController());
     std::unique_ptr<QWidget> editor = createLoggerEditor(w, *m_session);
     if (!editor)

@@ -25,6 +25,10 @@ protected:
     FakeFtpClient m_fake;
 };
 
+// What the import stores, once per engine.
+class FtpImportStoring : public OnBothEngines<FtpImportCommand> {};
+TPLUS_ON_BOTH_ENGINES(FtpImportStoring);
+
 } // namespace
 
 TEST_F(FtpImportCommand, NoAnswerTouchesNeitherServerNorData) {
@@ -171,7 +175,7 @@ TEST_F(FtpImportCommand, ALeftoverCopyNeverBlocksTheDownload) {
     EXPECT_TRUE(downloadFolder().isEmpty());
 }
 
-TEST_F(FtpImportCommand, TwoImportsOfOneFileAddItsReadingsTwice) {
+TEST_P(FtpImportStoring, TwoImportsOfOneFileAddItsReadingsTwice) {
     for (int round = 0; round < 2; ++round) {
         runImport();
         m_import->fetchAndImport("patrol.csv");
@@ -190,19 +194,20 @@ TEST_F(FtpImportCommand, CancelClosesTheConnectionAndRestoresTheList) {
     expectLiftAndShiftDataKept(m_fake);
 }
 
-TEST_F(FtpImportCommand, AnImportStoppedByTheDatabaseStoresNothingAndKeepsTheLiftAndShiftData) {
+TEST_P(FtpImportStoring, AnImportStoppedByTheDatabaseStoresNothingAndKeepsTheLiftAndShiftData) {
     m_fake.files = {{"patrol.csv", patrolLine(4080073) + patrolLine(4080074)}};
     toLiftAndShift();
     // The second line's reading meets a full disk.
-    tplus::test::failStatements(liftAndShiftDb(),
-                                "BEFORE INSERT ON Recepcion_Tplus WHEN NEW.nserie = 4080074",
-                                tplus::db::Refusal::Unavailable);
+    tplus::test::failStatements(liftAndShiftDb(), "BEFORE INSERT ON Recepcion_Tplus",
+                                tplus::db::Refusal::Unavailable, "NEW.nserie = 4080074");
     runImport();
     m_starts.clear();
     tplus::test::ExpectedProblems problems;
     m_import->fetchAndImport("patrol.csv");
-    ASSERT_EQ(m_dialogs.notices.size(), 1);
-    const QString notice = m_dialogs.notices.constFirst();
+    const QStringList told = noCopyNotices(liftAndShiftDb());
+    ASSERT_EQ(m_dialogs.notices.size(), told.size() + 1);
+    EXPECT_EQ(m_dialogs.notices.mid(0, told.size()), told);
+    const QString notice = m_dialogs.notices.constLast();
     EXPECT_TRUE(notice.startsWith("The import of \"patrol.csv\" stopped: "))
         << notice.toStdString();
     EXPECT_TRUE(notice.endsWith("nothing was stored, the file can be imported again"))

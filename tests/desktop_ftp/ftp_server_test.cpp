@@ -12,6 +12,9 @@ using tplus::test::FtpTestServer;
 namespace {
 
 using FtpServerImport = FtpServerFixture;
+// What the import from the server stores, once per engine.
+class FtpServerStoring : public OnBothEngines<FtpServerFixture> {};
+TPLUS_ON_BOTH_ENGINES(FtpServerStoring);
 
 QStringList sorted(QStringList names) {
     names.sort();
@@ -20,7 +23,7 @@ QStringList sorted(QStringList names) {
 
 } // namespace
 
-TEST_F(FtpServerImport, FixedImportListsTheCsvFilesAndAddsTheChosenOne) {
+TEST_P(FtpServerStoring, FixedImportListsTheCsvFilesAndAddsTheChosenOne) {
     m_server.addFile("patrol.csv", patrolLine(4080073));
     m_server.addFile("Other.CSV", patrolLine(4080074));
     m_server.addFile("notes.txt", "not a patrol file\r\n");
@@ -50,7 +53,7 @@ TEST_F(FtpServerImport, FixedImportListsTheCsvFilesAndAddsTheChosenOne) {
     EXPECT_EQ(m_controller->statusText(), QStringLiteral(" Fixed Mode"));
 }
 
-TEST_F(FtpServerImport, LiftAndShiftImportReplacesItsDataOnlyOnceTheFileIsThere) {
+TEST_P(FtpServerStoring, LiftAndShiftImportReplacesItsDataOnlyOnceTheFileIsThere) {
     m_server.addFile("patrol.csv", patrolLine(4080073) + patrolLine(4080074));
     toLiftAndShift();
 
@@ -62,7 +65,8 @@ TEST_F(FtpServerImport, LiftAndShiftImportReplacesItsDataOnlyOnceTheFileIsThere)
     EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Tarvolin"), 1);
 
     m_import->fetchAndImport("patrol.csv");
-    EXPECT_EQ(m_dialogs.notices, QStringList{"2 lines: 2 imported, 0 refused"});
+    EXPECT_EQ(m_dialogs.notices,
+              noCopyNotices(liftAndShiftDb()) + QStringList{"2 lines: 2 imported, 0 refused"});
     EXPECT_EQ(m_controller->serialList().items(), QStringList({"REF-04080073", "REF-04080074"}));
     EXPECT_EQ(tplus::test::rowCount(liftAndShiftDb(), "Recepcion_Tplus"), 2);
     EXPECT_EQ(tplus::test::rowCount(fixedDb(), "Tarvolin"), 1);

@@ -21,7 +21,7 @@ protected:
     QStringList storedRows() {
         QStringList rows;
         for (tplus::db::Query q = fixedDb().query(
-                 "SELECT server, \"user\", pass, port, passive FROM ftp ORDER BY rowid");
+                 "SELECT server, \"user\", pass, port, passive FROM ftp ORDER BY server, pass");
              !q.eof(); q.next())
             rows << QStringLiteral("%1|%2|%3|%4|%5")
                         .arg(q.asText(0), q.asText(1), q.asText(2))
@@ -31,11 +31,16 @@ protected:
     }
 };
 
+// What reaches the ftp table, once per engine.
+class FtpSettingsStore : public OnBothEngines<FtpSettingsTest> {};
+TPLUS_ON_BOTH_ENGINES(FtpSettingsStore);
+
 } // namespace
 
-TEST_F(FtpSettingsTest, SaveWritesEveryValueAsTypedIntoEveryRow) {
+TEST_P(FtpSettingsStore, SaveWritesEveryValueAsTypedIntoEveryRow) {
     ASSERT_TRUE(fixedDb().exec("INSERT INTO ftp (server, \"user\", pass, port, passive) "
-                               "VALUES ('old', 'old', 'old', 1, 1)"));
+                               "VALUES ('old', 'old', 'old', 1, ?)",
+                               {true}));
     const FtpSettings cases[] = {
         {"ftp.example.org", "patrol", "it's;-- \"x\"", 990, false},
         {"192.0.2.7", "O'Brien", "p@ss word", 21, true},
@@ -54,7 +59,7 @@ TEST_F(FtpSettingsTest, SaveWritesEveryValueAsTypedIntoEveryRow) {
     }
 }
 
-TEST_F(FtpSettingsTest, HeldValuesStayUnwritten) {
+TEST_P(FtpSettingsStore, HeldValuesStayUnwritten) {
     FtpSettingsQuery query(fixedDb());
     const QStringList before = storedRows();
     const FtpSettings typed{"typed.example", "u", "p", 2121, false};
@@ -65,7 +70,7 @@ TEST_F(FtpSettingsTest, HeldValuesStayUnwritten) {
     EXPECT_EQ(readFtpSettings(fixedDb()).server, QString());
 }
 
-TEST_F(FtpSettingsTest, AnEmptyTableIsTold) {
+TEST_P(FtpSettingsStore, AnEmptyTableIsTold) {
     ASSERT_TRUE(fixedDb().exec("DELETE FROM ftp"));
     EXPECT_THROW(readFtpSettings(fixedDb()), tplus::OperationError);
 }
@@ -87,7 +92,7 @@ TEST_F(FtpSettingsTest, PanelShowsTheStoredRowWithTheMaskedPassword) {
     EXPECT_NE(panel.passwordEdit()->displayText(), QStringLiteral("hidden-pw"));
 }
 
-TEST_F(FtpSettingsTest, PanelCancelKeepsTheTypedValuesUnwrittenAndSaveWritesThem) {
+TEST_P(FtpSettingsStore, PanelCancelKeepsTheTypedValuesUnwrittenAndSaveWritesThem) {
     FtpSettingsQuery query(fixedDb());
     FtpSettingsPanel panel(query);
     panel.open();

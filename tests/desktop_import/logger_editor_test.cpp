@@ -1,3 +1,4 @@
+#include "engine.h"
 #include "logger_editor.h"
 #include "patrol_rows.h"
 #include "program_dir_fixture.h"
@@ -14,10 +15,13 @@ namespace {
 
 // A fixed database with loggers R1 and R2 (another logger), each with its
 // readings, and an editor whose change handler is counted.
-class EditorCore : public ::testing::Test {
+class EditorFixture : public ::testing::Test {
 protected:
+    // SQLite unless the suite runs on both engines.
+    virtual test::Engine engine() const { return test::Engine::Sqlite; }
     void SetUp() override {
-        t = dir.open();
+        dir = std::make_unique<test::ProgramDir>(engine());
+        t = dir->open();
         addLogger(1001, "R1");
         addLogger(2002, "R2");
         addReading(1001, "R1", 40000);
@@ -54,15 +58,17 @@ protected:
         return out;
     }
 
-    test::ProgramDir dir;
+    std::unique_ptr<test::ProgramDir> dir;
     std::unique_ptr<db::Connection> t;
     std::unique_ptr<LoggerEditor> editor;
     int changes = 0;
 };
 
+class EditorCore : public test::OnBothEngines<EditorFixture> {};
+
 } // namespace
 
-TEST_F(EditorCore, ListIsAlphabeticalWithoutRegardToCase) {
+TEST_P(EditorCore, ListIsAlphabeticalWithoutRegardToCase) {
     addLogger(3003, "alpha");
     addLogger(4004, "Beta");
     addLogger(5005, "R1"); // shared references are listed as often as stored
@@ -74,7 +80,7 @@ TEST_F(EditorCore, ListIsAlphabeticalWithoutRegardToCase) {
               "Select The Tarvolin to Modify\r or click New to add a new one:");
 }
 
-TEST_F(EditorCore, SelectLoadsTheRecord) {
+TEST_P(EditorCore, SelectLoadsTheRecord) {
     editor->showList();
     const LoggerBoxes boxes = editor->select("r1");
     EXPECT_EQ(boxes.serial, "1001");
@@ -86,7 +92,7 @@ TEST_F(EditorCore, SelectLoadsTheRecord) {
     EXPECT_THROW(editor->select("nobody"), OperationError);
 }
 
-TEST_F(EditorCore, RenameCarriesTheReadingsAndLeavesAnotherLoggersOnes) {
+TEST_P(EditorCore, RenameCarriesTheReadingsAndLeavesAnotherLoggersOnes) {
     editor->showList();
     LoggerBoxes boxes = editor->select("R1");
     boxes.serial = "1111";
@@ -101,7 +107,7 @@ TEST_F(EditorCore, RenameCarriesTheReadingsAndLeavesAnotherLoggersOnes) {
     EXPECT_EQ(editor->loggerList(), QStringList({"R2", "R2"}));
 }
 
-TEST_F(EditorCore, DeleteRemovesTheLoggerAndItsReadings) {
+TEST_P(EditorCore, DeleteRemovesTheLoggerAndItsReadings) {
     editor->showList();
     editor->select("R1");
     editor->remove();
@@ -111,7 +117,7 @@ TEST_F(EditorCore, DeleteRemovesTheLoggerAndItsReadings) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(EditorCore, AddStoresTheBoxesAndTouchesNoReadings) {
+TEST_P(EditorCore, AddStoresTheBoxesAndTouchesNoReadings) {
     editor->showList();
     EXPECT_EQ(editor->startNew().serial, "");
     EXPECT_EQ(editor->panel(), LoggerEditor::Panel::New);
@@ -122,7 +128,7 @@ TEST_F(EditorCore, AddStoresTheBoxesAndTouchesNoReadings) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(EditorCore, QuoteInAReferenceIsStoredAndMatched) {
+TEST_P(EditorCore, QuoteInAReferenceIsStoredAndMatched) {
     editor->showList();
     editor->startNew();
     editor->add({"3003", "O'Hara", "0", "0", ""});
@@ -138,7 +144,7 @@ TEST_F(EditorCore, QuoteInAReferenceIsStoredAndMatched) {
     EXPECT_FALSE(editor->loggerList().contains("O'Hara's"));
 }
 
-TEST_F(EditorCore, BadSerialOnSaveWritesNothing) {
+TEST_P(EditorCore, BadSerialOnSaveWritesNothing) {
     editor->showList();
     for (const char* serial : {"", "12ab"}) {
         LoggerBoxes boxes = editor->select("R1");
@@ -157,7 +163,7 @@ TEST_F(EditorCore, BadSerialOnSaveWritesNothing) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
+TEST_P(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
     editor->showList();
     LoggerBoxes boxes = editor->select("R1");
     boxes.serial = "2002"; // another logger's serial: refused before anything is written
@@ -176,7 +182,7 @@ TEST_F(EditorCore, RefusedSaveEndsTheOperationBeforeTheReadings) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(EditorCore, CancelWritesNothing) {
+TEST_P(EditorCore, CancelWritesNothing) {
     editor->showList();
     editor->select("R1");
     editor->cancel();
@@ -186,7 +192,7 @@ TEST_F(EditorCore, CancelWritesNothing) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
+TEST_P(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
     editor->showList();
     LoggerBoxes boxes = editor->select("R1");
     ASSERT_TRUE(t->exec("DELETE FROM Tarvolin WHERE referencia_gis = 'R1'"));
@@ -201,7 +207,7 @@ TEST_F(EditorCore, SaveOfALoggerRemovedMeanwhileLeavesItsReadings) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(EditorCore, AddOfATakenSerialNamesTheLoggerThatHasIt) {
+TEST_P(EditorCore, AddOfATakenSerialNamesTheLoggerThatHasIt) {
     editor->startNew();
     try {
         editor->add({"1001", "R9", "", "", ""});
@@ -219,7 +225,7 @@ struct CoordinateCase {
     const char* stored; // "coordx|coordy", or empty when refused
 };
 
-class EditorCoordinates : public EditorCore,
+class EditorCoordinates : public EditorFixture,
                           public ::testing::WithParamInterface<CoordinateCase> {};
 
 TEST_P(EditorCoordinates, AreStoredAsDecimalDegreesOrRefused) {
@@ -246,7 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CoordinateCase{"north", "2", ""}, CoordinateCase{"41", "2e3", ""},
                       CoordinateCase{"91", "2", ""}, CoordinateCase{"41", "-180.5", ""}));
 
-TEST_F(EditorCore, DeleteKeepsACopyOfTheDatabaseFirst) {
+TPLUS_ON_BOTH_ENGINES(EditorCore);
+
+// A copy of the database file; a server keeps its own backups.
+using EditorOnAFile = EditorFixture;
+
+TEST_F(EditorOnAFile, DeleteKeepsACopyOfTheDatabaseFirst) {
     editor->showList();
     editor->select("R1");
     editor->remove();

@@ -77,14 +77,14 @@ TEST_P(HistoryGraph, OpeningShowsTheLastPageWithTheChartDrawnLocally) {
     EXPECT_EQ(m_graph->historyText()->document()->blockCount(), 32);
     // The keys after the first line arrived too: the level bar and its red circle.
     ASSERT_TRUE(waitUntil([&] { return showsLevelAndMarker(); }, 20000));
-    keepScreenshot(*m_graph, "history-graph-page2.png");
+    keepScreenshot(*m_graph, "history-graph-page2.png", engine());
 
     m_graph->previousButton()->click();
     ASSERT_TRUE(shows("googlechart1.html"));
     ASSERT_TRUE(
         waitUntil([&] { return evaluate(page(), "document.images[0].complete").toBool(); }, 20000));
     EXPECT_EQ(evaluate(page(), "document.images[0].naturalWidth").toInt(), 1000);
-    keepScreenshot(*m_graph, "history-graph-page1.png");
+    keepScreenshot(*m_graph, "history-graph-page1.png", engine());
     m_graph->previousButton()->click(); // no page 0
     m_graph->nextButton()->click();
     ASSERT_TRUE(shows("googlechart2.html"));

@@ -1,4 +1,5 @@
 #include "almacen_serials.h"
+#include "engine.h"
 #include "pda_database_builder.h"
 #include "pda_test_support.h"
 #include "scripted_dialogs.h"
@@ -18,11 +19,14 @@ const QByteArray kHeaderBytes =
     "\"NoSeri\",\"Ref\",\"Coment1\",\"Coment2\",\"Ubicado\",\"Recibido\",\"Fecha\",\"Estado\","
     "\"Nivel\",\"Dispersion\",\"Comentarios Usuario\",\r\n";
 
-class PdaBuilderTest : public ::testing::Test {
+class PdaBuilderFixture : public ::testing::Test {
 protected:
+    // SQLite unless the suite runs on both engines.
+    virtual tplus::test::Engine engine() const { return tplus::test::Engine::Sqlite; }
     void SetUp() override {
-        root = makeHandheld(dir);
-        fixed = dir.open("t+");
+        dir = std::make_unique<tplus::test::ProgramDir>(engine());
+        root = makeHandheld(*dir);
+        fixed = dir->open("t+");
     }
     // The window as it is made at start-up over Almacen's rows.
     PdaDatabaseBuilder& makeBuilder(const QVariantList& almacen) {
@@ -41,7 +45,7 @@ protected:
     }
     QStringList rows() const { return builder->workList().mid(2); }
 
-    tplus::test::ProgramDir dir;
+    std::unique_ptr<tplus::test::ProgramDir> dir;
     QString root;
     std::unique_ptr<db::Connection> fixed;
     ScriptedDialogs dialogs;
@@ -49,7 +53,13 @@ protected:
     std::unique_ptr<PdaDatabaseBuilder> builder;
 };
 
-TEST_F(PdaBuilderTest, CreationListsAlmacenWithTheLeadingZeroOfSevenDigitSerials) {
+// The stored serials are Almacen's rows, on either engine.
+class PdaBuilderAlmacen : public tplus::test::OnBothEngines<PdaBuilderFixture> {};
+TPLUS_ON_BOTH_ENGINES(PdaBuilderAlmacen);
+// The handheld's file and the window's lists.
+using PdaBuilderTest = PdaBuilderFixture;
+
+TEST_P(PdaBuilderAlmacen, CreationListsAlmacenWithTheLeadingZeroOfSevenDigitSerials) {
     makeBuilder({12345678, 1234567, 123456});
     EXPECT_EQ(builder->storedSerials(), (QStringList{"123456", "01234567", "12345678"}));
     EXPECT_EQ(builder->workList(), workListHeader());
@@ -66,7 +76,7 @@ struct AddCase {
     const char* notice;       // nullptr: none
 };
 
-TEST_F(PdaBuilderTest, AddStoresTheSerialAndItsRange) {
+TEST_P(PdaBuilderAlmacen, AddStoresTheSerialAndItsRange) {
     const QStringList before{"01234569", "12345678"};
     const QStringList almacenBefore{"1234569", "12345678"};
     const AddCase cases[] = {
@@ -132,7 +142,7 @@ TEST_F(PdaBuilderTest, AddStoresTheSerialAndItsRange) {
     }
 }
 
-TEST_F(PdaBuilderTest, ListsMoveBetweenStoredAndChosen) {
+TEST_P(PdaBuilderAlmacen, ListsMoveBetweenStoredAndChosen) {
     makeBuilder({11111111, 22222222, 33333333, 44444444});
     builder->deleteStored({"44444444"});
     EXPECT_EQ(db::almacenSerials(*fixed), (QStringList{"11111111", "22222222", "33333333"}));
@@ -225,28 +235,28 @@ TEST_F(PdaBuilderTest, CreatePdaDatabaseWritesTheFileAndSendsIt) {
     const QByteArray expected = kHeaderBytes + "01234567,\"AA ____ ____\",\"Fuente \xE9\","
                                                "\"41.38/2.17\",\"\",\"\",\"\",\"\",0,0,\"\"\r\n";
 
-    dialogs.fileAnswers = {dir.file("ruta1")};
+    dialogs.fileAnswers = {dir->file("ruta1")};
     builder->createPdaDatabase();
     EXPECT_EQ(dialogs.fileFilters, QStringList{"Archivo csv|*.csv"});
-    EXPECT_EQ(readBytes(dir.file("ruta1.csv")), expected);
+    EXPECT_EQ(readBytes(dir->file("ruta1.csv")), expected);
     EXPECT_EQ(readBytes(root + "/My Documents/Dazavivuz Import/ruta1.csv"), expected);
     EXPECT_EQ(dialogs.notices, QStringList{"Transfer successful"});
 
     // No handheld: the file on the PC is still written.
-    QFile::remove(dir.file("pda.ini"));
+    QFile::remove(dir->file("pda.ini"));
     dialogs.notices.clear();
-    dialogs.fileAnswers = {dir.file("ruta2.csv")};
+    dialogs.fileAnswers = {dir->file("ruta2.csv")};
     builder->createPdaDatabase();
-    EXPECT_EQ(readBytes(dir.file("ruta2.csv")), expected);
+    EXPECT_EQ(readBytes(dir->file("ruta2.csv")), expected);
     EXPECT_EQ(dialogs.notices, QStringList{kWorkListNotSentNotice});
 
     // An empty work list is its two header lines; a cancelled dialog writes nothing.
     makeBuilder({});
-    dialogs.fileAnswers = {dir.file("empty.csv"), QString()};
+    dialogs.fileAnswers = {dir->file("empty.csv"), QString()};
     dialogs.notices.clear();
-    QFile::remove(dir.file("pda.ini"));
+    QFile::remove(dir->file("pda.ini"));
     builder->createPdaDatabase();
-    EXPECT_EQ(readBytes(dir.file("empty.csv")), kHeaderBytes);
+    EXPECT_EQ(readBytes(dir->file("empty.csv")), kHeaderBytes);
     builder->createPdaDatabase();
     EXPECT_EQ(dialogs.notices.size(), 1);
 }
@@ -274,8 +284,8 @@ TEST_F(PdaBuilderTest, ImportPdaDatabaseLoadsTheRowsAsChosenSerials) {
         makeBuilder({11111111});
         builder->moveToChosen({"11111111"});
         confirm({"11111111", "Old", "1", "2"});
-        writeAnsiLines(dir.file("loaded.csv"), c.lines);
-        dialogs.fileAnswers = {dir.file("loaded.csv")};
+        writeAnsiLines(dir->file("loaded.csv"), c.lines);
+        dialogs.fileAnswers = {dir->file("loaded.csv")};
         builder->importPdaDatabase();
         EXPECT_EQ(builder->chosenSerials(), c.chosen);
         EXPECT_EQ(builder->workList(), c.workList);

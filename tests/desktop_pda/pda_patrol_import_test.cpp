@@ -35,7 +35,7 @@ QStringList references(db::Connection& c) {
 
 // Both databases hold one logger; the handheld's export folder holds three
 // patrol files and a note.
-class PdaImportTest : public DesktopFixture {
+class PdaImportFixture : public DesktopFixture {
 protected:
     void SetUp() override {
         DesktopFixture::SetUp();
@@ -66,7 +66,13 @@ protected:
     std::unique_ptr<PdaPatrolImport> m_import;
 };
 
-TEST_F(PdaImportTest, FixedImportListsTheFilesThenCopiesAndAddsTheChosenOne) {
+// What the import stores, once per engine.
+class PdaImportTest : public OnBothEngines<PdaImportFixture> {};
+TPLUS_ON_BOTH_ENGINES(PdaImportTest);
+// The handheld's files going wrong: nothing reaches the database.
+using PdaImportFaults = PdaImportFixture;
+
+TEST_P(PdaImportTest, FixedImportListsTheFilesThenCopiesAndAddsTheChosenOne) {
     tplus::test::MockClock clock(QDateTime(QDate(2009, 12, 1), QTime(9, 30)));
     start();
     m_starts.clear();
@@ -92,7 +98,7 @@ TEST_F(PdaImportTest, FixedImportListsTheFilesThenCopiesAndAddsTheChosenOne) {
     EXPECT_EQ(QDir::currentPath(), QDir(m_dir->path()).canonicalPath());
 }
 
-TEST_F(PdaImportTest, LiftAndShiftImportReplacesTheDataWithTheCopiedFile) {
+TEST_P(PdaImportTest, LiftAndShiftImportReplacesTheDataWithTheCopiedFile) {
     MainController& controller = start();
     controller.switchMode();
     m_starts.clear();
@@ -109,7 +115,7 @@ TEST_F(PdaImportTest, LiftAndShiftImportReplacesTheDataWithTheCopiedFile) {
     EXPECT_EQ(m_starts, QStringList{"belquist.exe t+"});
 }
 
-TEST_F(PdaImportTest, NoToNewEmptyDatabaseAddsTheFileToTheDataThere) {
+TEST_P(PdaImportTest, NoToNewEmptyDatabaseAddsTheFileToTheDataThere) {
     start().switchMode();
     m_dialogs.confirmAnswers = {true, false};
     m_import->importReplacingDatabase();
@@ -118,7 +124,7 @@ TEST_F(PdaImportTest, NoToNewEmptyDatabaseAddsTheFileToTheDataThere) {
     EXPECT_EQ(references(liftAndShiftDb()), (QStringList{"Kept lift", "One"}));
 }
 
-TEST_F(PdaImportTest, CancelHidesThePanelAndKeepsTheData) {
+TEST_P(PdaImportTest, CancelHidesThePanelAndKeepsTheData) {
     start().switchMode();
     m_starts.clear();
     m_dialogs.confirmAnswers = {true, true};
@@ -130,7 +136,7 @@ TEST_F(PdaImportTest, CancelHidesThePanelAndKeepsTheData) {
     EXPECT_TRUE(m_dialogs.notices.isEmpty());
 }
 
-TEST_F(PdaImportTest, AHandheldThatIsNotThereChangesNothing) {
+TEST_F(PdaImportFaults, AHandheldThatIsNotThereChangesNothing) {
     const struct {
         const char* name;
         std::function<void()> unplug;
@@ -162,7 +168,7 @@ TEST_F(PdaImportTest, AHandheldThatIsNotThereChangesNothing) {
     }
 }
 
-TEST_F(PdaImportTest, AFailedCopyKeepsThePanelAndImportsNothing) {
+TEST_F(PdaImportFaults, AFailedCopyKeepsThePanelAndImportsNothing) {
     start();
     m_starts.clear();
     m_dialogs.confirmAnswers = {true};
@@ -176,7 +182,7 @@ TEST_F(PdaImportTest, AFailedCopyKeepsThePanelAndImportsNothing) {
     EXPECT_FALSE(QFileInfo::exists(m_dir->file("Patrullas/Ruta1.csv")));
 }
 
-TEST_F(PdaImportTest, AFileNameThatIsNotPlainIsNotCopied) {
+TEST_F(PdaImportFaults, AFileNameThatIsNotPlainIsNotCopied) {
     QDir(exportDir).removeRecursively();
     QDir().mkpath(exportDir);
     writeAnsiLines(exportDir + "/bad\tname.csv", {kHeader, patrolLine("44444444", "Four")});
@@ -191,7 +197,7 @@ TEST_F(PdaImportTest, AFileNameThatIsNotPlainIsNotCopied) {
     EXPECT_TRUE(QDir(m_dir->file("Patrullas")).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(PdaImportTest, TheStartWithIRunsTheLiftAndShiftImport) {
+TEST_P(PdaImportTest, TheStartWithIRunsTheLiftAndShiftImport) {
     m_dialogs.confirmAnswers = {true, true};
     MainController& controller = start({"i"});
     EXPECT_EQ(controller.mode(), OperatingMode::LiftAndShift);

@@ -66,6 +66,10 @@ protected:
     ScriptedReportUi m_ui;
 };
 
+// A database that refuses, once per engine.
+class ReportCommandOnEitherEngine : public OnBothEngines<ReportCommand> {};
+TPLUS_ON_BOTH_ENGINES(ReportCommandOnEitherEngine);
+
 } // namespace
 
 TEST_F(ReportCommand, BothReportsGetTheSameMapPathAndTheirOwnProject) {
@@ -157,7 +161,7 @@ TEST_F(ReportCommand, AMissingProjectIsToldAndEndsTheCommandBeforeTheSetUp) {
     EXPECT_FALSE(QFileInfo::exists(m_dir->file("Informe_it.rav")));
 }
 
-TEST_F(ReportCommand, ADatabaseThatRefusesIsToldAndSendsNothing) {
+TEST_P(ReportCommandOnEitherEngine, ADatabaseThatRefusesIsToldAndSendsNothing) {
     ASSERT_TRUE(liftAndShiftDb().exec("DROP TABLE Tarvolin"));
     m_ui.answers = {ReportOutputChoice()};
     liftAndShiftDb().setQuietRefusals(true);

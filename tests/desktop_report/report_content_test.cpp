@@ -92,10 +92,11 @@ TEST(ReportRules, WithoutPatrolLoggersOnlyRepeaterMarksCount) {
     EXPECT_EQ(content.tokens.value("read"), QStringLiteral("0"));
 }
 
-class ReportRulesOnDatabase : public ReportFixture {};
+class ReportRulesOnDatabase : public OnBothEngines<ReportFixture> {};
+TPLUS_ON_BOTH_ENGINES(ReportRulesOnDatabase);
 
 // The report marks the loggers the "Leak" and "Missed" lists show.
-TEST_F(ReportRulesOnDatabase, MarksAgreeWithTheLeakAndMissedLists) {
+TEST_P(ReportRulesOnDatabase, MarksAgreeWithTheLeakAndMissedLists) {
     for (const RuleCase& c : kRuleCases)
         addLogger(fixedDb(), c.logger);
     const PatrolReportData data = loadPatrolReportData(fixedDb());
@@ -114,7 +115,7 @@ TEST_F(ReportRulesOnDatabase, MarksAgreeWithTheLeakAndMissedLists) {
     EXPECT_EQ(missed, QSet<QString>(missedList.begin(), missedList.end()));
 }
 
-TEST_F(ReportRulesOnDatabase, RowsCarryTheStoredValuesSortedByReference) {
+TEST_P(ReportRulesOnDatabase, RowsCarryTheStoredValuesSortedByReference) {
     addLogger(fixedDb(), {12, "b2", 0, 0, kLatest, 45, 12});
     addLogger(fixedDb(), {11, "Zeta", 0, 1, kLatest.addDays(-1), 80, 30});
     addLogger(fixedDb(), {10, "a0", 0, std::nullopt, std::nullopt, 3, 4});

@@ -31,6 +31,10 @@ protected:
     }
 };
 
+// The report of each mode's own database, once per engine.
+class ReportPdfOfEachDatabase : public OnBothEngines<ReportPdf> {};
+TPLUS_ON_BOTH_ENGINES(ReportPdfOfEachDatabase);
+
 // The row of a reference in pdftotext's layout, up to the end of its line.
 QString rowOf(const QString& text, const QString& reference) {
     const QRegularExpressionMatch m =
@@ -83,13 +87,13 @@ TEST_F(ReportPdf, ShowsTitlePatrolDayEveryLoggerWithItsStatusAndTheMap) {
         << info.out.toStdString();
 }
 
-TEST_F(ReportPdf, LiftAndShiftReportShowsOnlyItsOwnDatabase) {
+TEST_P(ReportPdfOfEachDatabase, LiftAndShiftReportShowsOnlyItsOwnDatabase) {
     addFixedLoggers();
     addLogger(liftAndShiftDb(), {3001, "Obra Norte", 0, 1, QDate(2009, 12, 2), 60, 20});
     addLogger(liftAndShiftDb(), {3002, "Obra Sur", 0, 0, QDate(2009, 12, 1), 10, 3});
     const QString text = pdfText(writePdf(OperatingMode::LiftAndShift));
     EXPECT_TRUE(text.contains("Lift and Shift DataBase Report")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Database: t+it (" + m_dir->file("t+it.mdb") + ")"))
+    EXPECT_TRUE(text.contains("Database: t+it (" + liftAndShiftDb().spec().describe() + ")"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Latest patrol: 02/12/2009"));
     EXPECT_TRUE(rowOf(text, "Obra Norte").contains(QRegularExpression("Leak\\s*$")));
@@ -184,7 +188,11 @@ protected:
     }
 };
 
-TEST_F(ReportTool, WritesThePdfAndTheTextOfEitherDatabase) {
+// The program reads either database as databases.ini leads it, once per engine.
+class ReportToolOnEitherEngine : public OnBothEngines<ReportTool> {};
+TPLUS_ON_BOTH_ENGINES(ReportToolOnEitherEngine);
+
+TEST_P(ReportToolOnEitherEngine, WritesThePdfAndTheTextOfEitherDatabase) {
     addLogger(fixedDb(), {1001, "Calle Mayor 1", 0, 0, QDate(2009, 11, 25)});
     addLogger(liftAndShiftDb(), {3001, "Obra Norte", 0, 1, QDate(2009, 12, 2)});
     writeMapPicture(m_dir->file("UltPat.bmp"));

@@ -15,10 +15,13 @@ QString sp(int n) {
 }
 
 class ReportText : public ReportFixture {};
+// The rows as the database gives them, once per engine.
+class ReportTextRows : public OnBothEngines<ReportFixture> {};
+TPLUS_ON_BOTH_ENGINES(ReportTextRows);
 
 } // namespace
 
-TEST_F(ReportText, ThreeLoggersLineByLine) {
+TEST_P(ReportTextRows, ThreeLoggersLineByLine) {
     addLogger(fixedDb(), {1003, "Zürich-Straße", 0, 0, QDate(2009, 11, 20), 20, 5});
     addLogger(fixedDb(), {1001, "Calle Mayor 1", 0, 0, QDate(2009, 11, 25), 45, 12});
     addLogger(fixedDb(), {1002, "Plaza España", 0, 1, QDate(2009, 11, 25), 80, 30});
@@ -33,7 +36,7 @@ TEST_F(ReportText, ThreeLoggersLineByLine) {
         "",
         "Last Patrol",
         QString(80, QLatin1Char('=')),
-        "Database: t+ (" + m_dir->file("t+.mdb") + ")",
+        "Database: t+ (" + fixedDb().spec().describe() + ")",
         "Printed: 26/11/2009 08:30:00",
         "Latest patrol: 25/11/2009",
         "Loggers: 3   Read on that day: 2   Missed: 1   In leak: 1",

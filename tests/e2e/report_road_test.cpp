@@ -38,7 +38,7 @@ QString reportRow(const QString& text, const QString& reference) {
     return {};
 }
 
-class ReportRoad : public AnalyzerRoad {
+class ReportRoad : public AnalyzerRoadOnBothEngines {
 protected:
     // "Plaza" is placed on the map with a month of readings before the
     // road, from 31 January to 1 March 2008 (day numbers 39478 to 39508).
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(ReportRoad, SmsAndMailReachListsMapHistoryPagesAndThePatrolReport) {
+TEST_P(ReportRoad, SmsAndMailReachListsMapHistoryPagesAndThePatrolReport) {
     {
         auto t = dir.open();
         placePlaza(*t);
@@ -170,6 +170,8 @@ TEST_F(ReportRoad, SmsAndMailReachListsMapHistoryPagesAndThePatrolReport) {
     EXPECT_TRUE(reportRow(text, "5100001").contains("Not Leak")) << text.toStdString();
     EXPECT_FALSE(pdfImageSizes(pdf).isEmpty()) << "the map's picture is in the report";
 }
+
+TPLUS_ON_BOTH_ENGINES(ReportRoad);
 
 } // namespace
 } // namespace tplus::test

@@ -25,6 +25,14 @@ inline void PrintTo(Engine engine, std::ostream* out) {
     *out << engineText(engine);
 }
 
+// A fixture whose cases run once per engine (TEST_P and
+// TPLUS_ON_BOTH_ENGINES): the fixture's engine() becomes the parameter.
+template <class Fixture>
+class OnBothEngines : public Fixture, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine engine() const override { return this->GetParam(); }
+};
+
 } // namespace tplus::test
 
 // Runs every TEST_P of the suite on SQLite and on PostgreSQL.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine.h"
+
 #include <QDir>
 #include <QString>
 #include <QWidget>
@@ -16,6 +18,13 @@ inline void keepScreenshot(QWidget& window, const QString& name) {
     const QString folder = screenshotFolder();
     if (!folder.isEmpty())
         window.grab().save(QDir(folder).filePath(name));
+}
+
+// A case run on both engines keeps the picture of one run only: the
+// parallel runs would write the same file.
+inline void keepScreenshot(QWidget& window, const QString& name, Engine engine) {
+    if (engine == Engine::Sqlite)
+        keepScreenshot(window, name);
 }
 
 } // namespace tplus::test
