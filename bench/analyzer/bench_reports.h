@@ -3,11 +3,12 @@
 // What the analyzer benchmarks share: logger reports of the seeded loggers
 // and the statements the analysis step runs for one record, through the raw
 // SQLite C API.
+#include "raw_sqlite.h"
+
 #include <QString>
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <initializer_list>
 
 namespace tplus::bench {
@@ -26,13 +27,6 @@ inline QString reportFor(int first, int loggers, int records) {
                 hex(serial >> 16, 2) + "4C" + "08" + "03" + "05" + "14" + "0E";
     }
     return text;
-}
-
-inline sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-        std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
-    return s;
 }
 
 // The five statements of one record: the logger's reference, the reading,

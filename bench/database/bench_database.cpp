@@ -3,9 +3,9 @@
 // connection layer and once through the raw SQLite C API with the same
 // settings (WAL, busy time-out, every statement committed on its own).
 // Prints both rates and their ratio.
-#include "case_fold.h"
 #include "connection.h"
 #include "provisioning.h"
+#include "raw_sqlite.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -63,20 +63,10 @@ void BM_OurLayer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    return s;
-}
-
 void BM_RawSqlite(benchmark::State& state) {
     Folder folder;
-    sqlite3* db = nullptr;
-    sqlite3_open(folder.file().toLocal8Bit().constData(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    // The indexes of the references are built on the case fold.
-    tplus::db::registerCaseFold(db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3* db = bench::openRaw(folder.file());
+    using bench::prepare;
     sqlite3_stmt* insert =
         prepare(db, "INSERT INTO Recepcion_Tplus (DT, nserie, referencia_gis, nivel, "
                     "dispersion, estado, fecha, telefono, ecurep) VALUES "
