@@ -126,8 +126,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         if (keptStillHolds()) {
-            std::fprintf(stderr, "using the database seeded before in %s\n",
-                         qPrintable(m_path));
+            std::fprintf(stderr, "using the database seeded before in %s\n", qPrintable(m_path));
             return;
         }
         QDir(m_path).removeRecursively();
@@ -145,8 +144,8 @@ public:
             return;
         // Back to the seed, so that the next run may use it again.
         sqlite3* db = bench::openRaw(file());
-        run(db, ("DELETE FROM Recepcion_Tplus WHERE rowid > " + std::to_string(m_readings))
-                    .c_str());
+        run(db,
+            ("DELETE FROM Recepcion_Tplus WHERE rowid > " + std::to_string(m_readings)).c_str());
         run(db, "UPDATE Tarvolin SET estado = 0, nivel = 0, dispersion = 0, fecha = 39000");
         sqlite3_close(db);
     }
@@ -184,18 +183,11 @@ SeededDatabase& database(long readings) {
     auto& slot = databases[readings];
     if (!slot) {
         slot = std::make_unique<SeededDatabase>(readings);
-        // Both sides then start on the same warm pages: the newest reading
-        // of every logger read once.
-        sqlite3* db = bench::openRaw(slot->file());
-        sqlite3_stmt* newest = bench::prepare(db, "SELECT fecha FROM Recepcion_Tplus WHERE nserie "
-                                                  "= ? ORDER BY fecha DESC LIMIT 1");
-        for (int s = 1; s <= kLoggers; ++s) {
-            sqlite3_bind_int(newest, 1, s);
-            sqlite3_step(newest);
-            sqlite3_reset(newest);
-        }
-        sqlite3_finalize(newest);
-        sqlite3_close(db);
+        // Both sides then start on the same warm pages: the whole file read once.
+        QFile file(slot->file());
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.read(1 << 20).isEmpty()) {
+            }
     }
     slot->select();
     return *slot;

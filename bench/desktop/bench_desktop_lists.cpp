@@ -8,7 +8,6 @@
 // with the schema's indexes made after the rows. It lives in TPLUS_BENCH_DIR
 // (a folder on the disk of the program directory), else the system's
 // temporary folder.
-#include "case_fold.h"
 #include "connection.h"
 #include "database_session.h"
 #include "day_count.h"
@@ -19,6 +18,7 @@
 #include "platform_noise.h"
 #include "program_start.h"
 #include "provisioning.h"
+#include "raw_sqlite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,20 +55,8 @@ constexpr int kSearchDay = kFirstDay + 20;
 
 std::map<std::string, double> g_ours, g_raw; // milliseconds per run, by case name
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-        std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
-    return s;
-}
-
-void run(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error);
-        sqlite3_free(error);
-    }
-}
+using bench::prepare;
+using bench::run;
 
 class SeededDirectory {
 public:
@@ -80,17 +68,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         sqlite3* db = open();
-        // The schema's own indexes, made again once the rows are in.
-        std::vector<std::string> names, indexes;
-        sqlite3_stmt* list = prepare(db, "SELECT name, sql FROM sqlite_master WHERE type = "
-                                         "'index' AND sql IS NOT NULL");
-        while (sqlite3_step(list) == SQLITE_ROW) {
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
-            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
-        }
-        sqlite3_finalize(list);
-        for (const std::string& name : names)
-            run(db, ("DROP INDEX \"" + name + "\"").c_str());
+        const std::vector<std::string> indexes = bench::dropIndexes(db);
         run(db, "BEGIN");
         sqlite3_stmt* logger =
             prepare(db, "INSERT INTO Tarvolin (nserie, referencia_gis, coordx, coordy, nserierep, "
@@ -129,8 +107,7 @@ public:
             ++stored;
         }
         sqlite3_finalize(reading);
-        for (const std::string& index : indexes)
-            run(db, index.c_str());
+        bench::makeIndexes(db, indexes);
         run(db, "COMMIT");
         run(db, "ANALYZE");
         sqlite3_close(db);
@@ -138,14 +115,7 @@ public:
                      timer.elapsed() / 1000.0);
     }
 
-    sqlite3* open() const {
-        sqlite3* db = nullptr;
-        sqlite3_open(m_dir.filePath("t+.mdb").toLocal8Bit().constData(), &db);
-        sqlite3_busy_timeout(db, 10000);
-        db::registerCaseFold(db); // the reference indexes are built on it
-        run(db, "PRAGMA journal_mode=WAL");
-        return db;
-    }
+    sqlite3* open() const { return bench::openRaw(m_dir.filePath("t+.mdb")); }
 
 private:
     QTemporaryDir m_dir;

@@ -1,7 +1,10 @@
 // A patrol file of 10,000 lines imported as "Import from file" does: one
 // transaction for the file, a savepoint per line, a progress step every 50
 // lines; into a fresh database, and again into one that already holds the
-// loggers (every line then updates a stored logger). Lines per second.
+// loggers (every line then updates a stored logger). Lines per second,
+// beside the same statements with the same values, recorded from the
+// import and run again through the raw SQLite C API (the same rows in the
+// same transaction shape), and their ratio.
 // Then "All Tarvolin" and "Leak" on those 10,000 loggers, with the search
 // field empty and in use: the list as the window shows it.
 #include "connection.h"
@@ -9,14 +12,18 @@
 #include "main_controller.h"
 #include "patrol_import.h"
 #include "provisioning.h"
+#include "recorded_statements.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 
 using namespace tplus;
@@ -25,6 +32,7 @@ using namespace tplus::desktop;
 namespace {
 
 constexpr int kLines = 10000;
+std::map<bool, double> g_ours, g_raw; // lines per second, by "loggers stored before"
 
 QStringList patrolLines() {
     QStringList lines{QStringLiteral(R"("Riduzuzaror Brenholt V5.2.0")")};
@@ -45,29 +53,78 @@ private:
     int m_last = 0;
 };
 
+// A database for the import: fresh, or holding the file's loggers already.
+std::unique_ptr<db::Connection> databaseFor(const QTemporaryDir& dir, bool stored,
+                                            const QStringList& lines) {
+    const QString path = dir.filePath(QStringLiteral("t+.mdb"));
+    db::provision(path);
+    std::unique_ptr<db::Connection> database = db::Connection::open(path);
+    if (stored)
+        importPatrolLines(*database, lines, QDate(2009, 12, 1));
+    return database;
+}
+
+PatrolImportReport importAsTheWindowDoes(db::Connection& database, const QStringList& lines) {
+    CountingProgress progress;
+    PatrolImportOptions options;
+    options.progress = &progress;
+    return importPatrolLines(database, lines, QDate(2009, 12, 2), QString(), options);
+}
+
 void importPatrolFileOnce(benchmark::State& state) {
     const QStringList lines = patrolLines();
     const bool stored = state.range(0) != 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("t+.mdb"));
-        db::provision(path);
-        std::unique_ptr<db::Connection> database = db::Connection::open(path);
-        if (stored)
-            importPatrolLines(*database, lines, QDate(2009, 12, 1));
-        CountingProgress progress;
-        PatrolImportOptions options;
-        options.progress = &progress;
+        std::unique_ptr<db::Connection> database = databaseFor(dir, stored, lines);
         state.ResumeTiming();
-        const PatrolImportReport report =
-            importPatrolLines(*database, lines, QDate(2009, 12, 2), QString(), options);
+        QElapsedTimer timer;
+        timer.start();
+        const PatrolImportReport report = importAsTheWindowDoes(*database, lines);
+        seconds += timer.nsecsElapsed() / 1e9;
         if (report.importedLines() != kLines)
             state.SkipWithError("lines refused");
     }
     state.SetItemsProcessed(state.iterations() * kLines);
+    g_ours[stored] = static_cast<double>(state.iterations() * kLines) / seconds;
 }
 BENCHMARK(importPatrolFileOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void rawPatrolInserts(benchmark::State& state) {
+    const QStringList lines = patrolLines();
+    const bool stored = state.range(0) != 0;
+    std::vector<bench::RecordedStatement> statements;
+    {
+        QTemporaryDir dir;
+        std::unique_ptr<db::Connection> database = databaseFor(dir, stored, lines);
+        bench::StatementRecorder recorder(*database);
+        importAsTheWindowDoes(*database, lines);
+        statements = recorder.statements();
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        databaseFor(dir, stored, lines).reset();
+        sqlite3* db = bench::openRaw(dir.filePath(QStringLiteral("t+.mdb")));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const int refused = bench::replay(db, statements);
+        seconds += timer.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        sqlite3_close(db);
+        if (refused)
+            state.SkipWithError("statements refused");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+    state.counters["statements"] = static_cast<double>(statements.size());
+    g_raw[stored] = static_cast<double>(state.iterations() * kLines) / seconds;
+}
+BENCHMARK(rawPatrolInserts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Nothing is asked of the operator in these runs.
 class NoDialogs : public Dialogs {
@@ -117,5 +174,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\n| patrol import, 10,000 lines | ours | raw | ratio |\n|---|---|---|---|\n");
+    for (const auto& [stored, ours] : g_ours)
+        if (const auto raw = g_raw.find(stored); raw != g_raw.end())
+            std::printf("| %s | %.0f lines/s | %.0f lines/s | %.2fx |\n",
+                        stored ? "loggers stored before" : "fresh database", ours, raw->second,
+                        raw->second / ours);
     return 0;
 }
