@@ -1,19 +1,43 @@
 // The cost of judging a modem listing entry by entry and of keeping the
 // ledger of sorted entries, which is rewritten whole after every entry, for
-// a SIM's worth (40) and a backlog (200) of messages. The ledger lives in a
+// a SIM's worth (40) and a backlog (200) of messages. Then the whole sorting
+// pass per message (the listing judged, a message file and the ledger
+// written safely for each entry, the history and debug.txt at the end), with
+// the fixed pauses scaled to nothing (TPLUS_PAUSE_SCALE=0), beside a raw
+// baseline that splits the listing by hand and writes the same files with
+// the same syncs through POSIX calls; and their ratio. The files go to a
 // folder of the disk that holds the program directory (TPLUS_BENCH_DIR, else
 // the system's temporary folder).
 #include "modem_listing.h"
+#include "pause.h"
+#include "program_start.h"
 #include "sorted_ledger.h"
+#include "sorting_pass.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 using namespace tplus::gateway;
 
 namespace {
+
+std::map<long, double> g_ours, g_raw; // microseconds per message, by listing size
+
+QString benchFolder() {
+    return qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath());
+}
 
 QByteArray listingOf(int count) {
     QByteArray bytes = "at+cmgl=\"all\"\r";
@@ -37,8 +61,7 @@ void parseListing(benchmark::State& state) {
 BENCHMARK(parseListing)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void recordEveryEntry(benchmark::State& state) {
-    const QString base = qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath());
-    QTemporaryDir dir(base + QStringLiteral("/bench_listing-XXXXXX"));
+    QTemporaryDir dir(benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
     ModemListing listing;
     listing.appendReceived(listingOf(static_cast<int>(state.range(0))));
     const ParsedListing parsed = listing.parse();
@@ -54,6 +77,99 @@ void recordEveryEntry(benchmark::State& state) {
 }
 BENCHMARK(recordEveryEntry)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
 
+double microsecondsPerMessage(const benchmark::State& state, qint64 nanoseconds) {
+    return nanoseconds / 1e3 / static_cast<double>(state.iterations() * state.range(0));
+}
+
+void sortingPass(benchmark::State& state) {
+    const QByteArray bytes = listingOf(static_cast<int>(state.range(0)));
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir(benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
+        QDir(dir.path()).mkdir(QStringLiteral("histo"));
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        ModemListing listing;
+        listing.appendReceived(bytes);
+        SortingPass pass(dir.path(), QString());
+        pass.setLedgerPath(dir.filePath(QStringLiteral("sms_sorted.txt")));
+        const SortingOutcome outcome = pass.runListing(listing.parse());
+        nanoseconds += timer.nsecsElapsed();
+        if (outcome.messageFiles.size() != state.range(0))
+            state.SkipWithError("messages not sorted");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    g_ours[state.range(0)] = microsecondsPerMessage(state, nanoseconds);
+}
+BENCHMARK(sortingPass)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Written whole under a temporary name, synced, renamed into place.
+void writeSafely(const std::string& path, const std::string& content) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 ||
+        ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
+        std::perror(path.c_str());
+}
+
+void rawSortingPass(benchmark::State& state) {
+    const QByteArray bytes = listingOf(static_cast<int>(state.range(0)));
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir(benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
+        const std::string folder = dir.path().toStdString() + "/";
+        ::mkdir((folder + "histo").c_str(), 0755);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        // Each header line with the text line after it.
+        std::string ledger, history;
+        long files = 0;
+        const std::string text = bytes.toStdString();
+        for (size_t at = text.find("+CMGL: "); at != std::string::npos;
+             at = text.find("+CMGL: ", at + 1)) {
+            const size_t headerEnd = text.find("\r\n", at);
+            size_t textStart = headerEnd + 2;
+            while (text.compare(textStart, 2, "\r\n") == 0 ||
+                   text.compare(textStart, 7, "+CMTI: ") == 0)
+                textStart = text.find("\r\n", textStart) + 2;
+            const size_t textEnd = text.find("\r\n", textStart);
+            const std::string header = text.substr(at, headerEnd - at);
+            const std::string message =
+                header + "\r\n" + text.substr(textStart, textEnd - textStart) + "\r\n";
+            writeSafely(folder + std::to_string(++files) + ".vesk", message);
+            ledger += header + "\r\n";
+            writeSafely(folder + "sms_sorted.txt", ledger);
+            history += message;
+        }
+        writeSafely(folder + "histo/histo1.txt", history);
+        writeSafely(folder + "debug.txt", history);
+        nanoseconds += timer.nsecsElapsed();
+        if (files != state.range(0))
+            state.SkipWithError("messages not split");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    g_raw[state.range(0)] = microsecondsPerMessage(state, nanoseconds);
+}
+BENCHMARK(rawSortingPass)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv(tplus::kPauseScaleVariable, "0");
+    QCoreApplication app(argc, argv);
+    tplus::setProgramStarter([](const tplus::ProgramStartRequest&) { return true; });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n| sorting pass | ours | raw | ratio |\n|---|---|---|---|\n");
+    for (const auto& [messages, ours] : g_ours)
+        if (const auto raw = g_raw.find(messages); raw != g_raw.end())
+            std::printf("| %ld messages | %.0f µs/message | %.0f µs/message | %.2fx |\n", messages,
+                        ours, raw->second, ours / raw->second);
+    return 0;
+}
