@@ -11,6 +11,7 @@
 #include "modem_listing.h"
 #include "pause.h"
 #include "program_start.h"
+#include "raw_files.h"
 #include "sorted_ledger.h"
 #include "sorting_pass.h"
 
@@ -22,12 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace tplus::gateway;
 
@@ -105,16 +103,6 @@ void sortingPass(benchmark::State& state) {
 }
 BENCHMARK(sortingPass)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Written whole under a temporary name, synced, renamed into place.
-void writeSafely(const std::string& path, const std::string& content) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 ||
-        ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
-        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
-        std::perror(path.c_str());
-}
-
 void rawSortingPass(benchmark::State& state) {
     const QByteArray bytes = listingOf(static_cast<int>(state.range(0)));
     qint64 nanoseconds = 0;
@@ -141,13 +129,13 @@ void rawSortingPass(benchmark::State& state) {
             const std::string header = text.substr(at, headerEnd - at);
             const std::string message =
                 header + "\r\n" + text.substr(textStart, textEnd - textStart) + "\r\n";
-            writeSafely(folder + std::to_string(++files) + ".vesk", message);
+            tplus::bench::writeSafely(folder + std::to_string(++files) + ".vesk", message);
             ledger += header + "\r\n";
-            writeSafely(folder + "sms_sorted.txt", ledger);
+            tplus::bench::writeSafely(folder + "sms_sorted.txt", ledger);
             history += message;
         }
-        writeSafely(folder + "histo/histo1.txt", history);
-        writeSafely(folder + "debug.txt", history);
+        tplus::bench::writeSafely(folder + "histo/histo1.txt", history);
+        tplus::bench::writeSafely(folder + "debug.txt", history);
         nanoseconds += timer.nsecsElapsed();
         if (files != state.range(0))
             state.SkipWithError("messages not split");
