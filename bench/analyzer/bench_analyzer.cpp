@@ -16,6 +16,7 @@
 #include "pause.h"
 #include "program_start.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 #include "raw_sqlite.h"
 
 #include <QCoreApplication>
@@ -293,10 +294,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n| readings | analysis step | raw SQLite | ratio |\n|---|---|---|---|\n");
-    for (const auto& [readings, step] : g_stepPerRecord)
-        if (const auto raw = g_rawPerRecord.find(readings); raw != g_rawPerRecord.end())
-            std::printf("| %ld | %.0f µs/record | %.0f µs/record | %.2fx |\n", readings, step,
-                        raw->second, step / raw->second);
+    bench::printRatioTable("analysis step, 10,000 loggers", g_stepPerRecord, g_rawPerRecord,
+                           "µs/record", bench::Figure::Cost,
+                           [](long readings) { return std::to_string(readings) + " readings"; });
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "platform_noise.h"
 #include "program_start.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 #include "vesk_program.h"
 
 #include <QApplication>
@@ -68,6 +69,11 @@ public:
     }
     QString path() const { return m_dir.path(); }
     QString database() const { return m_dir.filePath("t+.mdb"); }
+    qint64 readings() const {
+        return db::Connection::open(QStringLiteral("t+"))
+            ->scalar("SELECT count(*) FROM Recepcion_Tplus")
+            .toLongLong();
+    }
 
     // count message files of kRecordsPerFile records, written as the gateway
     // leaves them (header line, text line).
@@ -78,7 +84,9 @@ public:
                 QStringLiteral("4%1,5.vesk").arg(m_files++, 7, 10, QLatin1Char('0')).toLatin1();
             QFile file(m_dir.filePath(QString::fromLatin1(name)));
             file.open(QIODevice::WriteOnly);
-            file.write("+CMGL: 1,\"REC UNREAD\",\"+0034600\",,\"08/05/07,08:40:12+08\"\r\n");
+            // Its own position on the SIM: no two files share a content.
+            file.write("+CMGL: " + QByteArray::number(m_files) +
+                       ",\"REC UNREAD\",\"+0034600\",,\"08/05/07,08:40:12+08\"\r\n");
             file.write(bench::reportFor(m_next, kLoggers, kRecordsPerFile).toLatin1() + "\r\n");
             m_next = (m_next + kRecordsPerFile) % kLoggers;
         }
@@ -108,6 +116,7 @@ void BM_AnalyzerPass(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         f.writeMessageFiles(static_cast<int>(state.range(0)));
+        const qint64 before = f.readings();
         analyzer::VeskProgram program;
         program.readSettings();
         analyzer::TForm1 window(program);
@@ -122,6 +131,8 @@ void BM_AnalyzerPass(benchmark::State& state) {
         seconds += took.count();
         if (!QDir(f.path()).entryList({"*.vesk"}, QDir::Files).isEmpty())
             state.SkipWithError("message files left after the pass");
+        if (f.readings() - before != state.range(0) * kRecordsPerFile)
+            state.SkipWithError("readings not stored by the pass");
     }
     perRecord(state, g_ourPerRecord, seconds);
 }
@@ -145,8 +156,8 @@ void BM_RawPass(benchmark::State& state) {
     double seconds = 0;
     {
         bench::RawRecordStatements statements(db);
-        sqlite3_stmt* seen = bench::prepare(db, "SELECT size FROM processed_files WHERE name = ? "
-                                                "AND size = ? AND content_hash = ?");
+        sqlite3_stmt* seen = bench::prepare(db, "SELECT size FROM processed_files WHERE "
+                                                "content_hash = ? AND size = ?");
         sqlite3_stmt* record =
             bench::prepare(db, "INSERT INTO processed_files (name, size, content_hash, "
                                "stored_day) VALUES (?, ?, ?, ?)");
@@ -179,11 +190,11 @@ void BM_RawPass(benchmark::State& state) {
                     QCryptographicHash::hash(QByteArray::fromRawData(content, int(size)),
                                              QCryptographicHash::Sha256)
                         .toHex();
-                for (sqlite3_stmt* s : {seen, record}) {
-                    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_STATIC);
-                    sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(size));
-                    sqlite3_bind_text(s, 3, hash.constData(), -1, SQLITE_STATIC);
-                }
+                sqlite3_bind_text(seen, 1, hash.constData(), -1, SQLITE_STATIC);
+                sqlite3_bind_int64(seen, 2, static_cast<sqlite3_int64>(size));
+                sqlite3_bind_text(record, 1, name.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_int64(record, 2, static_cast<sqlite3_int64>(size));
+                sqlite3_bind_text(record, 3, hash.constData(), -1, SQLITE_STATIC);
                 sqlite3_bind_int(record, 4, 46000);
                 const bool stored = sqlite3_step(seen) == SQLITE_ROW;
                 sqlite3_reset(seen);
@@ -245,9 +256,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [files, ours] : g_ourPerRecord)
-        if (const auto raw = g_rawPerRecord.find(files); raw != g_rawPerRecord.end())
-            std::printf("%ld files: %.1f us per record through the pass, %.1f raw, %.2fx\n", files,
-                        ours, raw->second, ours / raw->second);
+    bench::printRatioTable("analyzer pass, three records a file", g_ourPerRecord, g_rawPerRecord,
+                           "µs/record", bench::Figure::Cost,
+                           [](long files) { return std::to_string(files) + " files"; });
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "logger_exports.h"
 #include "pause.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -243,9 +244,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& [loggers, ours] : g_ours)
-        if (const auto raw = g_raw.find(loggers); raw != g_raw.end())
-            std::printf("export of %ld loggers: %.0f ms through the exporter, %.0f ms raw, %.2fx\n",
-                        loggers, ours, raw->second, ours / raw->second);
+    bench::printRatioTable("export mode 1", g_ours, g_raw, "ms", bench::Figure::Cost,
+                           [](long loggers) { return std::to_string(loggers) + " loggers"; });
     return 0;
 }

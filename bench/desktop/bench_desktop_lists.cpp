@@ -18,6 +18,7 @@
 #include "platform_noise.h"
 #include "program_start.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 #include "raw_sqlite.h"
 
 #include <QApplication>
@@ -450,10 +451,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     desktopSlot().reset(); // the window goes before the application
-    std::printf("\n| what | ours | raw | ratio |\n|---|---|---|---|\n");
-    for (const auto& [name, ours] : g_ours)
-        if (const auto raw = g_raw.find(name); raw != g_raw.end())
-            std::printf("| %s | %.1f ms | %.1f ms | %.2fx |\n", name.c_str(), ours, raw->second,
-                        ours / raw->second);
+    bench::printRatioTable("desktop, 100,000 loggers, 5,000,000 readings", g_ours, g_raw, "ms",
+                           bench::Figure::Cost, [](const std::string& name) { return name; });
     return 0;
 }

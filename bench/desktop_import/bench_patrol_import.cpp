@@ -12,6 +12,7 @@
 #include "main_controller.h"
 #include "patrol_import.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 #include "recorded_statements.h"
 
 #include <QCoreApplication>
@@ -174,11 +175,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n| patrol import, 10,000 lines | ours | raw | ratio |\n|---|---|---|---|\n");
-    for (const auto& [stored, ours] : g_ours)
-        if (const auto raw = g_raw.find(stored); raw != g_raw.end())
-            std::printf("| %s | %.0f lines/s | %.0f lines/s | %.2fx |\n",
-                        stored ? "loggers stored before" : "fresh database", ours, raw->second,
-                        raw->second / ours);
+    bench::printRatioTable(
+        "patrol import, 10,000 lines", g_ours, g_raw, "lines/s", bench::Figure::Rate,
+        [](bool stored) { return stored ? "loggers stored before" : "fresh database"; });
     return 0;
 }

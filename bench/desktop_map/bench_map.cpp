@@ -11,6 +11,7 @@
 #include "markers_file.h"
 #include "page_installer.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 #include "raw_files.h"
 #include "recorded_statements.h"
 
@@ -220,10 +221,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n| Go to Map, 10,000 loggers | ours | raw | ratio |\n|---|---|---|---|\n");
-    for (const auto& [name, ours] : g_ours)
-        if (const auto raw = g_raw.find(name); raw != g_raw.end())
-            std::printf("| %s | %.0f ms | %.0f ms | %.2fx |\n", name.c_str(), ours, raw->second,
-                        ours / raw->second);
+    bench::printRatioTable("Go to Map, 10,000 loggers", g_ours, g_raw, "ms", bench::Figure::Cost,
+                           [](const std::string& name) { return name; });
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "modem_listing.h"
 #include "pause.h"
 #include "program_start.h"
+#include "ratio_table.h"
 #include "raw_files.h"
 #include "sorted_ledger.h"
 #include "sorting_pass.h"
@@ -154,10 +155,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n| sorting pass | ours | raw | ratio |\n|---|---|---|---|\n");
-    for (const auto& [messages, ours] : g_ours)
-        if (const auto raw = g_raw.find(messages); raw != g_raw.end())
-            std::printf("| %ld messages | %.0f µs/message | %.0f µs/message | %.2fx |\n", messages,
-                        ours, raw->second, ours / raw->second);
+    tplus::bench::printRatioTable(
+        "sorting pass", g_ours, g_raw, "µs/message", tplus::bench::Figure::Cost,
+        [](long messages) { return std::to_string(messages) + " messages"; });
     return 0;
 }
