@@ -102,7 +102,6 @@ void sortingPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     g_ours[state.range(0)] = microsecondsPerMessage(state, nanoseconds);
 }
-BENCHMARK(sortingPass)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void rawSortingPass(benchmark::State& state) {
     const QByteArray bytes = listingOf(static_cast<int>(state.range(0)));
@@ -144,7 +143,11 @@ void rawSortingPass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     g_raw[state.range(0)] = microsecondsPerMessage(state, nanoseconds);
 }
-BENCHMARK(rawSortingPass)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Size by size, ours and raw side by side on the same state of the disk.
+BENCHMARK(sortingPass)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(rawSortingPass)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(sortingPass)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(rawSortingPass)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
