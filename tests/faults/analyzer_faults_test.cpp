@@ -1,11 +1,12 @@
 // The real analyzer against faults, each counting message files in and
 // readings (or kept files) out: a poison message file, the analyzer killed
 // at chosen points and started again, the database held by another writer,
-// a full disk under the exports.
+// a read-only database, a full disk or an unwritable folder under the exports.
 #include "connection.h"
 #include "fault_counts.h"
 #include "program_dir_fixture.h"
 #include "tmpfs_folder.h"
+#include "unwritable_path.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace tplus::test {
 namespace {
@@ -150,9 +152,45 @@ TEST_F(AnalyzerFaults, ADatabaseHeldByAnotherWriterLosesNothing) {
     EXPECT_EQ(out.keptFiles, 0);
 }
 
-// The exports meet a full disk: nothing is exported short, and once there is
-// room again the next run exports every reading.
-TEST_F(AnalyzerFaults, ExportsOnAFullDiskComeWholeOnceThereIsRoom) {
+// A database that cannot be written: the pass stops on the first file and
+// says so, keeping every file in place (none rejected), and vesk ends with a
+// failure; writable again, the next run stores every report once.
+TEST_F(AnalyzerFaults, AReadOnlyDatabaseKeepsEveryFileForTheNextRun) {
+    constexpr int kFiles = 3;
+    writeReports(701, kFiles);
+    UnwritablePath readOnly(dir.file("t+.mdb"));
+    ASSERT_TRUE(readOnly.made()) << readOnly.why().toStdString();
+    QString log = runVesk();
+    EXPECT_NE(vesk.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(dir.file("t+.mdb"))) &&
+                log.contains(QDir::toNativeSeparators(fileName(0))))
+        << log.toStdString();
+    readOnly.release();
+    RoadOutcome out = outcome();
+    EXPECT_EQ(out.readings, 0) << out.describe().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).size(), kFiles)
+        << log.toStdString();
+
+    log = runVesk();
+    EXPECT_EQ(vesk.exitCode(), 0) << log.toStdString();
+    out = outcome();
+    EXPECT_EQ(out.readings, kFiles) << out.describe().toStdString() << log.toStdString();
+    EXPECT_EQ(out.serials, kFiles);
+    EXPECT_EQ(out.keptFiles, 0);
+}
+
+// What keeps the exports from being written.
+struct ExportFault {
+    const char* name;
+    bool fullDisk; // else the folder is unwritable
+};
+
+class ExportFaults : public AnalyzerFaults, public ::testing::WithParamInterface<ExportFault> {};
+
+// Nothing is exported short, the operator is told which file and vesk ends
+// with a failure; once the folder takes files again the next run exports
+// every reading, once.
+TEST_P(ExportFaults, ExportsComeWholeOnceTheFolderTakesFilesAgain) {
     TmpfsFolder disk;
     if (!disk.mounted())
         GTEST_SKIP() << disk.reason().toStdString();
@@ -173,8 +211,16 @@ TEST_F(AnalyzerFaults, ExportsOnAFullDiskComeWholeOnceThereIsRoom) {
                                         .arg(day)));
         }
     }
-    disk.fill();
-    const QString fullLog = runVesk();
+    std::optional<UnwritablePath> unwritable;
+    if (GetParam().fullDisk) {
+        disk.fill();
+    } else {
+        unwritable.emplace(disk.path());
+        ASSERT_TRUE(unwritable->made()) << unwritable->why().toStdString();
+    }
+    const QString faultLog = runVesk();
+    EXPECT_NE(vesk.exitCode(), 0) << faultLog.toStdString();
+    EXPECT_TRUE(faultLog.contains(QDir::toNativeSeparators(disk.path()))) << faultLog.toStdString();
     const auto exportedLines = [&] {
         int lines = 0;
         for (const QString& name : QDir(disk.path()).entryList({"*.csv"}, QDir::Files)) {
@@ -184,12 +230,23 @@ TEST_F(AnalyzerFaults, ExportsOnAFullDiskComeWholeOnceThereIsRoom) {
         }
         return lines;
     };
-    EXPECT_EQ(exportedLines(), 0) << fullLog.toStdString();
+    EXPECT_EQ(exportedLines(), 0) << faultLog.toStdString();
 
-    ASSERT_TRUE(QFile::remove(disk.file(".filler")));
+    if (unwritable)
+        unwritable->release();
+    else
+        ASSERT_TRUE(QFile::remove(disk.file(".filler")));
     const QString log = runVesk();
-    EXPECT_EQ(exportedLines(), 6) << fullLog.toStdString() << log.toStdString();
+    EXPECT_EQ(vesk.exitCode(), 0) << log.toStdString();
+    EXPECT_EQ(exportedLines(), 6) << faultLog.toStdString() << log.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Folder, ExportFaults,
+                         ::testing::Values(ExportFault{"full_disk", true},
+                                           ExportFault{"unwritable", false}),
+                         [](const ::testing::TestParamInfo<ExportFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace tplus::test
