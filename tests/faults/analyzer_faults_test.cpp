@@ -191,10 +191,16 @@ class ExportFaults : public AnalyzerFaults, public ::testing::WithParamInterface
 // with a failure; once the folder takes files again the next run exports
 // every reading, once.
 TEST_P(ExportFaults, ExportsComeWholeOnceTheFolderTakesFilesAgain) {
-    TmpfsFolder disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.reason().toStdString();
-    dir.writeLines("vesk.ini", {"", "1", "", disk.path() + "/"});
+    std::optional<TmpfsFolder> disk;
+    QString folder = dir.file("exports");
+    if (GetParam().fullDisk) {
+        disk.emplace();
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->reason().toStdString();
+        folder = disk->path();
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dir.writeLines("vesk.ini", {"", "1", "", folder + "/"});
     {
         // Three loggers with a stored day of 1 March 2008 and two later readings each.
         auto t = dir.open();
@@ -212,19 +218,19 @@ TEST_P(ExportFaults, ExportsComeWholeOnceTheFolderTakesFilesAgain) {
         }
     }
     std::optional<UnwritablePath> unwritable;
-    if (GetParam().fullDisk) {
-        disk.fill();
+    if (disk) {
+        disk->fill();
     } else {
-        unwritable.emplace(disk.path());
+        unwritable.emplace(folder);
         ASSERT_TRUE(unwritable->made()) << unwritable->why().toStdString();
     }
     const QString faultLog = runVesk();
     EXPECT_NE(vesk.exitCode(), 0) << faultLog.toStdString();
-    EXPECT_TRUE(faultLog.contains(QDir::toNativeSeparators(disk.path()))) << faultLog.toStdString();
+    EXPECT_TRUE(faultLog.contains(QDir::toNativeSeparators(folder))) << faultLog.toStdString();
     const auto exportedLines = [&] {
         int lines = 0;
-        for (const QString& name : QDir(disk.path()).entryList({"*.csv"}, QDir::Files)) {
-            QFile file(disk.file(name));
+        for (const QString& name : QDir(folder).entryList({"*.csv"}, QDir::Files)) {
+            QFile file(QDir(folder).filePath(name));
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             lines += file.readAll().count("\r\n") - 1; // without the header
         }
@@ -235,7 +241,7 @@ TEST_P(ExportFaults, ExportsComeWholeOnceTheFolderTakesFilesAgain) {
     if (unwritable)
         unwritable->release();
     else
-        ASSERT_TRUE(QFile::remove(disk.file(".filler")));
+        ASSERT_TRUE(QFile::remove(disk->file(".filler")));
     const QString log = runVesk();
     EXPECT_EQ(vesk.exitCode(), 0) << log.toStdString();
     EXPECT_EQ(exportedLines(), 6) << faultLog.toStdString() << log.toStdString();
