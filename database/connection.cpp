@@ -5,6 +5,7 @@
 #include "day_count.h"
 #include "problem_sink.h"
 #include "short_date.h"
+#include "sqlite_sidecars.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -218,6 +219,8 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
 }
 
 bool Connection::openDatabase(QString& why) {
+    if (m_spec.isSqlite())
+        followDatabasePermissions(m_spec.databaseName);
     {
         QSqlDatabase db = database();
         if (!db.open()) {
