@@ -278,12 +278,12 @@ PatrolImportReport importPatrolLines(db::Connection& database, const QStringList
         });
     } catch (const std::exception& error) {
         // The transaction rolls back as it goes.
-        throw OperationError(QStringLiteral("The import of %1 into database \"%2\" (%3) "
-                                            "stopped: %4; nothing was stored, the file can be "
-                                            "imported again")
-                                 .arg(name, database.spec().alias,
-                                      QDir::toNativeSeparators(database.spec().describe()),
-                                      QString::fromLocal8Bit(error.what())));
+        throw OperationError(QStringLiteral("The import of %1 stopped: %2, in database \"%3\" "
+                                            "(%4); nothing was stored, the file can be imported "
+                                            "again")
+                                 .arg(name, QString::fromLocal8Bit(error.what()),
+                                      database.spec().alias,
+                                      QDir::toNativeSeparators(database.spec().describe())));
     }
 }
 

@@ -59,6 +59,10 @@ class SortingIntoUnwritableFolder : public UnwritableFolder,
 protected:
     void cycleAndAnalyzer() {
         gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
+        QObject::connect(&cycle, &gateway::CheckCycle::cycleReported,
+                         [this](const gateway::CheckCycle::CycleReport& report) {
+                             reported.add(report.counts);
+                         });
         gateway::GatewaySettings settings;
         settings.serial.portName = sim.devicePath();
         settings.deleteAfterProcessing = true;
@@ -83,6 +87,7 @@ protected:
             60000, 100))
             << filesLeft().toStdString();
     }
+    gateway::CycleCounts reported; // of every cycle so far
 };
 
 // The parameter is the folder made unwritable for the first cycle: the
@@ -113,6 +118,9 @@ TEST_P(SortingIntoUnwritableFolder, EveryReportAndAlarmEndsInAFileOnceWritable) 
     if (folder == dir.path()) {
         EXPECT_EQ(onSim, kReports + 1) << "deleted from the SIM without a file";
     }
+    // The cycle counts the files it wrote before it stopped.
+    EXPECT_EQ(reported.messageFiles,
+              QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).size() + storedReadings());
 
     cycleAndAnalyzer();
     auto t = dir.open();
@@ -123,6 +131,8 @@ TEST_P(SortingIntoUnwritableFolder, EveryReportAndAlarmEndsInAFileOnceWritable) 
     EXPECT_EQ(filesIn("alarms").size(), 1) << filesIn("alarms").join(",").toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.file("pendientes.txt")));
     EXPECT_EQ(sim.store().size(), 0);
+    EXPECT_EQ(reported.messageFiles, kReports);
+    EXPECT_EQ(reported.alarmFiles, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, SortingIntoUnwritableFolder, ::testing::Values("", "alarms"),
