@@ -1,11 +1,13 @@
-// The mailbox down, or its line broken in the middle of a retrieval: every
-// data mail ends in the database once and leaves the server, at the latest
-// after the next cycle.
+// The mailbox down, its line broken in the middle of a retrieval, or the
+// program folder unwritable when the mail is sorted: every data mail ends in
+// the database once and leaves the server, at the latest after the next
+// cycle.
 #include "analyzer_road.h"
 #include "fault_counts.h"
 #include "mail_intake.h"
 #include "pop3_test_server.h"
 #include "qt_serial_port.h"
+#include "unwritable_path.h"
 #include "wait_until.h"
 
 #include <QProcess>
@@ -54,6 +56,32 @@ TEST_F(MailFaults, AMailboxDownKeepsTheMailForTheNextCycle) {
     EXPECT_EQ(outcome().readings, 0);
     mailCycle(server.hostAndPort(), server.user(), server.password());
 
+    const RoadOutcome out = outcome();
+    EXPECT_EQ(out.readings, 2) << out.describe().toStdString();
+    EXPECT_EQ(out.serials, 2) << out.describe().toStdString();
+    EXPECT_EQ(out.keptFiles, 0);
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+// Mail that cannot be written into message files stays on the server, and
+// the operator is told which file; writable again, the next cycle stores it once.
+TEST_F(MailFaults, MailSortedIntoAnUnwritableFolderStaysOnTheServer) {
+    Pop3TestServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    server.addMessage(dataMail(721));
+    server.addMessage(dataMail(722));
+    ExpectedProblems anyProblem; // the folder is told; the test counts instead
+
+    UnwritablePath unwritable(dir.path());
+    ASSERT_TRUE(unwritable.made()) << unwritable.why().toStdString();
+    mailCycle(server.hostAndPort(), server.user(), server.password());
+    unwritable.release();
+    EXPECT_EQ(outcome().readings, 0);
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_TRUE(errors.join('\n').contains(QDir::toNativeSeparators(dir.path())))
+        << errors.join(" | ").toStdString();
+
+    mailCycle(server.hostAndPort(), server.user(), server.password());
     const RoadOutcome out = outcome();
     EXPECT_EQ(out.readings, 2) << out.describe().toStdString();
     EXPECT_EQ(out.serials, 2) << out.describe().toStdString();
