@@ -207,10 +207,16 @@ TEST_F(OutboxInUnwritableFolder, AnUnsendableLineWaitsForTheFailedFolder) {
 }
 
 // The outbox becomes unwritable while the modem holds a text: confirmed, it
-// cannot leave its file. Sends meanwhile give it no second time and do not
-// call it unconfirmed; writable again, the file goes and the rest is sent.
-TEST_F(OutboxInUnwritableFolder, ASentLineThatCannotLeaveItsFileIsNotSentAgain) {
-    queue("600000012;FIRST QUERY\r\n600000012;SECOND QUERY\r\n");
+// cannot leave its file (rewritten with the line after it, or deleted when it
+// was the last). Sends meanwhile give it no second time and do not call it
+// unconfirmed; writable again, the file goes and the rest is sent once.
+class SendCutByUnwritableOutbox : public OutboxInUnwritableFolder,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SendCutByUnwritableOutbox, ASentLineThatCannotLeaveItsFileIsNotSentAgain) {
+    const bool lineAfter = GetParam();
+    queue(lineAfter ? "600000012;FIRST QUERY\r\n600000012;SECOND QUERY\r\n"
+                    : "600000012;FIRST QUERY\r\n");
     ASSERT_TRUE(sim.start({}, {"--cmgs-delay", "1500"})) << sim.errorString().toStdString();
     std::optional<UnwritablePath> unwritable;
     QTimer watch;
@@ -222,7 +228,7 @@ TEST_F(OutboxInUnwritableFolder, ASentLineThatCannotLeaveItsFileIsNotSentAgain) 
     send();
     watch.stop();
     ASSERT_TRUE(unwritable && unwritable->made());
-    EXPECT_TRUE(errorNames(dir.file("outbox"))) << told();
+    EXPECT_TRUE(errorNames(dir.file("outbox/.sending.queue.txt"))) << told();
     send();
     send();
     EXPECT_EQ(timesSent("FIRST QUERY"), 1) << told();
@@ -230,10 +236,15 @@ TEST_F(OutboxInUnwritableFolder, ASentLineThatCannotLeaveItsFileIsNotSentAgain) 
     unwritable->release();
     send();
     EXPECT_EQ(timesSent("FIRST QUERY"), 1) << told();
-    EXPECT_EQ(timesSent("SECOND QUERY"), 1) << told();
+    EXPECT_EQ(timesSent("SECOND QUERY"), lineAfter ? 1 : 0) << told();
     EXPECT_EQ(filesIn("outbox"), QStringList{});
     EXPECT_EQ(filesIn("failed"), QStringList{}) << "a confirmed line called unconfirmed";
 }
+
+INSTANTIATE_TEST_SUITE_P(File, SendCutByUnwritableOutbox, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "rewritten" : "deleted");
+                         });
 
 } // namespace
 } // namespace tplus::test
