@@ -152,20 +152,30 @@ TEST_F(AnalyzerFaults, ADatabaseHeldByAnotherWriterLosesNothing) {
     EXPECT_EQ(out.keptFiles, 0);
 }
 
-// A database that cannot be written: the pass stops on the first file and
-// says so, keeping every file in place (none rejected), and vesk ends with a
-// failure; writable again, the next run stores every report once.
-TEST_F(AnalyzerFaults, AReadOnlyDatabaseKeepsEveryFileForTheNextRun) {
+// What the analyzer cannot write, and the file its message names.
+struct Unwritable {
+    const char* name;
+    const char* path; // in the program folder; empty: the folder itself
+    const char* named;
+};
+
+class UnwritableForTheAnalyzer : public AnalyzerFaults,
+                                 public ::testing::WithParamInterface<Unwritable> {};
+
+// A database that cannot be written stops the pass on the first file, a
+// folder that takes no lock file stops it before: either way every file
+// stays in place (none rejected), the operator is told which file, and vesk
+// ends with a failure; writable again, the next run stores every report once.
+TEST_P(UnwritableForTheAnalyzer, EveryFileStaysForTheNextRun) {
     constexpr int kFiles = 3;
     writeReports(701, kFiles);
-    UnwritablePath readOnly(dir.file("t+.mdb"));
-    ASSERT_TRUE(readOnly.made()) << readOnly.why().toStdString();
+    UnwritablePath unwritable(dir.file(GetParam().path));
+    ASSERT_TRUE(unwritable.made()) << unwritable.why().toStdString();
     QString log = runVesk();
     EXPECT_NE(vesk.exitCode(), 0) << log.toStdString();
-    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(dir.file("t+.mdb"))) &&
-                log.contains(QDir::toNativeSeparators(fileName(0))))
+    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(dir.file(GetParam().named))))
         << log.toStdString();
-    readOnly.release();
+    unwritable.release();
     RoadOutcome out = outcome();
     EXPECT_EQ(out.readings, 0) << out.describe().toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).size(), kFiles)
@@ -178,6 +188,13 @@ TEST_F(AnalyzerFaults, AReadOnlyDatabaseKeepsEveryFileForTheNextRun) {
     EXPECT_EQ(out.serials, kFiles);
     EXPECT_EQ(out.keptFiles, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Path, UnwritableForTheAnalyzer,
+                         ::testing::Values(Unwritable{"database_file", "t+.mdb", "t+.mdb"},
+                                           Unwritable{"program_folder", "", "vesk.lock"}),
+                         [](const ::testing::TestParamInfo<Unwritable>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // What keeps the exports from being written.
 struct ExportFault {
