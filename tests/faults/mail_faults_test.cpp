@@ -31,17 +31,19 @@ protected:
         settings.serial.portName = QStringLiteral("COM0");
         settings.mailbox = {hostAndPort, user, password};
         ASSERT_TRUE(runOneCycle(cycle, settings, 40000));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
-                       !QFileInfo::exists(dir.file("vesk.lock"));
-            },
-            60000, 100))
-            << filesLeft().toStdString();
+        ASSERT_TRUE(analyzerPassOver(dir.path())) << filesLeft().toStdString();
     }
     RoadOutcome outcome() {
         auto t = dir.open();
         return RoadOutcome::of(*t, dir.path());
+    }
+    // Each of this many mails stored once, no file left.
+    void expectStoredOnce(int mails, const QString& context = {}) {
+        const RoadOutcome out = outcome();
+        EXPECT_EQ(out.readings, mails) << out.describe().toStdString() << "\n"
+                                       << context.toStdString();
+        EXPECT_EQ(out.serials, mails) << out.describe().toStdString();
+        EXPECT_EQ(out.keptFiles, 0);
     }
 };
 
@@ -56,10 +58,7 @@ TEST_F(MailFaults, AMailboxDownKeepsTheMailForTheNextCycle) {
     EXPECT_EQ(outcome().readings, 0);
     mailCycle(server.hostAndPort(), server.user(), server.password());
 
-    const RoadOutcome out = outcome();
-    EXPECT_EQ(out.readings, 2) << out.describe().toStdString();
-    EXPECT_EQ(out.serials, 2) << out.describe().toStdString();
-    EXPECT_EQ(out.keptFiles, 0);
+    expectStoredOnce(2);
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
@@ -82,10 +81,7 @@ TEST_F(MailFaults, MailSortedIntoAnUnwritableFolderStaysOnTheServer) {
         << errors.join(" | ").toStdString();
 
     mailCycle(server.hostAndPort(), server.user(), server.password());
-    const RoadOutcome out = outcome();
-    EXPECT_EQ(out.readings, 2) << out.describe().toStdString();
-    EXPECT_EQ(out.serials, 2) << out.describe().toStdString();
-    EXPECT_EQ(out.keptFiles, 0);
+    expectStoredOnce(2);
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
@@ -113,10 +109,7 @@ TEST_P(MailBrokenMidRetrieval, EveryMailIsStoredOnceAndLeavesTheServer) {
     server.waitForFinished(5000);
 
     ASSERT_TRUE(commands.contains("broken")) << commands.toStdString();
-    const RoadOutcome out = outcome();
-    EXPECT_EQ(out.readings, 3) << out.describe().toStdString() << "\n" << commands.toStdString();
-    EXPECT_EQ(out.serials, 3) << out.describe().toStdString();
-    EXPECT_EQ(out.keptFiles, 0);
+    expectStoredOnce(3, commands);
     EXPECT_EQ(QDir(maildir).entryList(QDir::Files), QStringList{}) << commands.toStdString();
 }
 

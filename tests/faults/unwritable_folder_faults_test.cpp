@@ -79,13 +79,7 @@ protected:
         // it wrote waits for the next cycle's analyzer.
         if (!analyzerStarted)
             return;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
-                       !QFileInfo::exists(dir.file("vesk.lock"));
-            },
-            60000, 100))
-            << filesLeft().toStdString();
+        ASSERT_TRUE(analyzerPassOver(dir.path())) << filesLeft().toStdString();
     }
     gateway::CycleCounts reported; // of every cycle so far
 };
