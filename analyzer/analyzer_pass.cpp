@@ -30,6 +30,12 @@ QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// "t+" and its file or server, as the operator's messages name it.
+QString databaseNamed(const db::Connection& connection) {
+    return QStringLiteral("\"%1\" (%2)")
+        .arg(connection.spec().alias, native(connection.spec().describe()));
+}
+
 } // namespace
 
 QString passSummaryLine(const PassSummary& summary) {
@@ -145,9 +151,9 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
         // The next files would meet the same database: stop here, keep them all.
         summary.analysed.removeLast();
         summary.stoppedBy =
-            QStringLiteral("The database cannot take message file \"%1\" now, so nothing of "
-                           "it was stored; it and the files after it stay for the next pass: %2")
-                .arg(native(path), error.text());
+            QStringLiteral("Database %1 cannot take message file \"%2\" now, so nothing of "
+                           "it was stored; it and the files after it stay for the next pass: %3")
+                .arg(databaseNamed(m_connection), native(path), error.text());
         return FileFate::PassStopped;
     } catch (const std::exception& error) {
         if (m_observer.resultMemo)
@@ -179,9 +185,9 @@ PassSummary AnalyzerPass::run() {
         m_ledger = db::hasProcessedFilesLedger(m_connection);
     } catch (const db::DatabaseError& error) {
         summary.stoppedBy =
-            QStringLiteral("The database cannot be reached now; every message file stays for "
-                           "the next pass: %1")
-                .arg(error.text());
+            QStringLiteral("Database %1 cannot be reached now; every message file stays for "
+                           "the next pass: %2")
+                .arg(databaseNamed(m_connection), error.text());
         tellMessageList(MessageFolder(programDirectory()));
         return summary;
     }

@@ -138,7 +138,7 @@ void TForm1::Salir1Click() {
 
 void TForm1::endProgram() {
     FormDestroy();
-    QCoreApplication::quit();
+    QCoreApplication::exit(m_program.exitCode());
 }
 
 void TForm1::FormShow() {

@@ -141,15 +141,16 @@ void VeskProgram::runPass() {
     QLockFile lock(lockPath);
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
+        // Another analyzer doing the work is no failure; a folder refusing the lock is.
+        m_failed = lock.error() != QLockFile::LockFailedError;
         reportProblem(
             lcPass(),
-            lock.error() == QLockFile::LockFailedError
-                ? QStringLiteral("Another vesk is analysing the message files of "
-                                 "\"%1\"; this one ends without a pass")
-                      .arg(QDir::toNativeSeparators(programDirectory()))
-                : QStringLiteral("Cannot create the lock file \"%1\": %2; vesk ends "
-                                 "without a pass")
-                      .arg(QDir::toNativeSeparators(lockPath), whyNotCreatable(lockPath)));
+            !m_failed ? QStringLiteral("Another vesk is analysing the message files of "
+                                       "\"%1\"; this one ends without a pass")
+                            .arg(QDir::toNativeSeparators(programDirectory()))
+                      : QStringLiteral("Cannot create the lock file \"%1\": %2; vesk ends "
+                                       "without a pass")
+                            .arg(QDir::toNativeSeparators(lockPath), whyNotCreatable(lockPath)));
         m_ended = true;
         emit finished();
         return;
@@ -167,9 +168,12 @@ void VeskProgram::runPass() {
         pass.setObserver(std::move(observer));
         m_lastPass = pass.run();
         qCInfo(lcPass).noquote() << passSummaryLine(m_lastPass);
-        if (!m_lastPass.stoppedBy.isEmpty())
+        if (!m_lastPass.stoppedBy.isEmpty()) {
+            m_failed = true;
             reportError(lcPass(), m_lastPass.stoppedBy);
+        }
     } catch (const std::exception& error) {
+        m_failed = true;
         reportError(lcPass(), QStringLiteral("The analyzer pass stopped: %1")
                                   .arg(QString::fromStdString(error.what())));
     }

@@ -59,6 +59,10 @@ public:
     void setPhoneNumber(const QString& phoneNumber);
     const PassSummary& lastPass() const { return m_lastPass; }
     bool hasEnded() const { return m_ended; }
+    // The program's exit status: 1 when the pass could not do its work (the
+    // database could not be opened or written, an export failed, no lock
+    // file), so that whoever started vesk learns of it; 0 otherwise.
+    int exitCode() const { return m_failed ? 1 : 0; }
 
     // Re-reads the message files of the program directory.
     void refreshMessageList();
@@ -93,6 +97,7 @@ private:
     QTimer m_passTimer;
     PassSummary m_lastPass;
     bool m_ended = false;
+    bool m_failed = false;
 };
 
 } // namespace tplus::analyzer

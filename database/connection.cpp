@@ -5,6 +5,7 @@
 #include "day_count.h"
 #include "problem_sink.h"
 #include "short_date.h"
+#include "sqlite_sidecars.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -218,6 +219,8 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
 }
 
 bool Connection::openDatabase(QString& why) {
+    if (m_spec.isSqlite())
+        followDatabasePermissions(m_spec.databaseName);
     {
         QSqlDatabase db = database();
         if (!db.open()) {
@@ -250,6 +253,11 @@ void Connection::noteTransient(const QSqlError& error) {
     const Transient t = transientOf(error, m_spec);
     if (t != Transient::No && (m_transient == Transient::No || t == Transient::LostConnection))
         m_transient = t;
+    // SQLite opens a file it cannot write read-only and keeps it so: only a
+    // new handle writes once the file is writable again.
+    constexpr int kSqliteReadOnly = 8;
+    if (m_spec.isSqlite() && (error.nativeErrorCode().toInt() & 0xff) == kSqliteReadOnly)
+        m_reopenForWrites = true;
 }
 
 QSqlDatabase Connection::database() const {
@@ -299,9 +307,13 @@ bool Connection::rerun(const QString& sql, const QVariantList& params, QSqlQuery
 bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, QSqlQuery*& out) {
     if (m_observer)
         m_observer(sql, params);
-    // Closed by a reconnect that failed: nothing was sent yet, so open it
-    // first (outside a transaction), or say why not.
-    if (!database().isOpen()) {
+    // Closed by a reconnect that failed, or refused as read-only (a SQLite
+    // handle stays so): nothing was sent yet, so open it first (outside a
+    // transaction), or say why not.
+    const bool reopen = m_reopenForWrites && m_transactionDepth == 0 && !m_reconnecting;
+    if (reopen)
+        m_reopenForWrites = false;
+    if (!database().isOpen() || reopen) {
         m_reconnectFailure.clear();
         if (m_transactionDepth == 0 && !m_reconnecting) {
             try {

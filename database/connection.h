@@ -152,7 +152,8 @@ private:
     bool m_quiet = false;
     Transient m_transient = Transient::No;
     bool m_reconnecting = false;
-    QString m_reconnectFailure; // why the last reconnect failed, for the refusal
+    QString m_reconnectFailure;     // why the last reconnect failed, for the refusal
+    bool m_reopenForWrites = false; // refused as read-only: a new handle before the next work
     StatementObserver m_observer;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
     std::unique_ptr<class QSqlQuery> m_direct;

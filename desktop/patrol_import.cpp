@@ -8,6 +8,7 @@
 #include "transaction.h"
 #include "transient_retry.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -277,9 +278,12 @@ PatrolImportReport importPatrolLines(db::Connection& database, const QStringList
         });
     } catch (const std::exception& error) {
         // The transaction rolls back as it goes.
-        throw OperationError(QStringLiteral("The import of %1 stopped: %2; nothing was stored, "
-                                            "the file can be imported again")
-                                 .arg(name, QString::fromLocal8Bit(error.what())));
+        throw OperationError(QStringLiteral("The import of %1 stopped: %2, in database \"%3\" "
+                                            "(%4); nothing was stored, the file can be imported "
+                                            "again")
+                                 .arg(name, QString::fromLocal8Bit(error.what()),
+                                      database.spec().alias,
+                                      QDir::toNativeSeparators(database.spec().describe())));
     }
 }
 

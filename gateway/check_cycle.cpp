@@ -371,6 +371,9 @@ bool CheckCycle::sortAndSettleMail() {
         sorted = mailSorted = true;
     } catch (const SortingStopped& error) {
         mailSorted = error.keptAll();
+        // What it wrote before it stopped stays, and counts.
+        m_report.counts.messageFiles = static_cast<int>(error.written().messageFiles.size());
+        m_report.counts.alarmFiles = static_cast<int>(error.written().alarmFiles.size());
         stepFailed(error.text());
     } catch (const std::exception& error) {
         stepFailed(QString::fromStdString(error.what()));

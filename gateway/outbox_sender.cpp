@@ -278,7 +278,9 @@ void OutboxSender::sendOutbox() {
                 m_queue.keepLines(name, kept);
                 return true;
             } catch (const OperationError& error) {
-                reportError(lcOutbox(), error.text());
+                reportError(lcOutbox(),
+                            error.text() + QStringLiteral("; the outbox waits, and the lines "
+                                                          "done are not sent again"));
                 return false;
             }
         };
@@ -297,11 +299,20 @@ void OutboxSender::sendOutbox() {
                 remaining.append(line);
                 continue;
             }
-            // Nothing more goes out while the file cannot record what went.
-            if (!keep(remaining + lines.mid(i + 1)))
+            const QByteArray key = inFlightKey(OutboxQueue::originalName(name), line);
+            // Nothing more goes out while the file cannot record what went;
+            // what went is remembered, so that it never goes twice nor is
+            // called unconfirmed.
+            if (!keep(remaining + lines.mid(i + 1))) {
                 stopped = true;
-            else if (fate == LineFate::Sent)
-                inFlight.clear(inFlightKey(OutboxQueue::originalName(name), line));
+                m_doneNotDropped.insert(key);
+                continue;
+            }
+            m_doneNotDropped.remove(key);
+            if (fate == LineFate::Sent || fate == LineFate::DoneBefore) {
+                m_mayHaveBeenSent.remove(key);
+                inFlight.clear(key);
+            }
         }
         if (stopped)
             break;
@@ -355,6 +366,8 @@ OutboxSender::LineFate OutboxSender::sendOutboxLine(const QString& fileName,
                                                     const QByteArray& line) {
     const QByteArray key = inFlightKey(fileName, line);
     const OutboxInFlight inFlight(m_queue.folder());
+    if (m_doneNotDropped.contains(key))
+        return LineFate::DoneBefore;
     if (m_mayHaveBeenSent.contains(key)) {
         // Its move to the failed folder did not go through before, or the
         // gateway stopped while the modem had it: it is not sent again.

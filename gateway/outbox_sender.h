@@ -36,11 +36,13 @@ public:
     };
     // What became of one outbox line.
     enum class LineFate {
-        Sent,          // confirmed: it leaves its file
-        Kept,          // stays in its file for the next send; the send goes on
-        MovedToFailed, // left its file for the failed folder; the send goes on
-        Stop,          // stays in its file, and so does every line after it
-        FailedThenStop // left for the failed folder; every line after it stays
+        Sent,           // confirmed: it leaves its file
+        Kept,           // stays in its file for the next send; the send goes on
+        MovedToFailed,  // left its file for the failed folder; the send goes on
+        Stop,           // stays in its file, and so does every line after it
+        FailedThenStop, // left for the failed folder; every line after it stays
+        DoneBefore      // sent or moved by an earlier send whose file could not
+                        // drop it: it leaves its file now, and nothing else happens
     };
     // A line refused at this many sends in a row goes to the failed folder.
     static constexpr int kRefusalsBeforeFailed = 3;
@@ -111,6 +113,7 @@ private:
     QStringList m_list;
     QHash<QByteArray, int> m_refusals;  // file name, NUL, line -> refusals in a row
     QSet<QByteArray> m_mayHaveBeenSent; // unconfirmed lines not yet in the failed folder
+    QSet<QByteArray> m_doneNotDropped;  // sent or in the failed folder, still in their file
     QByteArray m_inFlightKey;           // the line whose dialogue sendLine() holds
     QByteArray m_answer;
     std::function<bool()> m_waitCondition;

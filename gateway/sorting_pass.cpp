@@ -206,7 +206,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
     } catch (const OperationError& error) {
         bool keptAll = false;
         const QString kept = keep(historyOnly + toSort.mid(i), keptAll);
-        throw SortingStopped(error.text() + kept, keptAll);
+        throw SortingStopped(error.text() + kept, keptAll, outcome);
     }
     if (hadPending && !QFile::remove(pendingPath()))
         qCWarning(lcSorting).noquote() << "cannot remove" << pendingPath();
@@ -221,7 +221,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
             // Those with a file of their own are sorted; the others are kept.
             bool keptAll = false;
             const QString kept = keep(historyOnly, keptAll);
-            throw SortingStopped(error.text() + kept, keptAll);
+            throw SortingStopped(error.text() + kept, keptAll, outcome);
         }
         recordSorted(ledger, historyOnly);
         startProgram({QStringLiteral("corvath.exe"), {}, WindowMode::Hidden});

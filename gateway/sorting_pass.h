@@ -28,13 +28,17 @@ struct SortingOutcome {
 
 // A pass that stopped on a file it could not make. keptAll: every entry it
 // did not sort is kept in pendientes.txt, so each one counts as sorted.
+// written: the files it made before it stopped, which stay.
 class SortingStopped : public IoError {
 public:
-    SortingStopped(const QString& text, bool keptAll) : IoError(text), m_keptAll(keptAll) {}
+    SortingStopped(const QString& text, bool keptAll, SortingOutcome written)
+        : IoError(text), m_keptAll(keptAll), m_written(std::move(written)) {}
     bool keptAll() const { return m_keptAll; }
+    const SortingOutcome& written() const { return m_written; }
 
 private:
     bool m_keptAll;
+    SortingOutcome m_written;
 };
 
 // Sorts the modem listing into alarm files, message files for the analyzer

@@ -39,7 +39,8 @@ TEST(VeskProgram, ADatabaseHeldByAnotherProgramKeepsEveryFileForTheNextPass) {
     const VeskRun held = runVesk(dir);
     ASSERT_TRUE(other->exec("ROLLBACK"));
 
-    EXPECT_EQ(held.exitCode, 0) << held.standardError.toStdString();
+    // Nothing could be stored: a failure for whoever started vesk.
+    EXPECT_EQ(held.exitCode, 1) << held.standardError.toStdString();
     EXPECT_EQ(held.standardError.count("stay for the next pass"), 1)
         << held.standardError.toStdString();
     EXPECT_TRUE(held.standardError.contains(names[0])) << held.standardError.toStdString();

@@ -99,7 +99,8 @@ TEST_F(HeadlessProgram, AnalyzerMakesItsExportFolder) {
     m_dir.writeLines("vesk.ini", {"", "1", "", "exports/today/"});
     start("vesk");
     ASSERT_TRUE(m_process.waitForFinished(60000));
-    EXPECT_EQ(m_process.exitCode(), 0) << m_process.readAllStandardError().toStdString();
+    // No database here: the pass fails, and the folder is made all the same.
+    EXPECT_EQ(m_process.exitCode(), 1) << m_process.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo(m_dir.file("exports/today")).isDir());
 }
 

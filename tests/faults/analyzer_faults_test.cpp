@@ -1,11 +1,12 @@
 // The real analyzer against faults, each counting message files in and
 // readings (or kept files) out: a poison message file, the analyzer killed
 // at chosen points and started again, the database held by another writer,
-// a full disk under the exports.
+// a read-only database, a full disk or an unwritable folder under the exports.
 #include "connection.h"
 #include "fault_counts.h"
 #include "program_dir_fixture.h"
 #include "tmpfs_folder.h"
+#include "unwritable_path.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace tplus::test {
 namespace {
@@ -150,13 +152,72 @@ TEST_F(AnalyzerFaults, ADatabaseHeldByAnotherWriterLosesNothing) {
     EXPECT_EQ(out.keptFiles, 0);
 }
 
-// The exports meet a full disk: nothing is exported short, and once there is
-// room again the next run exports every reading.
-TEST_F(AnalyzerFaults, ExportsOnAFullDiskComeWholeOnceThereIsRoom) {
-    TmpfsFolder disk;
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.reason().toStdString();
-    dir.writeLines("vesk.ini", {"", "1", "", disk.path() + "/"});
+// What the analyzer cannot write, and the file its message names.
+struct Unwritable {
+    const char* name;
+    const char* path; // in the program folder; empty: the folder itself
+    const char* named;
+};
+
+class UnwritableForTheAnalyzer : public AnalyzerFaults,
+                                 public ::testing::WithParamInterface<Unwritable> {};
+
+// A database that cannot be written stops the pass on the first file, a
+// folder that takes no lock file stops it before: either way every file
+// stays in place (none rejected), the operator is told which file, and vesk
+// ends with a failure; writable again, the next run stores every report once.
+TEST_P(UnwritableForTheAnalyzer, EveryFileStaysForTheNextRun) {
+    constexpr int kFiles = 3;
+    writeReports(701, kFiles);
+    UnwritablePath unwritable(dir.file(GetParam().path));
+    ASSERT_TRUE(unwritable.made()) << unwritable.why().toStdString();
+    QString log = runVesk();
+    EXPECT_NE(vesk.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(dir.file(GetParam().named))))
+        << log.toStdString();
+    unwritable.release();
+    RoadOutcome out = outcome();
+    EXPECT_EQ(out.readings, 0) << out.describe().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).size(), kFiles)
+        << log.toStdString();
+
+    log = runVesk();
+    EXPECT_EQ(vesk.exitCode(), 0) << log.toStdString();
+    out = outcome();
+    EXPECT_EQ(out.readings, kFiles) << out.describe().toStdString() << log.toStdString();
+    EXPECT_EQ(out.serials, kFiles);
+    EXPECT_EQ(out.keptFiles, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, UnwritableForTheAnalyzer,
+                         ::testing::Values(Unwritable{"database_file", "t+.mdb", "t+.mdb"},
+                                           Unwritable{"program_folder", "", "vesk.lock"}),
+                         [](const ::testing::TestParamInfo<Unwritable>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What keeps the exports from being written.
+struct ExportFault {
+    const char* name;
+    bool fullDisk; // else the folder is unwritable
+};
+
+class ExportFaults : public AnalyzerFaults, public ::testing::WithParamInterface<ExportFault> {};
+
+// Nothing is exported short, the operator is told which file and vesk ends
+// with a failure; once the folder takes files again the next run exports
+// every reading, once.
+TEST_P(ExportFaults, ExportsComeWholeOnceTheFolderTakesFilesAgain) {
+    std::optional<TmpfsFolder> disk;
+    QString folder = dir.file("exports");
+    if (GetParam().fullDisk) {
+        disk.emplace();
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->reason().toStdString();
+        folder = disk->path();
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    dir.writeLines("vesk.ini", {"", "1", "", folder + "/"});
     {
         // Three loggers with a stored day of 1 March 2008 and two later readings each.
         auto t = dir.open();
@@ -173,23 +234,42 @@ TEST_F(AnalyzerFaults, ExportsOnAFullDiskComeWholeOnceThereIsRoom) {
                                         .arg(day)));
         }
     }
-    disk.fill();
-    const QString fullLog = runVesk();
+    std::optional<UnwritablePath> unwritable;
+    if (disk) {
+        disk->fill();
+    } else {
+        unwritable.emplace(folder);
+        ASSERT_TRUE(unwritable->made()) << unwritable->why().toStdString();
+    }
+    const QString faultLog = runVesk();
+    EXPECT_NE(vesk.exitCode(), 0) << faultLog.toStdString();
+    EXPECT_TRUE(faultLog.contains(QDir::toNativeSeparators(folder))) << faultLog.toStdString();
     const auto exportedLines = [&] {
         int lines = 0;
-        for (const QString& name : QDir(disk.path()).entryList({"*.csv"}, QDir::Files)) {
-            QFile file(disk.file(name));
+        for (const QString& name : QDir(folder).entryList({"*.csv"}, QDir::Files)) {
+            QFile file(QDir(folder).filePath(name));
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
             lines += file.readAll().count("\r\n") - 1; // without the header
         }
         return lines;
     };
-    EXPECT_EQ(exportedLines(), 0) << fullLog.toStdString();
+    EXPECT_EQ(exportedLines(), 0) << faultLog.toStdString();
 
-    ASSERT_TRUE(QFile::remove(disk.file(".filler")));
+    if (unwritable)
+        unwritable->release();
+    else
+        ASSERT_TRUE(QFile::remove(disk->file(".filler")));
     const QString log = runVesk();
-    EXPECT_EQ(exportedLines(), 6) << fullLog.toStdString() << log.toStdString();
+    EXPECT_EQ(vesk.exitCode(), 0) << log.toStdString();
+    EXPECT_EQ(exportedLines(), 6) << faultLog.toStdString() << log.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Folder, ExportFaults,
+                         ::testing::Values(ExportFault{"full_disk", true},
+                                           ExportFault{"unwritable", false}),
+                         [](const ::testing::TestParamInfo<ExportFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace tplus::test

@@ -2,10 +2,12 @@
 
 #include "connection.h"
 #include "modem_simulator.h"
+#include "wait_until.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -64,6 +66,16 @@ struct RoadOutcome {
             .arg(keptFiles);
     }
 };
+
+// No message file left in the folder and no analyzer holding it.
+inline bool analyzerIdle(const QString& folder) {
+    return QDir(folder).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
+           !QFileInfo::exists(QDir(folder).filePath(QStringLiteral("vesk.lock")));
+}
+// Waits for the analyzer a cycle started to take every message file and end.
+inline bool analyzerPassOver(const QString& folder) {
+    return waitUntil([&] { return analyzerIdle(folder); }, 60000, 100);
+}
 
 // Another program (Python's sqlite3) takes the database's exclusive lock and
 // holds it for this many seconds; true once it holds it.

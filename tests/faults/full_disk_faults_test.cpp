@@ -53,12 +53,7 @@ protected:
         settings.deleteAfterProcessing = true;
         settings.waits.confirmationMs = 2000;
         ASSERT_TRUE(runOneCycle(cycle, settings, 60000));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return QDir(disk.path()).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
-                       !QFileInfo::exists(disk.file("vesk.lock"));
-            },
-            60000, 100));
+        ASSERT_TRUE(analyzerPassOver(disk.path()));
     }
 
     void twoCycles(int sms);

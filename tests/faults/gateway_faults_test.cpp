@@ -68,10 +68,7 @@ protected:
         }
         gatewayLog += QString::fromLocal8Bit(gateway.readAll());
     }
-    bool analyzerIdle() const {
-        return QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
-               !QFileInfo::exists(dir.file("vesk.lock"));
-    }
+    bool analyzerIdle() const { return test::analyzerIdle(dir.path()); }
     int readings() {
         auto t = dir.open();
         return t->scalar("SELECT COUNT(*) FROM Recepcion_Tplus").toInt();

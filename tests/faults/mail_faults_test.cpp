@@ -1,11 +1,13 @@
-// The mailbox down, or its line broken in the middle of a retrieval: every
-// data mail ends in the database once and leaves the server, at the latest
-// after the next cycle.
+// The mailbox down, its line broken in the middle of a retrieval, or the
+// program folder unwritable when the mail is sorted: every data mail ends in
+// the database once and leaves the server, at the latest after the next
+// cycle.
 #include "analyzer_road.h"
 #include "fault_counts.h"
 #include "mail_intake.h"
 #include "pop3_test_server.h"
 #include "qt_serial_port.h"
+#include "unwritable_path.h"
 #include "wait_until.h"
 
 #include <QProcess>
@@ -29,17 +31,19 @@ protected:
         settings.serial.portName = QStringLiteral("COM0");
         settings.mailbox = {hostAndPort, user, password};
         ASSERT_TRUE(runOneCycle(cycle, settings, 40000));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
-                       !QFileInfo::exists(dir.file("vesk.lock"));
-            },
-            60000, 100))
-            << filesLeft().toStdString();
+        ASSERT_TRUE(analyzerPassOver(dir.path())) << filesLeft().toStdString();
     }
     RoadOutcome outcome() {
         auto t = dir.open();
         return RoadOutcome::of(*t, dir.path());
+    }
+    // Each of this many mails stored once, no file left.
+    void expectStoredOnce(int mails, const QString& context = {}) {
+        const RoadOutcome out = outcome();
+        EXPECT_EQ(out.readings, mails) << out.describe().toStdString() << "\n"
+                                       << context.toStdString();
+        EXPECT_EQ(out.serials, mails) << out.describe().toStdString();
+        EXPECT_EQ(out.keptFiles, 0);
     }
 };
 
@@ -54,10 +58,30 @@ TEST_F(MailFaults, AMailboxDownKeepsTheMailForTheNextCycle) {
     EXPECT_EQ(outcome().readings, 0);
     mailCycle(server.hostAndPort(), server.user(), server.password());
 
-    const RoadOutcome out = outcome();
-    EXPECT_EQ(out.readings, 2) << out.describe().toStdString();
-    EXPECT_EQ(out.serials, 2) << out.describe().toStdString();
-    EXPECT_EQ(out.keptFiles, 0);
+    expectStoredOnce(2);
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+// Mail that cannot be written into message files stays on the server, and
+// the operator is told which file; writable again, the next cycle stores it once.
+TEST_F(MailFaults, MailSortedIntoAnUnwritableFolderStaysOnTheServer) {
+    Pop3TestServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    server.addMessage(dataMail(721));
+    server.addMessage(dataMail(722));
+    ExpectedProblems anyProblem; // the folder is told; the test counts instead
+
+    UnwritablePath unwritable(dir.path());
+    ASSERT_TRUE(unwritable.made()) << unwritable.why().toStdString();
+    mailCycle(server.hostAndPort(), server.user(), server.password());
+    unwritable.release();
+    EXPECT_EQ(outcome().readings, 0);
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_TRUE(errors.join('\n').contains(QDir::toNativeSeparators(dir.path())))
+        << errors.join(" | ").toStdString();
+
+    mailCycle(server.hostAndPort(), server.user(), server.password());
+    expectStoredOnce(2);
     EXPECT_TRUE(server.messages().isEmpty());
 }
 
@@ -85,10 +109,7 @@ TEST_P(MailBrokenMidRetrieval, EveryMailIsStoredOnceAndLeavesTheServer) {
     server.waitForFinished(5000);
 
     ASSERT_TRUE(commands.contains("broken")) << commands.toStdString();
-    const RoadOutcome out = outcome();
-    EXPECT_EQ(out.readings, 3) << out.describe().toStdString() << "\n" << commands.toStdString();
-    EXPECT_EQ(out.serials, 3) << out.describe().toStdString();
-    EXPECT_EQ(out.keptFiles, 0);
+    expectStoredOnce(3, commands);
     EXPECT_EQ(QDir(maildir).entryList(QDir::Files), QStringList{}) << commands.toStdString();
 }
 

@@ -26,14 +26,7 @@ protected:
         ASSERT_TRUE(runOneCycle(cycle, settings, 40000));
         ASSERT_TRUE(analyzerDone()) << filesLeft().toStdString();
     }
-    bool analyzerDone() {
-        return waitUntil(
-            [&] {
-                return QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).isEmpty() &&
-                       !QFileInfo::exists(dir.file("vesk.lock"));
-            },
-            60000, 100);
-    }
+    bool analyzerDone() { return analyzerPassOver(dir.path()); }
     static int unread(const QList<tools::ModemSimulator::StoreEntry>& store) {
         int n = 0;
         for (const auto& entry : store)
