@@ -1,4 +1,5 @@
 // The FTP import commands against a fake client that fails where it is told to.
+#include "case_name.h"
 #include "expected_problems.h"
 #include "fake_ftp_client.h"
 #include "ftp_import_fixture.h"
@@ -10,6 +11,7 @@
 
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
+using tplus::test::PrintTo;
 
 namespace {
 

@@ -1,4 +1,5 @@
 // The FTP import against a real FTP server (pyftpdlib) on loopback.
+#include "case_name.h"
 #include "ftp_server_fixture.h"
 #include "patrol_import_commands.h"
 #include "plain_file_name.h"
@@ -8,6 +9,7 @@
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
 using tplus::test::FtpTestServer;
+using tplus::test::PrintTo;
 
 namespace {
 
@@ -82,6 +84,10 @@ struct TransferModeCase {
     bool passive;
     const char* dataCommand; // what the server's log shows for the data connection
 };
+
+void PrintTo(const TransferModeCase& c, std::ostream* os) {
+    *os << (c.passive ? "passive, " : "active, ") << c.dataCommand;
+}
 
 class FtpServerTransferMode : public FtpServerImport,
                               public ::testing::WithParamInterface<TransferModeCase> {};

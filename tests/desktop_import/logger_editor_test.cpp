@@ -225,6 +225,11 @@ struct CoordinateCase {
     const char* stored; // "coordx|coordy", or empty when refused
 };
 
+void PrintTo(const CoordinateCase& c, std::ostream* os) {
+    *os << "latitude " << ::testing::PrintToString(c.latitude) << ", longitude "
+        << ::testing::PrintToString(c.longitude);
+}
+
 class EditorCoordinates : public EditorFixture,
                           public ::testing::WithParamInterface<CoordinateCase> {};
 

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "engine.h"
 #include "patrol_import.h"
 #include "patrol_rows.h"
@@ -15,6 +16,8 @@ using namespace tplus::desktop;
 
 namespace {
 
+using tplus::test::PrintTo;
+
 const QDate kToday(2009, 12, 1);
 const QString kHeader1 = QStringLiteral(R"("Riduzuzaror Brenholt V5.2.0")");
 const QString kHeader2 = QStringLiteral(
@@ -31,10 +34,6 @@ struct LineCase {
     QStringList readings;
     int refusals;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PatrolLines : public ::testing::TestWithParam<std::tuple<LineCase, test::Engine>> {};
 

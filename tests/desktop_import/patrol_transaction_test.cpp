@@ -1,5 +1,6 @@
 // A patrol file goes in whole or not at all: one transaction, a progress
 // display that can stop it, a summary at the end.
+#include "case_name.h"
 #include "mock_clock.h"
 #include "patrol_file.h"
 #include "patrol_import.h"
@@ -20,6 +21,7 @@
 
 using namespace tplus;
 using namespace tplus::desktop;
+using tplus::test::PrintTo;
 
 namespace {
 

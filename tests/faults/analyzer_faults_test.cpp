@@ -2,6 +2,7 @@
 // readings (or kept files) out: a poison message file, the analyzer killed
 // at chosen points and started again, the database held by another writer,
 // a read-only database, a full disk or an unwritable folder under the exports.
+#include "case_name.h"
 #include "connection.h"
 #include "fault_counts.h"
 #include "program_dir_fixture.h"
@@ -21,6 +22,8 @@
 
 namespace tplus::test {
 namespace {
+
+using tplus::test::PrintTo;
 
 class AnalyzerFaults : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The real gateway killed with SIGKILL at chosen points of its check cycle
 // and of the outbox, then started again: every SMS of the SIM is stored
 // once, every queued SMS is sent once or kept in failed/.
+#include "case_name.h"
 #include "connection.h"
 #include "fault_counts.h"
 #include "modem_ini.h"
@@ -20,6 +21,8 @@
 
 namespace tplus::test {
 namespace {
+
+using tplus::test::PrintTo;
 
 using Log = QList<tools::ModemSimulator::LogEntry>;
 

@@ -2,11 +2,14 @@
 // cycle: every SMS of the SIM ends in the database once, at the latest after
 // the next cycle on a working modem.
 #include "analyzer_road.h"
+#include "case_name.h"
 #include "fault_counts.h"
 #include "modem_simulator.h"
 
 namespace tplus::test {
 namespace {
+
+using tplus::test::PrintTo;
 
 struct ModemFault {
     const char* name;

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "check_cycle.h"
 #include "cycle_timer.h"
 #include "error_hub.h"
@@ -20,6 +21,8 @@ using namespace tplus;
 using namespace tplus::gateway;
 
 namespace {
+
+using tplus::test::PrintTo;
 
 const QByteArray kListing =
     "at+cmgl=\"all\"\r\r\n"
@@ -151,6 +154,11 @@ struct CaptionCase {
     QList<QByteArray> listing;
     QString nextCheck;
 };
+
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << c.now.toString(Qt::ISODate).toStdString() << ", every " << c.interval.toStdString()
+        << " ms";
+}
 
 class GatewayCycleCaptions : public GatewayCheckCycle,
                              public ::testing::WithParamInterface<CaptionCase> {};

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "check_cycle.h"
 #include "cycle_timer.h"
 #include "fake_serial_port.h"
@@ -12,6 +13,8 @@ using namespace tplus;
 using namespace tplus::gateway;
 
 namespace {
+
+using tplus::test::PrintTo;
 
 // A modem.ini of 22 lines: labels on odd lines, the given values on even ones.
 QStringList modemIni(const QStringList& values) {
@@ -37,10 +40,6 @@ struct SettingsCase {
     QStringList lines;
     std::function<void(const GatewaySettings&)> check;
 };
-
-void PrintTo(const SettingsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SettingsTable : public ::testing::TestWithParam<SettingsCase> {};
 
@@ -135,10 +134,6 @@ struct FailureCase {
     const char* value;
     const char* message;
 };
-
-void PrintTo(const FailureCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SettingsFailure : public ::testing::TestWithParam<FailureCase> {};
 

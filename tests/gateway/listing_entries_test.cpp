@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "escaped_line.h"
 #include "listing_entries.h"
 #include "modem_listing.h"
@@ -8,10 +9,16 @@ using namespace tplus::gateway;
 
 namespace {
 
+using tplus::test::PrintTo;
+
 struct CodeCase {
     const char* line;
     bool code;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.line);
+}
 
 class GatewayUnsolicitedCode : public ::testing::TestWithParam<CodeCase> {};
 

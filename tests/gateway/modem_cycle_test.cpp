@@ -1,10 +1,10 @@
+#include "case_name.h"
 #include "mock_clock.h"
 #include "modem_cycle_fixture.h"
 
 #include <QFile>
 
 #include <optional>
-#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@ using namespace tplus::gateway;
 using tools::ModemSimulator;
 
 namespace {
+
+using tplus::test::PrintTo;
 
 const QByteArray kReport = "vesk0000123405 01234567 0012 0034 0";
 
@@ -166,10 +168,6 @@ struct SignalCase {
     bool asked;
     std::optional<SignalQuality> reading;
 };
-
-void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class GatewaySignalQuality : public test::ModemCycleFixture,
                              public ::testing::WithParamInterface<SignalCase> {};

@@ -15,6 +15,11 @@ struct ClaimCase {
     bool granted;
 };
 
+void PrintTo(const ClaimCase& c, std::ostream* os) {
+    *os << ModemLine::holderName(c.first).toStdString() << ", then "
+        << ModemLine::holderName(c.second).toStdString();
+}
+
 class ModemLineClaims : public ::testing::TestWithParam<ClaimCase> {};
 
 // The first holder opens the port; the second claim is granted only where

@@ -1,6 +1,7 @@
 // Every SMS on the SIM is sorted exactly once and deleted only after its
 // text is in a file: the gateway against the modem simulator over a real
 // pseudo-terminal, with the modem behaving as real ones do.
+#include "case_name.h"
 #include "modem_cycle_fixture.h"
 
 #include <QFile>
@@ -19,6 +20,8 @@ using namespace tplus::gateway;
 using tools::ModemSimulator;
 
 namespace {
+
+using tplus::test::PrintTo;
 
 const QByteArray kSender = "+34600111222";
 
@@ -199,6 +202,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class FirstCycleEnd { KilledAfterListing, KilledAfterTwoFiles, ProgramFolderReadOnly };
 
+const char* endName(FirstCycleEnd end) {
+    switch (end) {
+    case FirstCycleEnd::KilledAfterListing:
+        return "KilledAfterListing";
+    case FirstCycleEnd::KilledAfterTwoFiles:
+        return "KilledAfterTwoFiles";
+    case FirstCycleEnd::ProgramFolderReadOnly:
+        break;
+    }
+    return "ProgramFolderReadOnly";
+}
+
+void PrintTo(FirstCycleEnd end, std::ostream* os) {
+    *os << endName(end);
+}
+
 class GatewaySmsOnceAfterFailure : public GatewaySmsOnce,
                                    public ::testing::WithParamInterface<FirstCycleEnd> {};
 
@@ -262,17 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Gateway, GatewaySmsOnceAfterFailure,
                          ::testing::Values(FirstCycleEnd::KilledAfterListing,
                                            FirstCycleEnd::KilledAfterTwoFiles,
                                            FirstCycleEnd::ProgramFolderReadOnly),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case FirstCycleEnd::KilledAfterListing:
-                                 return std::string("KilledAfterListing");
-                             case FirstCycleEnd::KilledAfterTwoFiles:
-                                 return std::string("KilledAfterTwoFiles");
-                             case FirstCycleEnd::ProgramFolderReadOnly:
-                                 break;
-                             }
-                             return std::string("ProgramFolderReadOnly");
-                         });
+                         [](const auto& info) { return std::string(endName(info.param)); });
 
 QStringList g_warnings;
 void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {

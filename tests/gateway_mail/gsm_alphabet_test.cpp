@@ -1,9 +1,12 @@
+#include "case_name.h"
 #include "gsm_alphabet.h"
 
 #include <gtest/gtest.h>
 
 namespace tplus::gateway {
 namespace {
+
+using tplus::test::PrintTo;
 
 struct GsmCase {
     const char* name;

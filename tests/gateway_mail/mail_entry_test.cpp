@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "mail_entry.h"
 
 #include <gtest/gtest.h>
@@ -5,13 +6,14 @@
 namespace tplus::gateway {
 namespace {
 
+using tplus::test::PrintTo;
+
 struct BodyCase {
     const char* name;
     const char* body;
     const char* joined;
     const char* number;
     const char* text;
-    friend void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MailEntryParse : public testing::TestWithParam<BodyCase> {};

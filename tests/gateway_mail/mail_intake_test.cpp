@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "mail_intake.h"
 #include "mail_settings.h"
 #include "pause.h"
@@ -18,6 +19,8 @@
 
 namespace tplus::gateway {
 namespace {
+
+using tplus::test::PrintTo;
 
 using test::Pop3TestServer;
 using test::rawMail;
@@ -167,7 +170,6 @@ struct EncodedCase {
     QByteArray subject;
     QByteArray headers;
     QByteArray body;
-    friend void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MailIntakeDecoding : public MailIntakeTest,

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "error_hub.h"
 #include "expected_problems.h"
 #include "modem_simulator.h"
@@ -13,6 +14,8 @@
 
 namespace tplus::gateway {
 namespace {
+
+using tplus::test::PrintTo;
 
 using tools::ModemSimulator;
 
