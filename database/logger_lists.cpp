@@ -12,9 +12,11 @@ QVariant dayOrNull(const std::optional<int>& day) {
 }
 
 // Each reference once, ordered without regard to case as they are matched
-// (the exact text breaks ties).
-const char* const kEachReferenceInOrder =
-    " group by referencia_gis order by tplus_fold(referencia_gis), referencia_gis";
+// (the exact text breaks ties). Grouped in the order's terms (the same groups,
+// the fold being of the text) so that the indexes on the fold and the text
+// give the rows in order, with no sort.
+const char* const kEachReferenceInOrder = " group by tplus_fold(referencia_gis), referencia_gis"
+                                          " order by tplus_fold(referencia_gis), referencia_gis";
 
 } // namespace
 

@@ -68,11 +68,13 @@ QList<SchemaAddition> schemaAdditions(const QString& driver) {
          Kind::Index,
          QStringLiteral("CREATE UNIQUE INDEX tarvolin_nserie ON Tarvolin (nserie)"),
          {}},
-        {QStringLiteral("tarvolin_referencia_fold"),
+        // The exact text after the fold gives the lists their order straight
+        // from the index, with no sort and no fold computed.
+        {QStringLiteral("tarvolin_referencia_fold_exact"),
          Kind::Index,
-         QStringLiteral("CREATE INDEX tarvolin_referencia_fold ON Tarvolin "
-                        "(tplus_fold(referencia_gis))"),
-         {QStringLiteral("tarvolin_referencia")}},
+         QStringLiteral("CREATE INDEX tarvolin_referencia_fold_exact ON Tarvolin "
+                        "(tplus_fold(referencia_gis), referencia_gis)"),
+         {QStringLiteral("tarvolin_referencia"), QStringLiteral("tarvolin_referencia_fold")}},
         {QStringLiteral("tarvolin_fecha"),
          Kind::Index,
          QStringLiteral("CREATE INDEX tarvolin_fecha ON Tarvolin (fecha)"),
@@ -101,11 +103,11 @@ QList<SchemaAddition> schemaAdditions(const QString& driver) {
          QStringLiteral("CREATE INDEX recepcion_referencia_exact_fecha ON Recepcion_Tplus "
                         "(referencia_gis, fecha)"),
          {}},
-        {QStringLiteral("recepcion_fecha_referencia"),
+        {QStringLiteral("recepcion_fecha_referencia_fold"),
          Kind::Index,
-         QStringLiteral("CREATE INDEX recepcion_fecha_referencia ON Recepcion_Tplus "
-                        "(fecha, referencia_gis)"),
-         {}},
+         QStringLiteral("CREATE INDEX recepcion_fecha_referencia_fold ON Recepcion_Tplus "
+                        "(fecha, tplus_fold(referencia_gis), referencia_gis)"),
+         {QStringLiteral("recepcion_fecha_referencia")}},
         {QStringLiteral("repetidor_nserie"),
          Kind::Index,
          QStringLiteral("CREATE INDEX repetidor_nserie ON Repetidor (nserie)"),

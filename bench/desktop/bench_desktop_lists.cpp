@@ -248,7 +248,8 @@ template <typename Work> void timeRaw(benchmark::State& state, const std::string
 
 // The statements of the store, word for word.
 #define TPLUS_EACH_REFERENCE                                                                       \
-    " group by referencia_gis order by tplus_fold(referencia_gis), referencia_gis"
+    " group by tplus_fold(referencia_gis), referencia_gis"                                         \
+    " order by tplus_fold(referencia_gis), referencia_gis"
 const char* const kAll = "SELECT referencia_gis FROM Tarvolin" TPLUS_EACH_REFERENCE;
 const char* const kDay =
     "select referencia_gis from Recepcion_Tplus where fecha = ?" TPLUS_EACH_REFERENCE;

@@ -93,16 +93,19 @@ TEST(DatabaseProvisioning, UpgradeAddsTheLedgerAndIndexesAnOlderDatabaseLacks) {
         auto t = dir.open();
         ASSERT_TRUE(t->exec("DROP TABLE processed_files"));
         ASSERT_TRUE(t->exec("DROP INDEX recepcion_nserie_fecha"));
-        // The reference index of before the Unicode case fold.
-        ASSERT_TRUE(t->exec("DROP INDEX tarvolin_referencia_fold"));
+        // The reference indexes of before the Unicode case fold and of
+        // before the exact text followed the fold.
+        ASSERT_TRUE(t->exec("DROP INDEX tarvolin_referencia_fold_exact"));
         ASSERT_TRUE(
             t->exec("CREATE INDEX tarvolin_referencia ON Tarvolin (lower(referencia_gis))"));
+        ASSERT_TRUE(t->exec(
+            "CREATE INDEX tarvolin_referencia_fold ON Tarvolin (tplus_fold(referencia_gis))"));
         ASSERT_TRUE(t->exec("INSERT INTO Tarvolin (nserie, referencia_gis) VALUES (1, 'kept')"));
     }
     ToolRun first = tplusDb({"upgrade", "t+"});
     ASSERT_EQ(first.status, 0) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains("added processed_files, processed_files_identity, "
-                                   "tarvolin_referencia_fold, recepcion_nserie_fecha"))
+                                   "tarvolin_referencia_fold_exact, recepcion_nserie_fecha"))
         << first.out.toStdString();
     ToolRun again = tplusDb({"upgrade"});
     EXPECT_EQ(again.status, 0);
@@ -110,6 +113,7 @@ TEST(DatabaseProvisioning, UpgradeAddsTheLedgerAndIndexesAnOlderDatabaseLacks) {
     auto t = dir.open();
     EXPECT_TRUE(t->hasTable("processed_files"));
     EXPECT_FALSE(db::hasIndex(*t, "tarvolin_referencia"));
+    EXPECT_FALSE(db::hasIndex(*t, "tarvolin_referencia_fold"));
     EXPECT_EQ(t->scalar("SELECT referencia_gis FROM Tarvolin").toString(), QStringLiteral("kept"));
 
     dir.writeLines("notes.mdb", {"not a database"});
