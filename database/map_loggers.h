@@ -2,7 +2,9 @@
 
 #include "connection.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,10 +21,15 @@ struct MapLogger {
     QString spread;
 };
 
-// The first logger (by row key) of exactly that reference with a position
-// (both coordinates not '0'), or without one; none when there is no such
-// logger.
-std::optional<MapLogger> mapLogger(Connection& connection, const QString& reference,
-                                   bool withPosition);
+// Of one reference, the first logger (by row key) of exactly that text with
+// a position (both coordinates not '0') and the first without one (both '0');
+// none where there is no such logger.
+struct MapLoggersOf {
+    std::optional<MapLogger> placed;
+    std::optional<MapLogger> unplaced;
+};
+
+// The loggers of every reference of the list, found together.
+QHash<QString, MapLoggersOf> mapLoggers(Connection& connection, const QStringList& references);
 
 } // namespace tplus::db

@@ -17,11 +17,15 @@ QString markerLine(const db::MapLogger& logger, bool withPosition) {
              xmlAttributeText(logger.level), xmlAttributeText(logger.spread));
 }
 
-void addMarkers(db::Connection& connection, const QStringList& references, bool withPosition,
-                QStringList& lines) {
-    for (const QString& reference : references)
-        if (const auto logger = db::mapLogger(connection, reference, withPosition))
+void addMarkers(const QHash<QString, db::MapLoggersOf>& loggers, const QStringList& references,
+                bool withPosition, QStringList& lines) {
+    for (const QString& reference : references) {
+        const auto of = loggers.constFind(reference);
+        if (of == loggers.constEnd())
+            continue;
+        if (const auto& logger = withPosition ? of->placed : of->unplaced)
             lines.append(markerLine(*logger, withPosition));
+    }
 }
 
 } // namespace
@@ -52,8 +56,9 @@ QString xmlAttributeText(const QString& value) {
 
 QStringList markerLines(db::Connection& connection, const QStringList& references) {
     QStringList lines{QStringLiteral("<markers>")};
-    addMarkers(connection, references, false, lines);
-    addMarkers(connection, references, true, lines);
+    const QHash<QString, db::MapLoggersOf> loggers = db::mapLoggers(connection, references);
+    addMarkers(loggers, references, false, lines);
+    addMarkers(loggers, references, true, lines);
     lines.append(QStringLiteral("</markers>"));
     return lines;
 }

@@ -57,8 +57,7 @@ void runEveryStatement(db::Connection& c) {
     db::loggerHistory(c, "P-2");
     db::readingsOldestFirst(c, "p-2");
     db::loggerSummaries(c);
-    db::mapLogger(c, "P-2", true);
-    db::mapLogger(c, "P-2", false);
+    db::mapLoggers(c, {"P-2", "p-1"});
     db::insertAlmacenSerial(c, "1234567");
     db::almacenSerials(c);
     db::deleteAlmacenSerial(c, "1234567");

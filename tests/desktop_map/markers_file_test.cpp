@@ -68,6 +68,27 @@ TEST_P(MarkersFile, MarkersFollowTheOrderRuleOfTheSerialList) {
         EXPECT_EQ(writtenLabels(c.list), c.labels) << c.what;
 }
 
+TEST_P(MarkersFile, ALoggerStoredTwiceShowsItsFirstRowOfEachSide) {
+    db::Connection& c = fixedDb();
+    const QDate day(2009, 11, 26);
+    addLogger(c, {9, "Z", 0, 1, day, 7, 7, "41.60", "2.60"});
+    addLogger(c, {10, "Z", 0, 2, day, 8, 8, "41.70", "2.70"});
+    addLogger(c, {11, "Z", 0, 3, day, 9, 9});
+    addLogger(c, {12, "z", 0, 0, day, 5, 5, "41.80", "2.80"});
+    // Enough unknown references besides for the list to take several selects.
+    QStringList list{"Z"};
+    for (int i = 0; i < 2500; ++i)
+        list.append(QStringLiteral("none-%1").arg(i));
+    list.append("z");
+    QByteArray bytes;
+    EXPECT_EQ(writtenLabels(list, &bytes), (QStringList{"Z", "Z", "z"}));
+    EXPECT_TRUE(bytes.contains("lat=\"0\" lng=\"0\" label=\"Z\" icontype=\"3\""))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("lat=\"41.60\" lng=\"2.60\" label=\"Z\" icontype=\"1\""))
+        << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("41.70")) << bytes.toStdString();
+}
+
 TEST_P(MarkersFile, LinesAreWrittenAsTheMapPageExpectsThem) {
     QByteArray bytes;
     writtenLabels({"B", "A"}, &bytes);
