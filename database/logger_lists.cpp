@@ -2,6 +2,8 @@
 
 #include "statement_steps.h"
 
+#include <algorithm>
+
 namespace tplus::db {
 
 namespace {
@@ -70,6 +72,27 @@ QStringList readingReferences(Connection& connection, const ReadingDays& days, b
         sql += QStringLiteral(" AND (estado = 1)");
     sql += QString::fromLatin1(kEachReferenceInOrder);
     return connection.firstColumn(sql, params);
+}
+
+QStringList unreadLoggerReferences(Connection& connection, int day) {
+    // Both sides come in the order of the indexes on the fold and the text, so
+    // the difference is a merge of the two; rows differ as their texts do.
+    QStringList unread = connection.firstColumn(
+        QStringLiteral("SELECT referencia_gis, tplus_fold(referencia_gis) FROM Tarvolin EXCEPT "
+                       "SELECT referencia_gis, tplus_fold(referencia_gis) FROM Recepcion_Tplus "
+                       "where fecha = ? order by 2, 1"),
+        {day});
+    // No reference and an empty one are the same reference: either read that
+    // day counts for both.
+    const auto isEmpty = [](const QString& reference) { return reference.isEmpty(); };
+    if (std::any_of(unread.cbegin(), unread.cend(), isEmpty) &&
+        connection
+                .scalar(QStringLiteral("SELECT count(*) FROM Recepcion_Tplus where fecha = ? "
+                                       "AND (referencia_gis IS NULL OR referencia_gis = '')"),
+                        {day})
+                .toLongLong() > 0)
+        unread.removeIf(isEmpty);
+    return unread;
 }
 
 std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference) {

@@ -39,6 +39,10 @@ struct ReadingDays {
 std::pair<QString, QVariantList> clausulaFecha(const QString& base, const ReadingDays& days);
 QStringList readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly);
 
+// The references of allLoggerReferences without a reading of exactly that
+// text on the day (no reference and an empty one being the same), in its order.
+QStringList unreadLoggerReferences(Connection& connection, int day);
+
 // One row of a logger's history: day, level, spread and status as texts.
 using HistoryRow = std::array<QString, 4>;
 // The distinct readings of a reference (exact text), newest first.

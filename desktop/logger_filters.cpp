@@ -3,8 +3,6 @@
 #include "day_count.h"
 #include "logger_lists.h"
 
-#include <QSet>
-
 namespace tplus::desktop {
 
 namespace {
@@ -43,15 +41,7 @@ QStringList searchLeak(db::Connection& connection, const DateSelection& dates) {
 }
 
 QStringList searchMissed(db::Connection& connection, const QDate& day) {
-    const QStringList readList =
-        db::readingReferences(connection, {toDayNumber(day), std::nullopt}, false);
-    // Exact, case-sensitive comparison of the references.
-    const QSet<QString> readThatDay(readList.begin(), readList.end());
-    QStringList missed;
-    for (const QString& reference : db::allLoggerReferences(connection))
-        if (!readThatDay.contains(reference))
-            missed.append(reference);
-    return missed;
+    return db::unreadLoggerReferences(connection, toDayNumber(day));
 }
 
 } // namespace tplus::desktop

@@ -38,7 +38,6 @@
 #include <memory>
 #include <string>
 #include <strings.h>
-#include <unordered_set>
 #include <vector>
 
 using namespace tplus;
@@ -394,12 +393,13 @@ void BM_SearchMissed(benchmark::State& state) {
 }
 void BM_RawSearchMissed(benchmark::State& state) {
     timeRaw(state, "Missed + Search, one day", [](sqlite3* db) {
-        const std::vector<std::string> read = rawColumn(db, kDay, {kSearchDay});
-        const std::unordered_set<std::string> readSet(read.begin(), read.end());
-        size_t missed = 0;
-        for (const std::string& reference : rawColumn(db, kAll, {}))
-            missed += readSet.count(reference) == 0;
-        return missed;
+        // No logger without a reference: the second select is not run.
+        return rawColumn(db,
+                         "SELECT referencia_gis, tplus_fold(referencia_gis) FROM Tarvolin EXCEPT "
+                         "SELECT referencia_gis, tplus_fold(referencia_gis) FROM Recepcion_Tplus "
+                         "where fecha = ? order by 2, 1",
+                         {kSearchDay})
+            .size();
     });
 }
 

@@ -159,6 +159,29 @@ TEST_P(DesktopFilters, MissedSearchListsTheLoggersNotReadThatDay) {
     EXPECT_EQ(c().serialList().items(), QStringList({"P1", "P2", "P3", "P4", "R1", "R2", "R3"}));
 }
 
+TEST_P(DesktopFilters, MissedSearchTakesNoReferenceAndAnEmptyOneForTheSame) {
+    tplus::db::Connection& t = fixedDb();
+    ASSERT_TRUE(t.exec("INSERT INTO Tarvolin (nserie, referencia_gis, nserierep, estado) "
+                       "VALUES (20, NULL, 0, 0)"));
+    ASSERT_TRUE(t.exec("INSERT INTO Tarvolin (nserie, referencia_gis, nserierep, estado) "
+                       "VALUES (21, '', 0, 0)"));
+    const QStringList others{"P1", "P2", "P3", "P4", "R1", "R2", "R3"};
+    for (const char* read : {"NULL", "''"}) {
+        SCOPED_TRACE(read);
+        ASSERT_TRUE(t.exec(QStringLiteral("DELETE FROM Recepcion_Tplus WHERE nserie = 20")));
+        ASSERT_TRUE(t.exec(QStringLiteral("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, "
+                                          "estado, fecha) VALUES (20, %1, 0, ?)")
+                               .arg(QLatin1String(read)),
+                           {tplus::toDayNumber(QDate(2010, 1, 5))}));
+        searchFor(FilterOption::Missed, QDate(2010, 1, 5), QDate(2010, 1, 5), false);
+        EXPECT_EQ(c().serialList().items(), others);
+    }
+    // Not read that day: both listed, with the other loggers.
+    searchFor(FilterOption::Missed, QDate(2010, 1, 4), QDate(2010, 1, 4), false);
+    EXPECT_EQ(c().serialList().count(), 9);
+    EXPECT_EQ(c().serialList().items().count(QString()), 2);
+}
+
 TEST_P(DesktopFilters, SearchHidesTheGridAndAllTarvolinSearchChangesNothing) {
     c().selectReference("R1");
     ASSERT_TRUE(c().historyVisible());
