@@ -66,11 +66,20 @@ std::pair<QString, QVariantList> clausulaFecha(const QString& base, const Readin
 }
 
 QStringList readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly) {
-    auto [sql, params] =
-        clausulaFecha(QStringLiteral("select referencia_gis from Recepcion_Tplus"), days);
+    // Over a range a reference comes on many days: taken once each first (the
+    // engine can skip to the next reference), then ordered as the lists are.
+    auto [sql, params] = clausulaFecha(days.to ? QStringLiteral("select distinct referencia_gis "
+                                                                "from Recepcion_Tplus")
+                                               : QStringLiteral("select referencia_gis from "
+                                                                "Recepcion_Tplus"),
+                                       days);
     if (leakOnly)
         sql += QStringLiteral(" AND (estado = 1)");
-    sql += QString::fromLatin1(kEachReferenceInOrder);
+    if (days.to)
+        sql = QStringLiteral("select referencia_gis from (") + sql +
+              QStringLiteral(") as r order by tplus_fold(referencia_gis), referencia_gis");
+    else
+        sql += QString::fromLatin1(kEachReferenceInOrder);
     return connection.firstColumn(sql, params);
 }
 

@@ -356,8 +356,9 @@ void BM_SearchByDateRange(benchmark::State& state) {
 void BM_RawSearchByDateRange(benchmark::State& state) {
     timeRaw(state, "By Date + Search, 7 days", [](sqlite3* db) {
         return rawColumn(db,
-                         "select referencia_gis from Recepcion_Tplus where fecha >= ? AND "
-                         "fecha <= ?" TPLUS_EACH_REFERENCE,
+                         "select referencia_gis from (select distinct referencia_gis from "
+                         "Recepcion_Tplus where fecha >= ? AND fecha <= ?) as r order by "
+                         "tplus_fold(referencia_gis), referencia_gis",
                          {kSearchDay, kSearchDay + 6})
             .size();
     });
