@@ -24,14 +24,25 @@ bool readingBecomesLatest(std::optional<int> storedDay, std::optional<int> newes
     return true;
 }
 
+QString followBySerialUpdate() {
+    // A reading of the same day is no newer one (the reading just stored
+    // passes), nor is one without a day.
+    return QString::fromLatin1(kSetLatest) +
+           QStringLiteral("WHERE nserie = ? AND NOT EXISTS (SELECT 1 FROM Recepcion_Tplus "
+                          "WHERE nserie = ? AND fecha > ?)");
+}
+
+QVariantList followBySerialParams(qint64 serial, const ReadingValues& reading) {
+    return latestParams(reading) << serial << serial << dayParam(reading.day);
+}
+
 bool followReadingBySerial(Connection& connection, qint64 serial, const ReadingValues& reading,
-                           std::optional<int> storedDay, std::optional<int> newestReadingDay) {
-    if (!readingBecomesLatest(storedDay, newestReadingDay, reading.day))
+                           std::optional<int> storedDay) {
+    if (!readingBecomesLatest(storedDay, std::nullopt, reading.day))
         return false;
-    return ejecutaSQL(
-               connection, QString::fromLatin1(kSetLatest) + QStringLiteral("WHERE nserie = ?"),
-               latestParams(reading) << serial,
-               QStringLiteral("Cannot update the latest values of logger %1").arg(serial)) > 0;
+    return ejecutaSQL(connection, followBySerialUpdate(), followBySerialParams(serial, reading),
+                      QStringLiteral("Cannot update the latest values of logger %1").arg(serial)) >
+           0;
 }
 
 bool followReadingByReference(Connection& connection, const QString& reference,

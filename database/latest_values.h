@@ -26,8 +26,15 @@ bool readingBecomesLatest(std::optional<int> storedDay, std::optional<int> newes
 // Writes the latest values of the loggers of a serial, or of a reference
 // (without regard to case), when the rule lets the reading in. Returns
 // whether a row changed. Throws DatabaseError when the update is refused.
+// By serial, the newest reading already stored is the update's own
+// condition (no reading of the serial on a later day), so that the rule
+// costs no select of its own.
 bool followReadingBySerial(Connection& connection, qint64 serial, const ReadingValues& reading,
-                           std::optional<int> storedDay, std::optional<int> newestReadingDay);
+                           std::optional<int> storedDay);
+// That update by serial and its values, for a store that runs it inside a
+// statement of its own; the stored-day half of the rule must hold already.
+QString followBySerialUpdate();
+QVariantList followBySerialParams(qint64 serial, const ReadingValues& reading);
 bool followReadingByReference(Connection& connection, const QString& reference,
                               const ReadingValues& reading, std::optional<int> storedDay);
 

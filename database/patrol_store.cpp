@@ -56,14 +56,7 @@ PatrolLineStore::Refused PatrolLineStore::insertLogger(qint64 serial, const QStr
 
 bool PatrolLineStore::followFirstReading(qint64 serial, const StoredLogger& stored,
                                          const ReadingValues& reading) {
-    // A reading without a day is never the newest (a server sorts it first).
-    const std::optional<QVariant> newest =
-        consultaValor(m_connection,
-                      QStringLiteral("SELECT fecha FROM Recepcion_Tplus WHERE nserie = ? AND "
-                                     "fecha IS NOT NULL ORDER BY fecha DESC LIMIT 1"),
-                      {serial});
-    return followReadingBySerial(m_connection, serial, reading, stored.day,
-                                 newest ? dayValue(*newest) : std::nullopt);
+    return followReadingBySerial(m_connection, serial, reading, stored.day);
 }
 
 PatrolLineStore::Refused PatrolLineStore::insertReading(qint64 serial, const QString& reference,

@@ -5,19 +5,68 @@
 
 namespace tplus::db {
 
+namespace {
+
+const char* const kInsertReading =
+    "INSERT INTO Recepcion_Tplus(DT,nserie,nivel,dispersion,estado,fecha,telefono,ecurep,"
+    "referencia_gis) VALUES (?,?,?,?,?,?,?,?,?)";
+
+QVariantList readingParams(const ReportReading& reading, const QString& reference) {
+    const ReadingValues& v = reading.values;
+    return {dayParam(reading.storageDay),
+            reading.serial,
+            v.level,
+            v.spread,
+            v.status,
+            dayParam(v.day),
+            reading.phoneNumber,
+            reading.repeaterSerial,
+            reference};
+}
+
+// The reading row and the logger's latest values. A server takes both in one
+// statement: a round trip each would be most of the time of a report.
+bool insertAndFollow(Connection& connection, const ReportReading& reading,
+                     const QString& reference) {
+    const QString what =
+        QStringLiteral("Cannot store the reading of logger %1").arg(reading.serial);
+    if (connection.spec().isSqlite()) {
+        ejecutaSQL(connection, QString::fromLatin1(kInsertReading),
+                   readingParams(reading, reference), what);
+        return ejecutaSQL(connection, followBySerialUpdate(),
+                          followBySerialParams(reading.serial, reading.values),
+                          QStringLiteral("Cannot update the latest values of logger %1")
+                              .arg(reading.serial)) > 0;
+    }
+    // The update's condition does not see the row inserted beside it, and
+    // needs not: a reading of the same day is no newer one.
+    const std::optional<QVariant> updated = consultaValor(
+        connection,
+        QStringLiteral("WITH latest AS (") + followBySerialUpdate() +
+            QStringLiteral(" RETURNING 1) ") + QString::fromLatin1(kInsertReading) +
+            QStringLiteral(" RETURNING (SELECT count(*) FROM latest)"),
+        followBySerialParams(reading.serial, reading.values) + readingParams(reading, reference));
+    if (!updated)
+        throw DatabaseError(what + QStringLiteral(": the server stored no row"));
+    return updated->toLongLong() > 0;
+}
+
+} // namespace
+
 StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading) {
     Transaction transaction(connection);
     StoredReportReading stored;
     const qint64 serial = reading.serial;
     const ReadingValues& v = reading.values;
 
-    const std::optional<QVariant> found = consultaValor(
-        connection,
-        QStringLiteral("SELECT referencia_gis FROM Tarvolin WHERE nserie = ? LIMIT 1") +
+    const Query logger = connection.query(
+        QStringLiteral("SELECT referencia_gis, fecha FROM Tarvolin WHERE nserie = ? LIMIT 1") +
             connection.rowLock(),
         {serial});
-    if (found) {
-        stored.reference = found->toString();
+    std::optional<int> storedDay;
+    if (!logger.eof()) {
+        stored.reference = logger.asText(0);
+        storedDay = dayValue(logger.value(1));
     } else {
         stored.reference = QString::number(serial);
         ejecutaSQL(connection,
@@ -27,27 +76,16 @@ StoredReportReading storeReportReading(Connection& connection, const ReportReadi
                     dayParam(v.day)},
                    QStringLiteral("Cannot store the new logger %1").arg(serial));
         stored.loggerCreated = true;
+        storedDay = v.day;
     }
 
-    ejecutaSQL(connection,
-               QStringLiteral("INSERT INTO Recepcion_Tplus(DT,nserie,nivel,dispersion,estado,fecha,"
-                              "telefono,ecurep,referencia_gis) VALUES (?,?,?,?,?,?,?,?,?)"),
-               {dayParam(reading.storageDay), serial, v.level, v.spread, v.status, dayParam(v.day),
-                reading.phoneNumber, reading.repeaterSerial, stored.reference},
-               QStringLiteral("Cannot store the reading of logger %1").arg(serial));
-
-    const std::optional<QVariant> storedDay = consultaValor(
-        connection, QStringLiteral("SELECT fecha FROM Tarvolin WHERE nserie = ? LIMIT 1"),
-        {serial});
-    // A reading without a day is never the newest (a server sorts it first).
-    const std::optional<QVariant> newestDay =
-        consultaValor(connection,
-                      QStringLiteral("SELECT fecha FROM Recepcion_Tplus WHERE nserie = ? AND "
-                                     "fecha IS NOT NULL ORDER BY fecha DESC LIMIT 1"),
-                      {serial});
-    stored.loggerUpdated = followReadingBySerial(connection, serial, v,
-                                                 storedDay ? dayValue(*storedDay) : std::nullopt,
-                                                 newestDay ? dayValue(*newestDay) : std::nullopt);
+    if (readingBecomesLatest(storedDay, std::nullopt, v.day)) {
+        stored.loggerUpdated = insertAndFollow(connection, reading, stored.reference);
+    } else {
+        ejecutaSQL(connection, QString::fromLatin1(kInsertReading),
+                   readingParams(reading, stored.reference),
+                   QStringLiteral("Cannot store the reading of logger %1").arg(serial));
+    }
     transaction.commit();
     return stored;
 }

@@ -81,7 +81,7 @@ TEST(AnalyzerServerRestart, EveryReadingIsStoredOnceAcrossAStoppedServer) {
                 stop();
         });
         db->setStatementObserver([&](const QString& sql, const QVariantList&) {
-            if (!k.betweenFiles && sql.startsWith("INSERT INTO Recepcion_Tplus") &&
+            if (!k.betweenFiles && sql.contains("INSERT INTO Recepcion_Tplus") &&
                 ++readingInserts == 10)
                 stop();
         });
