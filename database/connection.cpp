@@ -243,13 +243,17 @@ void Connection::reconnect() {
     m_prepared.clear();
     m_direct.reset();
     m_transactionDepth = 0;
+    m_uncommittable = false;
     database().close();
     QString why;
     if (!openDatabase(why))
         throw DatabaseError(why, Refusal::Unavailable);
 }
 
-void Connection::noteTransient(const QSqlError& error) {
+void Connection::noteServerRefusal(const QSqlError& error) {
+    // A server refuses the rest of the transaction then; SQLite goes on.
+    if (m_transactionDepth > 0 && !m_spec.isSqlite())
+        m_uncommittable = true;
     const Transient t = transientOf(error, m_spec);
     if (t != Transient::No && (m_transient == Transient::No || t == Transient::LostConnection))
         m_transient = t;
@@ -340,7 +344,7 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
             if (reconnectedFor(sql, error))
                 return rerun(sql, params, out);
             refuse(sql, reasonOf(error), refusalOf(error, m_spec, database()));
-            noteTransient(error);
+            noteServerRefusal(error);
             return false;
         }
         out = m_direct.get();
@@ -358,7 +362,7 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
             // Values are bound, so a statement that cannot even be prepared
             // meets a schema or a database it was not written for.
             refuse(sql, reasonOf(error), Refusal::Unavailable);
-            noteTransient(error);
+            noteServerRefusal(error);
             return false;
         }
         it = m_prepared.emplace(sql, std::move(q)).first;
@@ -381,7 +385,7 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
         if (reconnectedFor(sql, error))
             return rerun(sql, params, out);
         refuse(sql, reasonOf(error), refusalOf(error, m_spec, database()));
-        noteTransient(error);
+        noteServerRefusal(error);
         return false;
     }
     out = &q;

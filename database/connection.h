@@ -134,7 +134,7 @@ private:
     bool prepareAndRun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
     void refuse(const QString& sql, const QString& reason, Refusal refusal);
     DatabaseError selectRefused(const QString& sql) const;
-    void noteTransient(const class QSqlError& error);
+    void noteServerRefusal(const class QSqlError& error);
     bool openDatabase(QString& why);
     bool reconnectedFor(const QString& sql, const class QSqlError& error);
     QString reasonOf(const class QSqlError& error) const;
@@ -151,6 +151,9 @@ private:
     int m_transactionDepth = 0;
     bool m_quiet = false;
     Transient m_transient = Transient::No;
+    // A server refused a statement of the open transaction, or a step of it
+    // without a savepoint was rolled back: it may not commit.
+    bool m_uncommittable = false;
     bool m_reconnecting = false;
     QString m_reconnectFailure;     // why the last reconnect failed, for the refusal
     bool m_reopenForWrites = false; // refused as read-only: a new handle before the next work

@@ -54,7 +54,8 @@ bool insertAndFollow(Connection& connection, const ReportReading& reading,
 } // namespace
 
 StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading) {
-    Transaction transaction(connection);
+    // A message file's transaction ends whole when one of its readings fails.
+    Transaction transaction(connection, Transaction::Nested::EndsTheLarger);
     StoredReportReading stored;
     const qint64 serial = reading.serial;
     const ReadingValues& v = reading.values;

@@ -26,6 +26,8 @@ struct StoredReportReading {
 // serial (created, with its decimal serial as reference, when new), the
 // reading row, and the logger's latest values by the one rule. Throws
 // DatabaseError when a statement is refused; nothing of the reading stays.
+// Inside a larger transaction (a message file's) a failure leaves that one
+// unable to commit: its caller rolls it back whole.
 StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading);
 
 } // namespace tplus::db

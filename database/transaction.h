@@ -9,10 +9,24 @@ namespace tplus::db {
 // step keeps its own all-or-nothing inside a message file's transaction.
 // SQLite takes the write lock at the start (BEGIN IMMEDIATE), so a busy
 // database is met before anything is done.
+//
+// A server refuses the rest of a transaction once a statement of it was
+// refused: such a transaction is never committed (commit throws), so that
+// nothing is lost silently.
 class Transaction {
 public:
+    // How a transaction opened inside another one keeps its all-or-nothing.
+    enum class Nested {
+        // A savepoint: the larger transaction may go on after a refusal.
+        Savepoint,
+        // The larger transaction ends with it whenever it fails (its caller
+        // never goes on): on a server, no savepoint and its two round
+        // trips; a failure leaves the larger one unable to commit instead.
+        EndsTheLarger,
+    };
+
     // Throws DatabaseError when the transaction cannot start.
-    explicit Transaction(Connection& connection);
+    explicit Transaction(Connection& connection, Nested nested = Nested::Savepoint);
     // Rolls back unless commit() went through.
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -26,6 +40,7 @@ private:
 
     Connection& m_connection;
     int m_level;
+    bool m_savepoint;
     bool m_open = true;
 };
 

@@ -300,6 +300,47 @@ TEST_P(Store, AFailureInTheMiddleLeavesNothingHalfDone) {
     }
 }
 
+// A caller that goes on after a refusal inside a message file's transaction:
+// the commit then keeps the rows that went through, or says it kept nothing;
+// a server would otherwise answer the commit by a silent rollback.
+TEST_P(Store, ACommitAfterARefusalNeverLosesRowsSilently) {
+    using Refused = std::function<void(db::Connection&)>;
+    const std::pair<const char*, Refused> cases[] = {
+        {"a statement refused",
+         [](db::Connection& c) {
+             EXPECT_FALSE(c.exec("INSERT INTO Recepcion_Tplus (nserie, fecha) VALUES (?, ?)",
+                                 {9999, k5March}));
+         }},
+        {"a reading refused",
+         [](db::Connection& c) {
+             EXPECT_THROW(db::storeReportReading(c, report(9999, 1, k5March)), db::DatabaseError);
+         }},
+    };
+    for (const auto& [name, refuse] : cases) {
+        SCOPED_TRACE(name);
+        c = dir->open(); // a fresh connection: no trigger of the case before
+        ASSERT_TRUE(c->exec("DELETE FROM Tarvolin"));
+        ASSERT_TRUE(c->exec("DELETE FROM Recepcion_Tplus"));
+        test::failStatements(*c, "BEFORE INSERT ON Recepcion_Tplus", db::Refusal::Data,
+                             "NEW.nserie = 9999");
+        c->setQuietRefusals(true);
+        bool committed = true;
+        {
+            db::Transaction file(*c);
+            db::storeReportReading(*c, report(4660, 99, k5March));
+            refuse(*c);
+            try {
+                file.commit();
+            } catch (const db::DatabaseError& error) {
+                committed = false;
+                EXPECT_TRUE(error.unavailable()) << error.what();
+            }
+        }
+        EXPECT_EQ(readings(), committed ? QStringList{"4660|4660|39512"} : QStringList{});
+        EXPECT_EQ(loggers(), committed ? QStringList{"4660|4660|99|39512"} : QStringList{});
+    }
+}
+
 TEST_P(Store, PatrolStatementRefusedForItsDataIsSkippedAlone) {
     test::failStatements(*c, "BEFORE INSERT ON Recepcion_Tplus", db::Refusal::Data);
     db::PatrolLineStore line(*c);
