@@ -29,34 +29,37 @@ inline QString reportFor(int first, int loggers, int records) {
     return text;
 }
 
-// The five statements of one record: the logger's reference, the reading,
-// the stored day, the newest reading day and the logger's latest values.
+// The three statements of one record: the logger's reference and stored
+// day, the reading, and the logger's latest values unless a newer reading is
+// stored.
 class RawRecordStatements {
 public:
     explicit RawRecordStatements(sqlite3* db)
-        : m_reference(prepare(db, "SELECT referencia_gis FROM Tarvolin WHERE nserie = ?")),
+        : m_logger(prepare(db, "SELECT referencia_gis, fecha FROM Tarvolin WHERE nserie = ? "
+                               "LIMIT 1")),
           m_insert(prepare(db, "INSERT INTO Recepcion_Tplus(DT,nserie,nivel,dispersion,estado,"
                                "fecha,telefono,ecurep,referencia_gis) VALUES "
                                "(?,?,?,?,?,?,?,?,?)")),
-          m_stored(prepare(db, "SELECT fecha FROM Tarvolin WHERE nserie = ?")),
-          m_newest(prepare(db, "SELECT fecha FROM Recepcion_Tplus WHERE nserie = ? ORDER BY "
-                               "fecha DESC LIMIT 1")),
           m_update(prepare(db, "UPDATE Tarvolin SET estado = ?, nivel = ?, dispersion = ?, "
-                               "fecha = ? WHERE nserie = ?")) {}
+                               "fecha = ? WHERE nserie = ? AND NOT EXISTS (SELECT 1 FROM "
+                               "Recepcion_Tplus WHERE nserie = ? AND fecha > ?)")) {}
     ~RawRecordStatements() {
-        for (sqlite3_stmt* s : {m_reference, m_insert, m_stored, m_newest, m_update})
+        for (sqlite3_stmt* s : {m_logger, m_insert, m_update})
             sqlite3_finalize(s);
     }
     RawRecordStatements(const RawRecordStatements&) = delete;
     RawRecordStatements& operator=(const RawRecordStatements&) = delete;
 
     void store(int serial, int status, int level, int spread, int day, const char* phone) {
-        sqlite3_bind_int(m_reference, 1, serial);
+        sqlite3_bind_int(m_logger, 1, serial);
         const unsigned char* text = nullptr;
         int length = 0;
-        if (sqlite3_step(m_reference) == SQLITE_ROW) {
-            text = sqlite3_column_text(m_reference, 0);
-            length = sqlite3_column_bytes(m_reference, 0);
+        bool follows = true;
+        if (sqlite3_step(m_logger) == SQLITE_ROW) {
+            text = sqlite3_column_text(m_logger, 0);
+            length = sqlite3_column_bytes(m_logger, 0);
+            follows = sqlite3_column_type(m_logger, 1) == SQLITE_NULL ||
+                      sqlite3_column_int(m_logger, 1) <= day;
         }
         const int values[] = {46000, serial, level, spread, status, day};
         for (int p = 0; p < 6; ++p)
@@ -65,28 +68,21 @@ public:
         sqlite3_bind_int(m_insert, 8, 12);
         sqlite3_bind_text(m_insert, 9, reinterpret_cast<const char*>(text), length,
                           SQLITE_TRANSIENT);
-        sqlite3_reset(m_reference);
+        sqlite3_reset(m_logger);
         sqlite3_step(m_insert);
         sqlite3_reset(m_insert);
-        int newest = 0;
-        for (sqlite3_stmt* s : {m_stored, m_newest}) {
-            sqlite3_bind_int(s, 1, serial);
-            if (sqlite3_step(s) == SQLITE_ROW)
-                newest = sqlite3_column_int(s, 0);
-            sqlite3_reset(s);
-        }
-        const int set[] = {status, level, spread, newest, serial};
-        for (int p = 0; p < 5; ++p)
+        if (!follows)
+            return;
+        const int set[] = {status, level, spread, day, serial, serial, day};
+        for (int p = 0; p < 7; ++p)
             sqlite3_bind_int(m_update, p + 1, set[p]);
         sqlite3_step(m_update);
         sqlite3_reset(m_update);
     }
 
 private:
-    sqlite3_stmt* m_reference;
+    sqlite3_stmt* m_logger;
     sqlite3_stmt* m_insert;
-    sqlite3_stmt* m_stored;
-    sqlite3_stmt* m_newest;
     sqlite3_stmt* m_update;
 };
 

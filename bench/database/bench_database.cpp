@@ -1,5 +1,5 @@
-// Stores readings and makes the analyzer's three lookups per reading (the
-// logger by serial, its stored day, its newest reading day), once through our
+// Stores readings and makes three lookups by serial per reading (the logger,
+// its stored day, its newest reading day), once through our
 // connection layer and once through the raw SQLite C API with the same
 // settings (WAL, busy time-out, every statement committed on its own).
 // Prints both rates and their ratio.
