@@ -80,17 +80,19 @@ void Transaction::rollback() {
     const bool quiet = m_connection.m_quiet;
     m_connection.m_quiet = true;
     if (m_level > 1 && !m_savepoint) {
-        // Its rows stay in the larger transaction, which may then not commit.
+        // Its rows stay in the larger transaction, which may then not commit;
+        // its failed statements are freed when that one is rolled back.
         m_connection.m_uncommittable = true;
     } else if (m_level > 1) {
         if (m_connection.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint(m_level)))
             m_connection.m_uncommittable = false;
         m_connection.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(m_level));
+        m_connection.dropFailedStatements();
     } else {
         m_connection.exec(QStringLiteral("ROLLBACK"));
         m_connection.m_uncommittable = false;
+        m_connection.dropFailedStatements();
     }
-    m_connection.dropFailedStatements();
     m_connection.m_quiet = quiet;
     m_connection.m_transactionDepth = m_level - 1;
 }
