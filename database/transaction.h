@@ -11,8 +11,9 @@ namespace tplus::db {
 // database is met before anything is done.
 //
 // A server refuses the rest of a transaction once a statement of it was
-// refused: such a transaction is never committed (commit throws), so that
-// nothing is lost silently.
+// refused, until a savepoint's rollback takes the refusal back: such a
+// transaction is never committed (commit throws), so that nothing is lost
+// silently.
 class Transaction {
 public:
     // How a transaction opened inside another one keeps its all-or-nothing.
