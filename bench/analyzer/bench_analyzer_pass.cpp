@@ -10,13 +10,13 @@
 // The folder is TPLUS_BENCH_DIR (a folder on the disk of the program
 // directory), else the system's temporary folder.
 #include "analyzer_window.h"
+#include "bench_program_dir.h"
 #include "bench_reports.h"
 #include "case_fold.h"
 #include "connection.h"
 #include "pause.h"
 #include "platform_noise.h"
 #include "program_start.h"
-#include "provisioning.h"
 #include "ratio_table.h"
 #include "vesk_program.h"
 
@@ -25,7 +25,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -50,11 +49,7 @@ std::map<long, double> g_ourPerRecord, g_rawPerRecord; // microseconds, by file 
 // A program directory whose "t+" holds kLoggers loggers.
 class PassFolder {
 public:
-    PassFolder()
-        : m_dir(qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath()) +
-                QStringLiteral("/bench_analyzer_pass-XXXXXX")) {
-        qputenv("TPLUS_HOME", m_dir.path().toLocal8Bit());
-        db::provisionAll({});
+    PassFolder() : m_dir(QStringLiteral("bench_analyzer_pass")) {
         auto c = db::Connection::open(QStringLiteral("t+"));
         c->beginTransaction();
         for (int s = 1; s <= kLoggers; ++s)
@@ -93,7 +88,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    bench::BenchProgramDir m_dir;
     int m_next = 0;
     int m_files = 0;
 };

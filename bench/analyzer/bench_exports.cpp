@@ -8,17 +8,16 @@
 // The folder is TPLUS_BENCH_DIR (a folder on the disk of the program
 // directory), else the system's temporary folder.
 #include "analyzer_settings.h"
+#include "bench_program_dir.h"
 #include "bench_reports.h"
 #include "case_fold.h"
 #include "connection.h"
 #include "logger_exports.h"
 #include "pause.h"
-#include "provisioning.h"
 #include "ratio_table.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -44,10 +43,7 @@ std::map<long, double> g_ours, g_raw; // milliseconds per export, by logger coun
 class ExportFolder {
 public:
     explicit ExportFolder(int loggers)
-        : m_loggers(loggers), m_dir(qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath()) +
-                                    QStringLiteral("/bench_exports-XXXXXX")) {
-        qputenv("TPLUS_HOME", m_dir.path().toLocal8Bit());
-        db::provisionAll({});
+        : m_loggers(loggers), m_dir(QStringLiteral("bench_exports")) {
         QDir(m_dir.path()).mkdir("out");
         sqlite3* db = open();
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -104,7 +100,7 @@ public:
 
 private:
     int m_loggers;
-    QTemporaryDir m_dir;
+    bench::BenchProgramDir m_dir;
     int m_round = 0;
 };
 

@@ -3,6 +3,7 @@
 // each export, in a folder of the disk that holds the program directory
 // (TPLUS_BENCH_DIR, else the system's temporary folder).
 #include "ansi_text_file.h"
+#include "bench_folder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,8 +16,7 @@ using namespace tplus;
 namespace {
 
 QString benchFolder() {
-    const QString base = qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath());
-    static QTemporaryDir dir(base + QStringLiteral("/bench_text_files-XXXXXX"));
+    static QTemporaryDir dir(bench::benchFolder() + QStringLiteral("/bench_text_files-XXXXXX"));
     return dir.path();
 }
 

@@ -8,6 +8,7 @@
 // with the schema's indexes made after the rows. It lives in TPLUS_BENCH_DIR
 // (a folder on the disk of the program directory), else the system's
 // temporary folder.
+#include "bench_program_dir.h"
 #include "connection.h"
 #include "database_session.h"
 #include "day_count.h"
@@ -17,7 +18,6 @@
 #include "pause.h"
 #include "platform_noise.h"
 #include "program_start.h"
-#include "provisioning.h"
 #include "ratio_table.h"
 #include "raw_sqlite.h"
 
@@ -26,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -60,11 +59,7 @@ using bench::run;
 
 class SeededDirectory {
 public:
-    SeededDirectory()
-        : m_dir(qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath()) +
-                QStringLiteral("/bench_desktop_lists-XXXXXX")) {
-        qputenv("TPLUS_HOME", m_dir.path().toLocal8Bit());
-        db::provisionAll({});
+    SeededDirectory() : m_dir(QStringLiteral("bench_desktop_lists")) {
         QElapsedTimer timer;
         timer.start();
         sqlite3* db = open();
@@ -118,7 +113,7 @@ public:
     sqlite3* open() const { return bench::openRaw(m_dir.filePath("t+.mdb")); }
 
 private:
-    QTemporaryDir m_dir;
+    bench::BenchProgramDir m_dir;
 };
 
 SeededDirectory& seeded() {

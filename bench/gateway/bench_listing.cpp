@@ -8,6 +8,7 @@
 // the same syncs through POSIX calls; and their ratio. The files go to a
 // folder of the disk that holds the program directory (TPLUS_BENCH_DIR, else
 // the system's temporary folder).
+#include "bench_folder.h"
 #include "modem_listing.h"
 #include "pause.h"
 #include "program_start.h"
@@ -34,10 +35,6 @@ namespace {
 
 std::map<long, double> g_ours, g_raw; // microseconds per message, by listing size
 
-QString benchFolder() {
-    return qEnvironmentVariable("TPLUS_BENCH_DIR", QDir::tempPath());
-}
-
 QByteArray listingOf(int count) {
     QByteArray bytes = "at+cmgl=\"all\"\r";
     for (int i = 1; i <= count; ++i) {
@@ -60,7 +57,7 @@ void parseListing(benchmark::State& state) {
 BENCHMARK(parseListing)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void recordEveryEntry(benchmark::State& state) {
-    QTemporaryDir dir(benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
+    QTemporaryDir dir(tplus::bench::benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
     ModemListing listing;
     listing.appendReceived(listingOf(static_cast<int>(state.range(0))));
     const ParsedListing parsed = listing.parse();
@@ -85,7 +82,7 @@ void sortingPass(benchmark::State& state) {
     qint64 nanoseconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir(benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
+        QTemporaryDir dir(tplus::bench::benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
         QDir(dir.path()).mkdir(QStringLiteral("histo"));
         state.ResumeTiming();
         QElapsedTimer timer;
@@ -108,7 +105,7 @@ void rawSortingPass(benchmark::State& state) {
     qint64 nanoseconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir(benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
+        QTemporaryDir dir(tplus::bench::benchFolder() + QStringLiteral("/bench_listing-XXXXXX"));
         const std::string folder = dir.path().toStdString() + "/";
         ::mkdir((folder + "histo").c_str(), 0755);
         state.ResumeTiming();
