@@ -285,6 +285,11 @@ bool Connection::reconnectedFor(const QString& sql, const QSqlError& error) {
     if (m_reconnecting || m_transactionDepth > 0 || !rerunnable(sql) ||
         transientOf(error, m_spec) != Transient::LostConnection)
         return false;
+    return reconnectOrSayWhy();
+}
+
+// Opens the connection anew; what stopped it is kept for the refusal.
+bool Connection::reconnectOrSayWhy() {
     try {
         reconnect();
     } catch (const DatabaseError& failure) {
@@ -314,22 +319,15 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
     // Closed by a reconnect that failed, or refused as read-only (a SQLite
     // handle stays so): nothing was sent yet, so open it first (outside a
     // transaction), or say why not.
-    const bool reopen = m_reopenForWrites && m_transactionDepth == 0 && !m_reconnecting;
+    const bool canReopen = m_transactionDepth == 0 && !m_reconnecting;
+    const bool reopen = m_reopenForWrites && canReopen;
     if (reopen)
         m_reopenForWrites = false;
     if (!database().isOpen() || reopen) {
-        m_reconnectFailure.clear();
-        if (m_transactionDepth == 0 && !m_reconnecting) {
-            try {
-                reconnect();
-            } catch (const DatabaseError& failure) {
-                m_reconnectFailure = QString::fromUtf8(failure.what());
-            }
-        } else {
-            m_reconnectFailure =
-                QStringLiteral("No connection to \"%1\" (%2)").arg(m_spec.alias, m_spec.describe());
-        }
-        if (!m_reconnectFailure.isEmpty()) {
+        m_reconnectFailure = canReopen ? QString()
+                                       : QStringLiteral("No connection to \"%1\" (%2)")
+                                             .arg(m_spec.alias, m_spec.describe());
+        if (!canReopen || !reconnectOrSayWhy()) {
             refuse(sql, m_reconnectFailure, Refusal::Unavailable);
             return false;
         }

@@ -138,6 +138,7 @@ private:
     bool openDatabase(QString& why);
     bool reconnectedFor(const QString& sql, const class QSqlError& error);
     QString reasonOf(const class QSqlError& error) const;
+    bool reconnectOrSayWhy();
     bool rerun(const QString& sql, const QVariantList& params, class QSqlQuery*& out);
     // Frees the statements that failed in the transaction just rolled back.
     void dropFailedStatements();
