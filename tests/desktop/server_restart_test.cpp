@@ -10,30 +10,32 @@
 #include "pause.h"
 #include "program_start.h"
 
-#include <QAbstractItemModel>
-
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
 
 namespace {
 
-QStringList listed(MainController& controller) {
-    QStringList references;
-    QAbstractItemModel& model = controller.listedReferences();
-    for (int row = 0; row < model.rowCount(); ++row)
-        references << model.index(row, 0).data().toString();
-    return references;
-}
+// No program is started and no pause waited for; both come back however
+// the case ends.
+class DesktopServerRestart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tplus::setProgramStarter([](const tplus::ProgramStartRequest&) { return true; });
+        tplus::setPauseFunction([](int) {});
+    }
+    void TearDown() override {
+        tplus::setProgramStarter({});
+        tplus::setPauseFunction({});
+    }
+};
 
 } // namespace
 
-TEST(DesktopServerRestart, CommandsFailClearlyWhileTheServerIsAwayAndWorkOnceItIsBack) {
+TEST_F(DesktopServerRestart, CommandsFailClearlyWhileTheServerIsAwayAndWorkOnceItIsBack) {
     tplus::test::PostgresServer server;
     ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
     tplus::test::ProgramDir dir(server);
     tplus::test::MockClock clock{QDateTime(QDate(2009, 12, 1), QTime(10, 0))};
-    tplus::setProgramStarter([](const tplus::ProgramStartRequest&) { return true; });
-    tplus::setPauseFunction([](int) {});
     const QString patrolFile = dir.file("patrol.csv");
     tplus::writeAnsiLines(patrolFile, {QStringLiteral(R"("Riduzuzaror Brenholt V5.2.0")"),
                                        QStringLiteral(R"(04080073,"AA ____ ____","NEW-1",)"
@@ -45,7 +47,7 @@ TEST(DesktopServerRestart, CommandsFailClearlyWhileTheServerIsAwayAndWorkOnceItI
         addLogger(session.fixed(), {1, "A", 0, 1, QDate(2009, 11, 25)});
         MainController controller(session, dialogs, StartParameters::fromArguments({}));
         controller.startUp();
-        ASSERT_EQ(listed(controller), QStringList{"A"});
+        ASSERT_EQ(controller.serialList().items(), QStringList{"A"});
 
         ASSERT_TRUE(server.stop().isEmpty());
         using Command = std::function<void()>;
@@ -77,14 +79,12 @@ TEST(DesktopServerRestart, CommandsFailClearlyWhileTheServerIsAwayAndWorkOnceItI
 
         ASSERT_TRUE(server.start().isEmpty());
         controller.chooseAllTarvolin();
-        EXPECT_EQ(listed(controller), QStringList{"A"});
+        EXPECT_EQ(controller.serialList().items(), QStringList{"A"});
         dialogs.confirmAnswers = {true};
         dialogs.fileAnswers = {patrolFile};
         controller.importFromFile();
-        EXPECT_EQ(listed(controller), QStringList({"A", "NEW-1"}));
+        EXPECT_EQ(controller.serialList().items(), QStringList({"A", "NEW-1"}));
         // The import refused while the server was away left nothing half done.
         EXPECT_EQ(countRows(session.fixed(), "Recepcion_Tplus"), 1);
     }
-    tplus::setProgramStarter({});
-    tplus::setPauseFunction({});
 }
