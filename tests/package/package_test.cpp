@@ -216,6 +216,28 @@ TEST(ServiceUnit, PassesSystemdVerification) {
     EXPECT_TRUE(text.contains("SupplementaryGroups=dialout"));
 }
 
+// The unit keeps the gateway to its program directory, the serial ports and
+// the network: systemd's own rating stays below "medium" exposure.
+TEST(ServiceUnit, IsHardenedBelowMediumExposure) {
+    const QString text = readText(TPLUS_SOURCE_DIR "/packaging/tplus-gateway.service");
+    for (const char* line :
+         {"NoNewPrivileges=yes", "ProtectSystem=strict", "ReadWritePaths=/var/lib/tplus",
+          "ProtectHome=yes", "PrivateTmp=yes", "UMask=0007", "LimitCORE=0"})
+        EXPECT_TRUE(text.split('\n').contains(QString::fromLatin1(line))) << line;
+    if (QStandardPaths::findExecutable("systemd-analyze").isEmpty())
+        GTEST_SKIP() << "systemd-analyze is not on this machine";
+    const CommandResult rated =
+        run("systemd-analyze",
+            {"security", "--offline=yes", TPLUS_SOURCE_DIR "/packaging/tplus-gateway.service"});
+    const QRegularExpressionMatch level =
+        QRegularExpression("Overall exposure level for tplus-gateway.service: ([0-9.]+)")
+            .match(rated.output);
+    if (!level.hasMatch() && rated.output.contains("--offline"))
+        GTEST_SKIP() << "this systemd-analyze cannot rate a unit file offline";
+    ASSERT_TRUE(level.hasMatch()) << rated.output.toStdString();
+    EXPECT_LT(level.captured(1).toDouble(), 5.0) << rated.output.toStdString();
+}
+
 TEST(ServiceUnit, GatewayRunsACycleWithTheUnitsEnvironmentAndEndsOnSigterm) {
     const Unit unit = readUnit();
     ASSERT_EQ(unit.program, "/usr/bin/pellinor");
