@@ -2,6 +2,7 @@
 
 #include "io_error.h"
 #include "line_settings.h"
+#include "secret_file.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -93,6 +94,15 @@ void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath) {
     if (file.line(14) == QLatin1String("si"))
         settings.deleteAfterProcessing = true;
     settings.stayOpen = file.line(16) == QLatin1String("si");
+    // The modem goes on; the mailbox is not read with a password others can read.
+    if (!file.line(22).isEmpty()) {
+        const QString refusal =
+            secretFileRefusal(modemIniPath, QStringLiteral("the mailbox password"));
+        if (!refusal.isEmpty()) {
+            settings.mailbox = {};
+            throw OperationError(refusal);
+        }
+    }
     settings.mailbox.host = file.line(18);
     settings.mailbox.user = file.line(20);
     settings.mailbox.password = file.line(22);

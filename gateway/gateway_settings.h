@@ -40,6 +40,8 @@ void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath);
 // once. Clears the stay-open flag first. Throws IoError "File not found",
 // OperationError "Invalid numeric input" (baud code) or "'x' is not a valid
 // integer value" (check interval); the values read before stay applied.
+// A mailbox password in a file that other users can read is refused
+// (OperationError naming the chmod): the mailbox is then emptied.
 void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath);
 
 // Reads modem_waits.ini when it is there. Throws OperationError naming the

@@ -237,6 +237,51 @@ TEST(GatewaySettingsLoad, FailedLoadLeavesTheCaptionAndAppliesEarlierValues) {
     EXPECT_EQ(test::cycleTimer(cycle, "Timer2").interval(), 300000);
 }
 
+// The mailbox password is used only from a modem.ini that other users cannot
+// read; the modem settings count either way.
+TEST(GatewaySettingsLoad, MailboxPasswordOthersCanReadIsRefused) {
+    using P = QFileDevice;
+    const P::Permissions owner = P::ReadOwner | P::WriteOwner;
+    struct {
+        const char* name;
+        P::Permissions permissions;
+        QString password;
+        bool refused;
+    } const cases[] = {
+        {"owner only", owner, "secret", false},
+        {"owner and group", owner | P::ReadGroup | P::WriteGroup, "secret", false},
+        {"everyone", owner | P::ReadGroup | P::ReadOther, "secret", true},
+        {"everyone, without a password", owner | P::ReadGroup | P::ReadOther, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProgramDir dir(false);
+        dir.writeLines("modem.ini", modemIni(with(10, c.password)));
+        ASSERT_TRUE(QFile::setPermissions(dir.file("modem.ini"), c.permissions));
+        GatewaySettings settings;
+        settings.mailbox = {"old.example", "old", "old-password"};
+        QString refusal;
+        try {
+            loadModemSettings(settings, dir.file("modem.ini"));
+        } catch (const OperationError& error) {
+            refusal = error.text();
+        }
+        EXPECT_EQ(settings.serial.portName, "/dev/ttyUSB1");
+        EXPECT_EQ(settings.checkInterval, 60000);
+        if (c.refused) {
+            EXPECT_TRUE(refusal.contains("chmod o-rwx " + dir.file("modem.ini")))
+                << refusal.toStdString();
+            EXPECT_FALSE(refusal.contains("secret")) << refusal.toStdString();
+            EXPECT_EQ(settings.mailbox.host, "") << "no mailbox is read with it";
+            EXPECT_EQ(settings.mailbox.password, "");
+        } else {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(settings.mailbox.host, "mail.example");
+            EXPECT_EQ(settings.mailbox.password, c.password);
+        }
+    }
+}
+
 struct WaitsCase {
     const char* name;
     QStringList lines; // modem_waits.ini; empty: no file

@@ -1,7 +1,9 @@
+#include "modem_ini.h"
 #include "program_dir_fixture.h"
 
 #include "wait_until.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
@@ -40,17 +42,10 @@ TEST(GatewayProgramMail, TerminationSignalEndsAHungMailExchangeWithinTwoSeconds)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     tplus::test::ProgramDir dir(false);
-    dir.writeLines("modem.ini", {"p", "COM0",
-                                 "b", "3",
-                                 "d", "2",
-                                 "p", "0",
-                                 "s", "1",
-                                 "i", "1000",
-                                 "b", "no",
-                                 "a", "no",
-                                 "h", QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()),
-                                 "u", "ana",
-                                 "c", "Pw-3318-avocet"});
+    dir.writeLines("modem.ini", tplus::test::modemIniLines(
+                                    "COM0", "1000", false,
+                                    QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()), "ana",
+                                    "Pw-3318-avocet"));
     QProcess pellinor;
     pellinor.setProcessChannelMode(QProcess::MergedChannels);
     pellinor.start(QStringLiteral(TPLUS_BIN_DIR "/pellinor"), {});
@@ -68,6 +63,41 @@ TEST(GatewayProgramMail, TerminationSignalEndsAHungMailExchangeWithinTwoSeconds)
     }
     EXPECT_EQ(pellinor.exitStatus(), QProcess::NormalExit) << pellinor.readAll().toStdString();
     EXPECT_EQ(pellinor.exitCode(), 0);
+}
+
+// A modem.ini whose mailbox password any user can read: the program says
+// which chmod mends it, its cycles go on, and the mailbox never sees a login.
+TEST(GatewayProgramMail, ModemIniOthersCanReadIsRefusedAndTheMailboxNeverContacted) {
+    QTcpServer mailbox;
+    ASSERT_TRUE(mailbox.listen(QHostAddress::LocalHost));
+    tplus::test::ProgramDir dir(false);
+    dir.writeLines("modem.ini", tplus::test::modemIniLines(
+                                    "COM0", "1000", false,
+                                    QStringLiteral("127.0.0.1:%1").arg(mailbox.serverPort()), "ana",
+                                    "Pw-5120-godwit"));
+    ASSERT_TRUE(QFile::setPermissions(dir.file("modem.ini"), QFile::ReadOwner | QFile::WriteOwner |
+                                                                 QFile::ReadGroup |
+                                                                 QFile::ReadOther));
+    QProcess pellinor;
+    pellinor.setProcessChannelMode(QProcess::MergedChannels);
+    pellinor.start(QStringLiteral(TPLUS_BIN_DIR "/pellinor"), {});
+    ASSERT_TRUE(pellinor.waitForStarted(5000)) << pellinor.errorString().toStdString();
+    QByteArray output;
+    // A whole cycle, mail step included, has run once the status file is there.
+    const bool cycled = tplus::test::waitUntil(
+        [&] {
+            output += pellinor.readAll();
+            return QFile::exists(dir.file("pellinor-status.json"));
+        },
+        60000);
+    ::kill(static_cast<pid_t>(pellinor.processId()), SIGTERM);
+    pellinor.waitForFinished(10000);
+    output += pellinor.readAll();
+    EXPECT_TRUE(cycled) << output.toStdString();
+    EXPECT_TRUE(output.contains("chmod o-rwx " + QFile::encodeName(dir.file("modem.ini"))))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains("Pw-5120-godwit"));
+    EXPECT_FALSE(mailbox.hasPendingConnections()) << "the mailbox was contacted";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "provisioning.h"
 #include "shared_postgres.h"
 
+#include <QFile>
+
 #include <stdexcept>
 
 namespace tplus::test {
@@ -65,6 +67,9 @@ ProgramDir::~ProgramDir() {
 
 void ProgramDir::writeLines(const QString& name, const QStringList& lines) const {
     writeAnsiLines(file(name), lines);
+    // Kept as a site keeps them: the programs refuse a password others can read.
+    if (name == QLatin1String("modem.ini") || name == QLatin1String("databases.ini"))
+        QFile::setPermissions(file(name), QFile::permissions(file(name)) & ~QFileDevice::ReadOther);
 }
 
 std::unique_ptr<db::Connection> ProgramDir::open(const QString& alias) const {

@@ -29,7 +29,8 @@ public:
 
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
-    // Writes a text file (CR LF after every line) in the directory.
+    // Writes a text file (CR LF after every line) in the directory;
+    // modem.ini and databases.ini unreadable for others.
     void writeLines(const QString& name, const QStringList& lines) const;
     std::unique_ptr<db::Connection> open(const QString& alias = QStringLiteral("t+")) const;
 

@@ -1,0 +1,17 @@
+#include "secret_file.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tplus {
+
+QString secretFileRefusal(const QString& path, const QString& secret) {
+    if (!QFile::exists(path) || !(QFile::permissions(path) & QFileDevice::ReadOther))
+        return QString();
+    const QString file = QDir::toNativeSeparators(path);
+    return QStringLiteral("%1 holds %2 and other users can read it: it was not used. Make it "
+                          "unreadable for others (chmod o-rwx %1)")
+        .arg(file, secret);
+}
+
+} // namespace tplus
