@@ -2,11 +2,14 @@
 
 #include "ansi_text_file.h"
 #include "program_directory.h"
+#include "secret_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace tplus::db {
 
@@ -27,15 +30,34 @@ QString aliasFilePath() {
 
 // A password is a secret only in a file that others cannot read.
 QString passwordFileRefusal(const QString& alias) {
-    const QString path = aliasFilePath();
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (!(QFile::permissions(path) & others))
-        return QString();
-    return QStringLiteral("databases.ini holds a password for \"%1\" and other users can read it: "
-                          "%2 was not used. Make it readable by its owner only (chmod 600 %2), "
-                          "or take the password out and put it in the PostgreSQL password "
-                          "file (~/.pgpass)")
-        .arg(alias, QDir::toNativeSeparators(path));
+    const QString refusal =
+        secretFileRefusal(aliasFilePath(), QStringLiteral("a password for \"%1\"").arg(alias));
+    if (refusal.isEmpty())
+        return refusal;
+    return refusal + QStringLiteral(", or take the password out and put it in the PostgreSQL "
+                                    "password file (~/.pgpass)");
+}
+
+// The URL's sslmode and sslrootcert go to libpq as they stand; anything
+// else in its query is refused rather than silently dropped.
+QString connectOptionsOf(const QString& alias, const QUrl& url, QString& options) {
+    static const QStringList modes = {"disable", "allow",     "prefer",
+                                      "require", "verify-ca", "verify-full"};
+    // The driver pastes the options into libpq's "key=value" line.
+    static const QRegularExpression plain(QStringLiteral("^[^\\s'\\\\;]+$"));
+    QStringList parts;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        const bool known = key == QLatin1String("sslmode") || key == QLatin1String("sslrootcert");
+        if (!known || !plain.match(value).hasMatch() ||
+            (key == QLatin1String("sslmode") && !modes.contains(value)))
+            return QStringLiteral("databases.ini: the entry for \"%1\" has \"%2=%3\", which is "
+                                  "not used: only sslmode (%4) and sslrootcert=FILE may follow "
+                                  "the \"?\"")
+                .arg(alias, key, value, modes.join(QStringLiteral(", ")));
+        parts << key + QLatin1Char('=') + value;
+    }
+    options = parts.join(QLatin1Char(';'));
+    return QString();
 }
 
 ConnectionSpec fromTarget(const QString& alias, const QString& target) {
@@ -50,7 +72,8 @@ ConnectionSpec fromTarget(const QString& alias, const QString& target) {
         spec.user = url.userName(QUrl::FullyDecoded);
         spec.password = url.password(QUrl::FullyDecoded);
         spec.databaseName = url.path(QUrl::FullyDecoded).mid(1);
-        if (!spec.password.isEmpty())
+        spec.refusal = connectOptionsOf(alias, url, spec.connectOptions);
+        if (spec.refusal.isEmpty() && !spec.password.isEmpty())
             spec.refusal = passwordFileRefusal(alias);
         return spec;
     }

@@ -8,9 +8,10 @@ namespace tplus::db {
 // directory may point an alias at another file or at a PostgreSQL server:
 //   t+=/srv/tplus/t+.mdb
 //   t+it=postgresql://user@127.0.0.1:5432/tplusit
+//   t+=postgresql://user@db.example.org/tplus?sslmode=verify-full
 // An entry without a password leaves it to the PostgreSQL password file
 // (~/.pgpass or PGPASSFILE). An entry with one ("user:password@") is only
-// used while databases.ini is readable by its owner alone.
+// used while other users (outside the file's group) cannot read databases.ini.
 struct ConnectionSpec {
     QString alias;
     QString driver;       // "QSQLITE" or "QPSQL"
@@ -19,6 +20,9 @@ struct ConnectionSpec {
     int port = 0;
     QString user;
     QString password;
+    // libpq options from the URL's query, "sslmode=verify-full" and
+    // "sslrootcert=FILE" only, joined by ";" as the driver takes them.
+    QString connectOptions;
     // Set when the entry must not be used, saying why (never the password).
     QString refusal;
 

@@ -209,7 +209,10 @@ std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
             db.setPort(spec.port);
             db.setUserName(spec.user);
             db.setPassword(spec.password);
-            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+            QString options = QStringLiteral("connect_timeout=10");
+            if (!spec.connectOptions.isEmpty())
+                options += QLatin1Char(';') + spec.connectOptions;
+            db.setConnectOptions(options);
         }
     }
     QString why;

@@ -1,5 +1,6 @@
 // Passwords of a PostgreSQL alias: the password file when databases.ini has
-// none, a password in databases.ini only while nobody else can read it, and
+// none, a password in databases.ini only while no user outside its group can
+// read it, and
 // the password in no message.
 #include "connection.h"
 #include "expected_problems.h"
@@ -81,8 +82,10 @@ TEST(DatabasePasswords, PasswordFileOrAPrivateDatabasesIni) {
          "no password supplied"},
         {"a password in a databases.ini of its owner only", Where::DatabasesIni, kPassword,
          kOwnerOnly, true, ""},
+        {"a password in a databases.ini its group can read", Where::DatabasesIni, kPassword,
+         kOwnerOnly | QFile::ReadGroup, true, ""},
         {"a password in a databases.ini others can read", Where::DatabasesIni, kPassword, kEveryone,
-         false, "chmod 600"},
+         false, "chmod o-rwx"},
         {"a wrong password in a private databases.ini", Where::DatabasesIni, wrong, kOwnerOnly,
          false, "password authentication failed"},
     };
@@ -158,4 +161,49 @@ TEST(DatabasePasswords, ProvisioningRefusesAReadableIniWithoutShowingThePassword
     EXPECT_EQ(madeStatus, 0) << made.toStdString();
     EXPECT_TRUE(made.contains("created")) << made.toStdString();
     EXPECT_FALSE(made.contains(kPassword)) << made.toStdString();
+}
+
+// libpq's sslmode (and sslrootcert) pass from the URL to the server's
+// connection; anything else after the "?" is refused, not dropped. The
+// test's server has no TLS, so a mode that insists on it must fail there.
+TEST(DatabaseUrlOptions, SslModeReachesTheConnection) {
+    test::FreshPostgresDatabase database(kRole);
+    QTemporaryDir home;
+    const QString passFile = home.filePath("pgpass");
+    writeFile(passFile,
+              QStringLiteral("127.0.0.1:%1:%2:%3:%4\n")
+                  .arg(database.port())
+                  .arg(database.name(), kRole, kPassword)
+                  .toLocal8Bit(),
+              kOwnerOnly);
+    EnvironmentValue passEnv("PGPASSFILE", passFile);
+    struct {
+        const char* query;
+        bool opens;
+        const char* messageHas;
+    } const cases[] = {
+        {"?sslmode=disable", true, ""},
+        {"?sslmode=prefer", true, ""},
+        {"?sslmode=require", false, "SSL"},
+        {"?sslmode=verify-full&sslrootcert=/nonexistent/root.crt", false, "SSL was required"},
+        {"?sslmode=sometimes", false, "only sslmode"},
+        {"?sslmode=disable%20host=elsewhere", false, "only sslmode"},
+        {"?options=-c%20search_path=evil", false, "\"options=-c search_path=evil\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        test::ProgramDir dir(false);
+        writeFile(dir.file("databases.ini"),
+                  ("t+=" + database.url(kRole) + c.query + "\r\n").toLocal8Bit(), kEveryone);
+        test::ExpectedProblems problems;
+        QString refusal;
+        try {
+            auto connection = db::Connection::open(QStringLiteral("t+"));
+            EXPECT_EQ(connection->scalar("SELECT current_user").toString(), kRole);
+        } catch (const db::DatabaseError& error) {
+            refusal = error.text();
+        }
+        EXPECT_EQ(refusal.isEmpty(), c.opens) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.messageHas)) << refusal.toStdString();
+    }
 }
