@@ -150,30 +150,83 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
         tls.authorityFiles << mailSettings.certificateFile;
     if (!mailSettings.certificateSha256.isEmpty())
         tls.pinnedSha256 = mailSettings.certificateSha256;
+    tls.plainLogin = tls.plainLogin || mailSettings.plainLogin;
     auto limit = std::make_shared<MailExchangeLimit>();
     limit->startAllowing(std::chrono::seconds(m_exchangeSeconds));
     auto client = std::make_shared<MailPop3Client>(tls, limit);
 
     // What the worker fetched; read here once it has ended or was given up.
+    // A mail not retrieved (over a bound, or left for the next cycle) has
+    // no message, but its id still counts as listed.
     struct Fetched {
         int number = 0;
         QString uniqueId;
         std::optional<MailMessage> message;
     };
+    struct Refused {
+        QString key;
+        QString reason; // empty: refused in an earlier cycle, already told
+    };
     struct Exchange {
         std::mutex mutex;
         QList<Fetched> fetched;
+        QList<Refused> refused;
+        bool deferred = false;
         std::optional<MailError> error;
     };
     auto exchange = std::make_shared<Exchange>();
-    const bool ended = runBounded(limit, [client, exchange, mailbox] {
+    const MailBounds bounds{mailSettings.sizeLimit, m_refusedKeys};
+    const bool ended = runBounded(limit, [client, exchange, mailbox, bounds] {
+        const auto keep = [&](Fetched item, std::optional<Refused> refused = {}) {
+            const std::lock_guard<std::mutex> lock(exchange->mutex);
+            exchange->fetched.append(std::move(item));
+            if (refused)
+                exchange->refused.append(*refused);
+        };
         try {
             client->open(mailbox.host, mailbox.user, mailbox.password);
             const int count = client->count();
+            qint64 kept = 0;
             for (int number = 1; number <= count; ++number) {
-                Fetched item{number, client->uniqueId(number), client->retrieve(number)};
-                const std::lock_guard<std::mutex> lock(exchange->mutex);
-                exchange->fetched.append(std::move(item));
+                const QString uniqueId = client->uniqueId(number);
+                const qint64 size = client->listedSize(number);
+                const QString key =
+                    uniqueId.isEmpty() ? QStringLiteral("#%1/%2").arg(number).arg(size) : uniqueId;
+                if (bounds.refusedBefore.contains(key)) {
+                    keep({number, uniqueId, std::nullopt}, Refused{key, QString()});
+                    continue;
+                }
+                if (size > bounds.sizeLimit) {
+                    keep({number, uniqueId, std::nullopt},
+                         Refused{key, QStringLiteral("%1 bytes, above the size limit of %2 bytes "
+                                                     "(\"size limit\" in mail.ini)")
+                                          .arg(size)
+                                          .arg(bounds.sizeLimit)});
+                    continue;
+                }
+                // Data e-mails are kept for the sorting pass: past the
+                // budget the rest wait for the next cycle.
+                if (kept > bounds.cycleBudget()) {
+                    keep({number, uniqueId, std::nullopt});
+                    const std::lock_guard<std::mutex> lock(exchange->mutex);
+                    exchange->deferred = true;
+                    continue;
+                }
+                std::optional<MailMessage> message;
+                try {
+                    message = client->retrieve(number, bounds.sizeLimit + bounds.sizeLimit / 16);
+                } catch (const MailRefusal& refusal) {
+                    keep({number, uniqueId, std::nullopt}, Refused{key, refusal.text()});
+                    // A retrieval cut short closed the line: a new one for the rest.
+                    if (!client->isOpen())
+                        client->open(mailbox.host, mailbox.user, mailbox.password);
+                    continue;
+                }
+                if (message && !isDataMailSubject(message->subject))
+                    message->body.clear(); // never used: not held through the cycle
+                else if (message)
+                    kept += message->body.size() * qsizetype(sizeof(QChar));
+                keep({number, uniqueId, std::move(message)});
             }
         } catch (const MailError& error) {
             client->abandon();
@@ -183,10 +236,14 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
     });
 
     QList<Fetched> fetched;
+    QList<Refused> refused;
+    bool deferred = false;
     std::optional<MailError> failure;
     {
         const std::lock_guard<std::mutex> lock(exchange->mutex);
         fetched = exchange->fetched;
+        refused = exchange->refused;
+        deferred = exchange->deferred;
         failure = exchange->error;
     }
     if (!ended && !failure)
@@ -196,6 +253,21 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
                 : MailError(
                       QStringLiteral("POP3 exchange took longer than %1 s").arg(m_exchangeSeconds),
                       MailError::Reason::NoAnswerInTime);
+
+    // Told once: a mail refused stays on the server and is not retrieved
+    // again while it is there.
+    QSet<QString> refusedNow = failure ? m_refusedKeys : QSet<QString>();
+    for (const Refused& item : refused) {
+        refusedNow.insert(item.key);
+        if (!item.reason.isEmpty())
+            qCWarning(lcMail).noquote()
+                << "mail" << item.key << "from" << mailbox.host
+                << "left on the server and not retrieved again:" << item.reason;
+    }
+    m_refusedKeys = refusedNow;
+    if (deferred)
+        qCInfo(lcMail).noquote() << "the cycle's share of mail is full; the rest of" << mailbox.host
+                                 << "waits for the next cycle";
 
     for (const Fetched& item : fetched) {
         if (!item.uniqueId.isEmpty())

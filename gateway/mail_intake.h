@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -14,7 +15,9 @@
 namespace tplus::gateway {
 
 // The check cycle's mail step: every data e-mail of the mailbox becomes an
-// unread entry of the modem listing. The exchange stays open through the
+// unread entry of the modem listing. A mail larger than "size limit" of
+// mail.ini is not retrieved; one whose MIME structure is beyond the parser's
+// bound is not taken apart: both stay on the server, told once. The exchange stays open through the
 // sorting pass; only e-mails whose files were written are deleted. The
 // exchange runs on a worker thread, bounded by the "timeout" of mail.ini,
 // while the calling thread goes on handling its events; the program's end
@@ -50,6 +53,13 @@ private:
         int number = 0;
         QString uniqueId;
     };
+    // What a cycle may take from the server.
+    struct MailBounds {
+        qint64 sizeLimit = 0;        // of one mail, from mail.ini
+        QSet<QString> refusedBefore; // mails refused earlier, not retrieved again
+        // The text of data e-mails held through one cycle.
+        qint64 cycleBudget() const { return 16 * sizeLimit; }
+    };
     QString sortedIdsPath() const;
     void showStaging(const QString& text) const;
     MailSettings settings() const;
@@ -63,9 +73,10 @@ private:
     std::shared_ptr<MailPop3Client> m_client;
     std::shared_ptr<MailExchangeLimit> m_limit;
     int m_exchangeSeconds = 60;
-    QList<Held> m_listed;       // data e-mails whose lines went into this listing
-    QList<Held> m_sortedBefore; // data e-mails an earlier pass already sorted
-    QStringList m_serverIds;    // every unique id the server listed
+    QList<Held> m_listed;        // data e-mails whose lines went into this listing
+    QList<Held> m_sortedBefore;  // data e-mails an earlier pass already sorted
+    QStringList m_serverIds;     // every unique id the server listed
+    QSet<QString> m_refusedKeys; // mails over a bound, still on the server
     std::function<void(const QString&)> m_staging;
     Counts m_counts;
 };

@@ -2,6 +2,8 @@
 
 #include <vmime/vmime.hpp>
 
+#include <string_view>
+
 namespace tplus::gateway {
 
 namespace {
@@ -54,9 +56,36 @@ MailMessage decodeMessage(const vmime::message& message) {
     return decoded;
 }
 
+// The next "multipart" from `from` on, in any letter case.
+size_t findMultipart(std::string_view text, size_t from) {
+    static constexpr std::string_view word = "multipart";
+    for (size_t at = text.find_first_of("mM", from); at != std::string_view::npos;
+         at = text.find_first_of("mM", at + 1)) {
+        if (text.size() - at < word.size())
+            return std::string_view::npos;
+        bool same = true;
+        for (size_t i = 1; i < word.size() && same; ++i)
+            same = (text[at + i] | 0x20) == word[i];
+        if (same)
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 MailMessage decodeMailMessage(const std::string& raw) {
+    // Every multipart part declares its type in plain text (a header value
+    // is never encoded), so the count bounds the nesting, folded headers and
+    // odd letter case included.
+    int multipartNames = 0;
+    const std::string_view text(raw);
+    for (size_t at = 0; (at = findMultipart(text, at)) != std::string_view::npos; ++at)
+        if (++multipartNames > kMostMultipartNames)
+            throw MailRefusal(
+                QStringLiteral("its MIME structure names \"multipart\" more than %1 times "
+                               "(parts nested or repeated beyond the bound)")
+                    .arg(kMostMultipartNames));
     vmime::message parsed;
     parsed.parse(raw);
     return decodeMessage(parsed);

@@ -5,6 +5,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <vmime/net/pop3/POP3Connection.hpp>
+#include <vmime/net/pop3/POP3Store.hpp>
 #include <vmime/platforms/posix/posixHandler.hpp>
 #include <vmime/security/cert/certificateException.hpp>
 #include <vmime/security/cert/certificateNotTrustedException.hpp>
@@ -21,6 +23,7 @@ namespace tplus::gateway {
 namespace {
 
 constexpr int kPop3Port = 110;
+constexpr int kPop3sPort = 995;
 
 void initPlatform() {
     static std::once_flag once;
@@ -105,8 +108,33 @@ private:
     QByteArray m_pinned;
 };
 
+// Takes what the server sends up to a bound, then gives up the retrieval.
+class BoundedOutput : public vmime::utility::outputStream {
+public:
+    BoundedOutput(std::string& out, qint64 most) : m_out(out), m_most(most) {}
+    void flush() override {}
+    bool overflowed() const { return m_overflowed; }
+
+protected:
+    void writeImpl(const vmime::byte_t* const data, const size_t count) override {
+        if (static_cast<qint64>(m_out.size() + count) > m_most) {
+            m_overflowed = true;
+            throw std::length_error("message larger than its bound");
+        }
+        m_out.append(reinterpret_cast<const char*>(data), count);
+    }
+
+private:
+    std::string& m_out;
+    qint64 m_most;
+    bool m_overflowed = false;
+};
+
 MailError::Reason reasonOf(const std::exception& error, const MailExchangeLimit* limit) {
     using Reason = MailError::Reason;
+    if (const auto* refused = dynamic_cast<const vmime::exceptions::command_error*>(&error);
+        refused && refused->command() == "STLS")
+        return Reason::TlsRefused;
     if (dynamic_cast<const vmime::security::cert::certificateException*>(&error))
         return Reason::CertificateNotTrusted;
     if (dynamic_cast<const vmime::exceptions::authentication_error*>(&error) ||
@@ -149,6 +177,9 @@ QString MailError::reasonText() const {
         return QStringLiteral("server unreachable");
     case Reason::NoAnswerInTime:
         return QStringLiteral("no answer in time");
+    case Reason::TlsRefused:
+        return QStringLiteral("the server refused TLS (STLS), so the login was not sent; "
+                              "\"plain login = yes\" in mail.ini allows a login without TLS");
     case Reason::Ended:
         return QStringLiteral("ended with the program");
     case Reason::Other:
@@ -189,14 +220,18 @@ void MailPop3Client::open(const QString& hostAndPort, const QString& user,
     try {
         session->session = vmime::net::session::create();
         vmime::propertySet& properties = session->session->getProperties();
-        properties["store.pop3.options.sasl"] = false;
-        properties["store.pop3.options.apop"] = false;
-        properties["store.pop3.connection.tls"] = true;
-        properties["store.pop3.connection.tls.required"] = false;
-        properties["store.pop3.auth.username"] = user.toStdString();
-        properties["store.pop3.auth.password"] = password.toStdString();
+        // Port 995 speaks TLS from the first byte; any other needs STLS
+        // before the login, unless a plain login is allowed.
+        const std::string scheme = port == kPop3sPort ? "pop3s" : "pop3";
+        const std::string prefix = "store." + scheme + ".";
+        properties[prefix + "options.sasl"] = false;
+        properties[prefix + "options.apop"] = false;
+        properties[prefix + "connection.tls"] = true;
+        properties[prefix + "connection.tls.required"] = !m_tls.plainLogin;
+        properties[prefix + "auth.username"] = user.toStdString();
+        properties[prefix + "auth.password"] = password.toStdString();
 
-        const vmime::utility::url url("pop3", host.toStdString(), port);
+        const vmime::utility::url url(scheme, host.toStdString(), port);
         session->store = session->session->getStore(url);
         if (m_limit)
             session->store->setTimeoutHandlerFactory(
@@ -226,7 +261,9 @@ void MailPop3Client::open(const QString& hostAndPort, const QString& user,
         if (count > 0) {
             session->messages =
                 session->folder->getMessages(vmime::net::messageSet::byNumber(1, count));
-            session->folder->fetchMessages(session->messages, vmime::net::fetchAttributes::UID);
+            session->folder->fetchMessages(session->messages,
+                                           vmime::net::fetchAttributes::UID |
+                                               vmime::net::fetchAttributes::SIZE);
         }
     } catch (const std::exception& error) {
         const QString text =
@@ -253,25 +290,51 @@ QString MailPop3Client::uniqueId(int number) const {
     return QString::fromStdString(m_session->messages[number - 1]->getUID());
 }
 
-std::optional<MailMessage> MailPop3Client::retrieve(int number) {
+qint64 MailPop3Client::listedSize(int number) const {
+    if (!m_session || number < 1 || number > count())
+        return 0;
+    return static_cast<qint64>(m_session->messages[number - 1]->getSize());
+}
+
+std::optional<MailMessage> MailPop3Client::retrieve(int number, qint64 mostBytes) {
     if (!m_session)
         throw MailError(QStringLiteral("POP3: no exchange open"));
     if (number < 1 || number > count())
         return std::nullopt;
+    std::string raw;
+    BoundedOutput out(raw, mostBytes);
     try {
-        std::string raw;
-        vmime::utility::outputStreamStringAdapter out(raw);
         m_session->messages[number - 1]->extract(out);
-        return decodeMailMessage(raw);
     } catch (const vmime::exceptions::command_error& error) {
         // The server answered -ERR for this message: skip it.
         qCWarning(lcMail).noquote()
             << "message" << number << "not delivered:" << m_session->describe(error);
         return std::nullopt;
     } catch (const std::exception& error) {
+        if (out.overflowed()) {
+            // The rest of the message is still coming: cut the line rather
+            // than let the library read it as the answer to RSET or QUIT.
+            if (auto pop3 =
+                    std::dynamic_pointer_cast<vmime::net::pop3::POP3Store>(m_session->store))
+                if (auto connection = pop3->getConnection())
+                    if (auto socket = connection->getSocket())
+                        socket->disconnect();
+            abandon();
+            throw MailRefusal(QStringLiteral("the server sent more than %1 bytes for it, "
+                                             "beyond the size limit")
+                                  .arg(mostBytes));
+        }
         throw MailError(
             QStringLiteral("POP3 RETR %1: %2").arg(number).arg(m_session->describe(error)),
             reasonOf(error, m_limit.get()));
+    }
+    try {
+        return decodeMailMessage(raw);
+    } catch (const MailRefusal&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw MailRefusal(QStringLiteral("its MIME text cannot be parsed: %1")
+                              .arg(QString::fromLocal8Bit(error.what())));
     }
 }
 

@@ -23,7 +23,8 @@ public:
         LoginRefused,
         ServerUnreachable,
         NoAnswerInTime,
-        Ended, // the program is ending
+        TlsRefused, // the server does not do STLS, and the login needs it
+        Ended,      // the program is ending
         Other,
     };
     explicit MailError(const QString& text, Reason reason = Reason::Other)
@@ -63,10 +64,13 @@ struct MailTlsOptions {
     QStringList authorityFiles;
     // SHA-256 (lower-case hex) of a server certificate trusted as it is.
     QByteArray pinnedSha256;
+    // A login without TLS where the server refuses STLS; off, such a server
+    // is left before the user name is sent.
+    bool plainLogin = false;
 };
 
-// A POP3 exchange on VMime: user name and password login, STLS when the
-// server offers it, retrieval with MIME decoding, deletion marks and QUIT.
+// A POP3 exchange on VMime: STLS (or POP3S on port 995) before the user name
+// and password login, retrieval with MIME decoding, deletion marks and QUIT.
 class MailPop3Client {
 public:
     explicit MailPop3Client(MailTlsOptions tls = {},
@@ -82,8 +86,13 @@ public:
     // The server's unique id of message number (1-based); empty when the
     // server keeps none.
     QString uniqueId(int number) const;
-    // The message, or nothing when the server does not deliver it.
-    std::optional<MailMessage> retrieve(int number);
+    // The size the server listed for message number, in bytes.
+    qint64 listedSize(int number) const;
+    // The message, or nothing when the server does not deliver it. Throws
+    // MailRefusal when the server sends more than mostBytes or the message
+    // is beyond the parser's bound; the exchange is then closed, as the
+    // rest of the message is still on the line.
+    std::optional<MailMessage> retrieve(int number, qint64 mostBytes);
     void markDeleted(int number);
     // Ends the exchange; the marked messages are then deleted by the server.
     void quit();

@@ -8,6 +8,15 @@
 
 namespace tplus::gateway {
 
+namespace {
+
+// A data e-mail is well under a kilobyte; above the largest, one mail
+// would hold a cycle's memory.
+constexpr qint64 kSmallestSizeLimit = 1024;
+constexpr qint64 kLargestSizeLimit = 64 * 1024 * 1024;
+
+} // namespace
+
 MailSettings loadMailSettings(const QString& path) {
     MailSettings settings;
     if (!QFileInfo::exists(path))
@@ -52,6 +61,22 @@ MailSettings loadMailSettings(const QString& path) {
                 settings.certificateSha256 = hex.toLatin1();
             else
                 problem(QStringLiteral("not a SHA-256 fingerprint (64 hexadecimal digits)"));
+        } else if (name == QLatin1String("size limit")) {
+            bool ok = false;
+            const qint64 bytes = value.toLongLong(&ok);
+            if (ok && bytes >= kSmallestSizeLimit && bytes <= kLargestSizeLimit)
+                settings.sizeLimit = bytes;
+            else
+                problem(QStringLiteral("not a number of bytes from %1 to %2")
+                            .arg(kSmallestSizeLimit)
+                            .arg(kLargestSizeLimit));
+        } else if (name == QLatin1String("plain login")) {
+            if (value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+                settings.plainLogin = true;
+            else if (value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
+                settings.plainLogin = false;
+            else
+                problem(QStringLiteral("not yes or no"));
         } else {
             problem(QStringLiteral("unknown setting"));
         }

@@ -15,8 +15,13 @@ namespace tplus::gateway {
 //                         trusted besides the system's authorities
 //   fingerprint = HEX     SHA-256 of the server certificate trusted as it is
 //                         (colons and case do not matter)
+//   size limit = 1048576  bytes: a larger mail is not retrieved
+//   plain login = no      "yes": log in without TLS where the server has
+//                         none (a server on the same machine only)
 struct MailSettings {
     int exchangeSeconds = 60;
+    qint64 sizeLimit = 1048576;
+    bool plainLogin = false;
     QString certificateFile;
     QByteArray certificateSha256; // lower-case hex, 64 digits, or empty
     // What could not be used, each naming the file, line and value.

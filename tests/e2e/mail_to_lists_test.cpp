@@ -16,6 +16,7 @@ using EndToEndMail = AnalyzerRoadOnBothEngines;
 TEST_P(EndToEndMail, DataMailReachesTheDatabaseAndLeavesTheServer) {
     Pop3TestServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    test::allowPlainLogin(dir.path());
     // The repeater's report behind the GPRS envelope, then an ordinary mail.
     server.addMessage(rawMail("**Dunmorel GPRS SMS Data**",
                               "GPRS0001+34600111222*0001_ABCDEFG"

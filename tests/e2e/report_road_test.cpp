@@ -86,6 +86,7 @@ TEST_P(ReportRoad, SmsAndMailReachListsMapHistoryPagesAndThePatrolReport) {
     // 6 March; and a mail that is not a report.
     Pop3TestServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    test::allowPlainLogin(dir.path());
     server.addMessage(rawMail("**Dunmorel GPRS SMS Data**",
                               "GPRS0001+34600000034*0001_ABCDEFG"
                               "vesk0034,01,00D1E1001E054D4C0803060A00"));

@@ -5,6 +5,7 @@
 #include "analyzer_road.h"
 #include "fault_counts.h"
 #include "mail_intake.h"
+#include "modem_simulator.h"
 #include "pop3_test_server.h"
 #include "qt_serial_port.h"
 #include "unwritable_path.h"
@@ -22,6 +23,8 @@ QByteArray dataMail(int serial) {
 
 class MailFaults : public AnalyzerRoad {
 protected:
+    MailFaults() { allowPlainLogin(dir.path()); } // no test server here does TLS
+
     // One cycle without modem on this mailbox, then the analyzer's pass.
     void mailCycle(const QString& hostAndPort, const QString& user, const QString& password) {
         gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
@@ -83,6 +86,66 @@ TEST_F(MailFaults, MailSortedIntoAnUnwritableFolderStaysOnTheServer) {
     mailCycle(server.hostAndPort(), server.user(), server.password());
     expectStoredOnce(2);
     EXPECT_TRUE(server.messages().isEmpty());
+}
+
+// The peak resident memory since resetPeakMemory(), in bytes.
+qint64 peakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+void resetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A mail nested 5,000 levels deep and one of 100 MB among SMS and data mails:
+// the gateway lives, holds little memory, and stores everything else once;
+// the two stay on the server.
+TEST_F(MailFaults, HostileMailsLeaveTheRestStoredAndTheMemoryBounded) {
+    tools::ModemSimulator sim(dir.file("sim"));
+    QDir(dir.path()).mkpath("sim");
+    ASSERT_TRUE(sim.start(unreadReports(801, 2))) << sim.errorString().toStdString();
+    Pop3TestServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    server.addMessage(nestedMail(5000, "**Dunmorel GPRS SMS Data**",
+                                 "GPRS0001+34600000012*0001_ABCDEFG" + loggerReport(811)));
+    QByteArray big = "GPRS0001+34600000012*0001_ABCDEFG" + loggerReport(812) + "\r\n";
+    const QByteArray line = QByteArray(998, 'x') + "\r\n";
+    big.reserve(100 * 1024 * 1024 + line.size());
+    while (big.size() < 100 * 1024 * 1024)
+        big += line;
+    server.addMessage(rawMail("**Dunmorel GPRS SMS Data**", big));
+    big = QByteArray();
+    server.addMessage(dataMail(813));
+    server.addMessage(dataMail(814));
+
+    for (int round = 0; round < 2; ++round) {
+        resetPeakMemory();
+        const qint64 before = peakMemory();
+        gateway::CheckCycle cycle(gateway::QtSerialPort::factory(), fastTimings());
+        gateway::MailIntake intake;
+        cycle.setMailStep(&intake);
+        gateway::GatewaySettings settings;
+        settings.serial.portName = sim.devicePath();
+        settings.deleteAfterProcessing = true;
+        settings.waits.listingEndMs = 0;
+        settings.mailbox = {server.hostAndPort(), server.user(), server.password()};
+        ASSERT_TRUE(runOneCycle(cycle, settings, 40000)) << round;
+        const qint64 grown = peakMemory() - before;
+        ASSERT_GT(before, 0) << "no peak memory from /proc";
+        RecordProperty("peak_growth_bytes_round_" + std::to_string(round), std::to_string(grown));
+        EXPECT_LT(grown, 48 * 1024 * 1024) << "round " << round << ": " << grown << " bytes";
+        ASSERT_TRUE(analyzerPassOver(dir.path())) << filesLeft().toStdString();
+    }
+    sim.stop();
+    expectStoredOnce(4);
+    EXPECT_EQ(server.messages().size(), 2);
 }
 
 class MailBrokenMidRetrieval : public MailFaults, public ::testing::WithParamInterface<int> {};

@@ -31,6 +31,7 @@ protected:
         });
         setErrorHandler([this](const QString& text) { m_errors.append(text); });
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
+        test::allowPlainLogin(m_home.path());
         m_server.addMessage(rawMail("**Dunmorel GPRS SMS Data**",
                                     "GPRS0001+34600111222*0001_ABCDEFGvesk00123456 0102"));
 

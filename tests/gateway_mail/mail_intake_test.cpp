@@ -5,6 +5,7 @@
 #include "pop3_test_server.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
+#include "recording_line_server.h"
 #include "sorting_pass.h"
 
 #include <QDir>
@@ -56,10 +57,12 @@ private:
 
 class MailIntakeTest : public testing::Test {
 protected:
-    explicit MailIntakeTest(bool tls = false) : m_server(tls) {}
+    explicit MailIntakeTest(bool tls = false) : m_server(tls), m_tls(tls) {}
 
     void SetUp() override {
         QDir(m_home.path()).mkdir(QStringLiteral("histo"));
+        if (!m_tls)
+            test::allowPlainLogin(m_home.path());
         ASSERT_TRUE(m_server.start()) << m_server.errorString().toStdString();
         m_mailbox = {m_server.hostAndPort(), m_server.user(), m_server.password()};
     }
@@ -90,6 +93,7 @@ protected:
 
     test::ProgramDir m_home{false};
     Pop3TestServer m_server;
+    bool m_tls;
     MailStep::Mailbox m_mailbox;
 };
 
@@ -261,6 +265,111 @@ TEST_F(MailIntakeTest, RefusedLoginGivesTheFailureLineWithoutThePassword) {
     EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(m_mailbox.password));
 }
 
+// dovecot's account of each session: "retr=MAILS/BYTES".
+QList<QPair<int, qint64>> retrievals(const QString& log) {
+    QList<QPair<int, qint64>> sessions;
+    static const QRegularExpression retr(QStringLiteral("retr=(\\d+)/(\\d+)"));
+    for (auto it = retr.globalMatch(log); it.hasNext();) {
+        const auto match = it.next();
+        sessions.append({match.captured(1).toInt(), match.captured(2).toLongLong()});
+    }
+    return sessions;
+}
+
+// One mail nested 5,000 levels deep (which overflowed the parser's stack),
+// one larger than the size limit: neither is taken apart nor fetched whole,
+// both stay on the server, each is told once, and the data e-mail after
+// them is read and deleted.
+TEST_F(MailIntakeTest, MailsBeyondTheBoundsStayOnTheServerAndNeverBlockTheNext) {
+    m_server.addMessage(test::nestedMail(5000, kMarker, kReport));
+    QByteArray big = kReport + "\r\n";
+    while (big.size() < 2 * 1024 * 1024)
+        big += QByteArray(76, 'x') + "\r\n";
+    m_server.addMessage(rawMail(kMarker, big));
+    m_server.addMessage(rawMail(kMarker, "GPRS0002+34600999888*0001_ABCDEFGvesk2"));
+    CapturedMessages captured;
+    MailIntake intake = makeIntake();
+
+    EXPECT_EQ(read(intake), QStringList({readingLine(),
+                                         QStringLiteral("+CMGL: 1,\"REC UNREAD\",\"+34600999888\",,"
+                                                        "\"08/05/07,08:40:12+08\""),
+                                         QStringLiteral("vesk2")}));
+    intake.finishMail(true);
+    EXPECT_EQ(read(intake), QStringList({readingLine()}));
+    intake.finishMail(true);
+
+    EXPECT_EQ(m_server.messages().size(), 2);
+    const QString told = captured.text();
+    EXPECT_EQ(told.count(QStringLiteral("left on the server and not retrieved again")), 2)
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("above the size limit of 1048576 bytes")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("names \"multipart\" more than")))
+        << told.toStdString();
+    // The big one was never retrieved; the next cycle retrieved nothing again.
+    const auto sessions = retrievals(m_server.log());
+    ASSERT_GE(sessions.size(), 2) << m_server.log().toStdString();
+    EXPECT_EQ(sessions.first().first, 2);
+    EXPECT_LT(sessions.first().second, 1024 * 1024);
+    EXPECT_EQ(sessions.at(1).first, 0);
+}
+
+// A server on the way that refuses STLS: the gateway leaves before the user
+// name unless mail.ini allows a plain login.
+TEST(MailIntakeWithoutTls, ServerThatRefusesStlsNeverSeesThePassword) {
+    const QString password = QStringLiteral("Pw-7781-dunlin");
+    struct {
+        const char* name;
+        QStringList mailIni;
+        bool logsIn;
+    } const cases[] = {
+        {"by default", {}, false},
+        {"plain login = no", {QStringLiteral("plain login = no")}, false},
+        {"plain login = yes", {QStringLiteral("plain login = yes")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingLineServer server("+OK ready\r\n", [](const QByteArray& line) {
+            const QByteArray verb = line.split(' ').first().toUpper();
+            if (verb == "CAPA")
+                return QByteArray("+OK\r\nUSER\r\nUIDL\r\n.\r\n");
+            if (verb == "USER" || verb == "PASS")
+                return QByteArray("+OK\r\n");
+            if (verb == "STAT")
+                return QByteArray("+OK 0 0\r\n");
+            if (verb == "QUIT")
+                return QByteArray("+OK bye\r\n");
+            return QByteArray("-ERR not here\r\n");
+        });
+        ASSERT_GT(server.port(), 0);
+        test::ProgramDir home(false);
+        home.writeLines(QStringLiteral("mail.ini"), c.mailIni);
+        CapturedMessages captured;
+        MailIntake::Options options;
+        options.sortedIdsPath = home.file(QStringLiteral("ids.txt"));
+        MailIntake intake(options);
+        QStringList lines;
+        intake.readMail(
+            {QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("ana"), password},
+            lines);
+        intake.finishMail(true);
+        const QByteArray transcript = server.transcript();
+        EXPECT_TRUE(transcript.contains("STLS")) << transcript.toStdString();
+        EXPECT_EQ(transcript.contains(password.toLatin1()), c.logsIn) << transcript.toStdString();
+        EXPECT_EQ(transcript.contains("USER ana"), c.logsIn) << transcript.toStdString();
+        if (!c.logsIn) {
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Fallo en conexión servidor: ")));
+            EXPECT_TRUE(captured.text().contains(QStringLiteral("refused TLS (STLS)")))
+                << captured.text().toStdString();
+            EXPECT_TRUE(
+                captured.text().contains(QStringLiteral("\"plain login = yes\" in mail.ini")))
+                << captured.text().toStdString();
+        }
+        EXPECT_FALSE(captured.text().contains(password));
+    }
+}
+
 TEST(MailPop3Client, HostLineMayCarryThePort) {
     struct {
         const char* line;
@@ -333,17 +442,26 @@ TEST(MailSettingsFile, ValuesAndTheProblemsThatNameFileLineAndValue) {
                     {QStringLiteral("timeout = 15"), QStringLiteral("certificate = ca.pem"),
                      QStringLiteral("fingerprint = AB:") + QStringLiteral("0f").repeated(31) +
                          QStringLiteral("1"),
-                     QStringLiteral("timeout = soon"), QStringLiteral("colour = blue")});
+                     QStringLiteral("timeout = soon"), QStringLiteral("colour = blue"),
+                     QStringLiteral("size limit = 65536"), QStringLiteral("plain login = Yes"),
+                     QStringLiteral("size limit = 10"), QStringLiteral("plain login = sure")});
     const MailSettings settings = loadMailSettings(home.file(QStringLiteral("mail.ini")));
     EXPECT_EQ(settings.exchangeSeconds, 15);
     EXPECT_EQ(settings.certificateFile, home.file(QStringLiteral("ca.pem")));
     EXPECT_TRUE(settings.certificateSha256.isEmpty()) << "63 digits are no SHA-256";
-    ASSERT_EQ(settings.problems.size(), 3) << settings.problems.join("|").toStdString();
+    EXPECT_EQ(settings.sizeLimit, 65536);
+    EXPECT_TRUE(settings.plainLogin);
+    ASSERT_EQ(settings.problems.size(), 5) << settings.problems.join("|").toStdString();
     EXPECT_TRUE(settings.problems[0].contains(QStringLiteral("mail.ini line 3")));
     EXPECT_TRUE(settings.problems[1].contains(QStringLiteral("line 4")));
     EXPECT_TRUE(settings.problems[1].contains(QStringLiteral("\"timeout = soon\"")));
     EXPECT_TRUE(settings.problems[2].contains(QStringLiteral("unknown setting")));
-    EXPECT_EQ(loadMailSettings(home.file(QStringLiteral("none.ini"))).exchangeSeconds, 60);
+    EXPECT_TRUE(settings.problems[3].contains(QStringLiteral("\"size limit = 10\"")));
+    EXPECT_TRUE(settings.problems[4].contains(QStringLiteral("not yes or no")));
+    const MailSettings defaults = loadMailSettings(home.file(QStringLiteral("none.ini")));
+    EXPECT_EQ(defaults.exchangeSeconds, 60);
+    EXPECT_EQ(defaults.sizeLimit, 1048576);
+    EXPECT_FALSE(defaults.plainLogin);
 }
 
 class MailIntakeTls : public MailIntakeTest {

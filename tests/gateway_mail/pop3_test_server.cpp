@@ -39,6 +39,10 @@ void giveToNobody(const QString& path) {
 
 } // namespace
 
+void allowPlainLogin(const QString& programDirectory) {
+    writeFile(programDirectory + QStringLiteral("/mail.ini"), "plain login = yes\r\n");
+}
+
 QByteArray rawMail(const QByteArray& subject, const QByteArray& body,
                    const QByteArray& extraHeaders) {
     QByteArray raw = "From: Repeater <gprs@example.org>\r\nTo: ana@example.org\r\n"
@@ -49,6 +53,19 @@ QByteArray rawMail(const QByteArray& subject, const QByteArray& body,
     QByteArray crlfBody = body;
     crlfBody.replace("\r\n", "\n").replace("\n", "\r\n");
     return raw + "\r\n" + crlfBody;
+}
+
+QByteArray nestedMail(int levels, const QByteArray& subject, const QByteArray& body) {
+    QByteArray parts;
+    for (int i = 0; i < levels; ++i)
+        parts += "--b" + QByteArray::number(i) + "\r\nContent-Type: multipart/mixed; boundary=\"b" +
+                 QByteArray::number(i + 1) + "\"\r\n\r\n";
+    parts +=
+        "--b" + QByteArray::number(levels) + "\r\nContent-Type: text/plain\r\n\r\n" + body + "\r\n";
+    for (int i = levels; i >= 0; --i)
+        parts += "--b" + QByteArray::number(i) + "--\r\n";
+    return rawMail(subject, parts,
+                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n");
 }
 
 Pop3TestServer::Pop3TestServer(bool tls) : m_tls(tls) {

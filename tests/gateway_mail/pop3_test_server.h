@@ -53,8 +53,16 @@ private:
     QString m_error;
 };
 
+// mail.ini of the program directory saying "plain login = yes": a server
+// without TLS (as this one is unless asked) is only logged into with it.
+void allowPlainLogin(const QString& programDirectory);
+
 // A single-part message with this subject and body (CR LF line ends added).
 QByteArray rawMail(const QByteArray& subject, const QByteArray& body,
                    const QByteArray& extraHeaders = {});
+
+// A message whose MIME parts nest this many levels deep, the body in the
+// innermost plain-text part.
+QByteArray nestedMail(int levels, const QByteArray& subject, const QByteArray& body);
 
 } // namespace tplus::test
