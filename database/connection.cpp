@@ -468,6 +468,10 @@ bool Connection::hasTable(const QString& name) {
     return false;
 }
 
+bool Connection::hasColumn(const QString& table, const QString& column) {
+    return database().record(table).indexOf(column) >= 0;
+}
+
 void Connection::dropFailedStatements() {
     m_failed.clear();
 }

@@ -98,6 +98,7 @@ public:
     // Whether a table of this name exists (any letter case). Throws
     // DatabaseError when the server cannot say.
     bool hasTable(const QString& name);
+    bool hasColumn(const QString& table, const QString& column);
     QStringList tables();
 
     // Bulk work (provisioning, tests, benchmarks); the stores use Transaction.

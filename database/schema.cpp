@@ -52,6 +52,13 @@ QList<SchemaAddition> schemaAdditions(const QString& driver) {
                           postgresCaseFoldFunction(),
                           {}});
     additions += {
+        // A login without TLS only where the operator ticks it for the server.
+        {QStringLiteral("ftp.plain_login"),
+         Kind::Column,
+         QStringLiteral("ALTER TABLE ftp ADD COLUMN plain_login %1 DEFAULT %2")
+             .arg(boolean(driver),
+                  driver == QLatin1String("QPSQL") ? QStringLiteral("FALSE") : QStringLiteral("0")),
+         {}},
         // One row per message file stored, in the transaction of its rows: a
         // file found again is recognised and never stored twice.
         {QString::fromLatin1(kProcessedFilesTable),

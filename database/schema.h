@@ -11,8 +11,8 @@ namespace tplus::db {
 // files and the indexes of the lookups. An older database gets the missing
 // ones from upgradeSchema(); `obsolete` names what an addition replaces.
 struct SchemaAddition {
-    enum class Kind { Table, Index, Function };
-    QString name; // of the table, index or function
+    enum class Kind { Table, Index, Function, Column };
+    QString name; // of the table, index or function; "table.column" of a column
     Kind kind = Kind::Index;
     QString statement;
     QStringList obsolete; // indexes dropped when this one is made

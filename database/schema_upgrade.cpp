@@ -34,6 +34,11 @@ QStringList upgradeSchema(Connection& connection) {
         case SchemaAddition::Kind::Index:
             present = hasIndex(connection, addition.name);
             break;
+        case SchemaAddition::Kind::Column: {
+            const qsizetype dot = addition.name.indexOf(QLatin1Char('.'));
+            present = connection.hasColumn(addition.name.left(dot), addition.name.mid(dot + 1));
+            break;
+        }
         case SchemaAddition::Kind::Function:
             present = consultaValor(connection,
                                     QStringLiteral("SELECT proname FROM pg_proc WHERE proname = ?"),

@@ -98,8 +98,12 @@ void CurlFtpClient::open(const FtpSettings& settings, const TransferControl& con
     const QByteArray pass = settings.pass.toUtf8();
     curl_easy_setopt(m_curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(m_curl, CURLOPT_PASSWORD, pass.constData());
-    // AUTH TLS when the server offers it; a server without TLS is used as it is.
-    curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // AUTH TLS before the login, which the password then travels under; a
+    // server without it is left unless the operator allowed a plain login
+    // for it. The data connections are as the server has them (many take
+    // no PROT P), so a listing or a file may still travel in clear.
+    curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
+                     static_cast<long>(settings.plainLogin ? CURLUSESSL_TRY : CURLUSESSL_CONTROL));
     curl_easy_setopt(m_curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     if (!m_caFile.isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
@@ -178,8 +182,12 @@ void CurlFtpClient::perform(const QByteArray& url, Transfer& transfer, const QSt
         throw FtpCancelled(QStringLiteral("Cancelled by the operator"));
     if (code == CURLE_WRITE_ERROR && !transfer.sinkError.isEmpty())
         return; // told by the caller with the file's reason
-    const QString reason = errorText[0] ? QString::fromLocal8Bit(errorText)
-                                        : QString::fromUtf8(curl_easy_strerror(code));
+    QString reason = errorText[0] ? QString::fromLocal8Bit(errorText)
+                                  : QString::fromUtf8(curl_easy_strerror(code));
+    if (code == CURLE_USE_SSL_FAILED)
+        reason = QStringLiteral("the server refused TLS (AUTH TLS), so the login was not sent; "
+                                "\"Plain login (no TLS)\" in the FTP settings allows a login "
+                                "without TLS");
     throw FtpError(QStringLiteral("FTP server %1: cannot %2: %3").arg(m_server, step, reason));
 }
 

@@ -10,9 +10,9 @@ typedef void CURL;
 namespace tplus::desktop {
 
 // The FTP client on libcurl: passive or active mode, binary transfers, and
-// explicit TLS (AUTH TLS) whenever the server offers it, with the server's
-// certificate checked against the system trust store. A server without TLS
-// is used in plain FTP.
+// explicit TLS (AUTH TLS) before the login, with the server's certificate
+// checked against the system trust store. A server without TLS is refused
+// unless its settings allow a plain login.
 class CurlFtpClient : public FtpClient {
 public:
     CurlFtpClient();

@@ -15,11 +15,24 @@ const QStringList kModifyStatement = {
     QStringLiteral("port = ?,"),   QStringLiteral("passive = ?"),
 };
 
-int columnOf(const db::Query& q, const char* name) {
+const char* const kPlainLogin = "plain_login";
+
+int optionalColumnOf(const db::Query& q, const char* name) {
     for (int i = 0; i < q.columnCount(); ++i)
         if (q.columnName(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return i;
-    throw db::DatabaseError(QStringLiteral("Table ftp has no column %1").arg(name));
+    return -1;
+}
+
+int columnOf(const db::Query& q, const char* name) {
+    const int column = optionalColumnOf(q, name);
+    if (column < 0)
+        throw db::DatabaseError(QStringLiteral("Table ftp has no column %1").arg(name));
+    return column;
+}
+
+bool hasPlainLoginColumn(db::Connection& c) {
+    return c.hasColumn(QStringLiteral("ftp"), QLatin1String(kPlainLogin));
 }
 
 // The first row, columns looked up by name: "select *" gives them in the
@@ -35,6 +48,8 @@ FtpSettings firstRow(db::Connection& c, const QString& sql) {
     s.pass = q.asText(columnOf(q, "pass"));
     s.port = static_cast<int>(q.asInteger(columnOf(q, "port")));
     s.passive = q.asBool(columnOf(q, "passive"));
+    const int plainLogin = optionalColumnOf(q, kPlainLogin);
+    s.plainLogin = plainLogin >= 0 && q.asBool(plainLogin);
     return s;
 }
 
@@ -61,11 +76,25 @@ void FtpSettingsQuery::save(const FtpSettings& typed) {
                    {typed.user, typed.server, typed.pass, typed.port, typed.passive}))
         throw OperationError(
             QStringLiteral("The FTP settings were not saved: %1").arg(m_db.lastError()));
+    if (hasPlainLoginColumn(m_db)) {
+        if (!m_db.exec(QStringLiteral("UPDATE ftp SET plain_login = ?"), {typed.plainLogin}))
+            throw OperationError(QStringLiteral("The FTP setting \"Plain login\" was not saved: %1")
+                                     .arg(m_db.lastError()));
+    } else if (typed.plainLogin) {
+        throw OperationError(
+            QStringLiteral("The FTP settings were saved without \"Plain login\": the database "
+                           "\"%1\" was made before it; run \"tplus-db upgrade\" once")
+                .arg(m_db.spec().describe()));
+    }
     m_unsaved = false;
 }
 
 FtpSettings readFtpSettings(db::Connection& fixedDb) {
-    return firstRow(fixedDb, QStringLiteral("select server,\"user\",pass,port,passive from ftp"));
+    FtpSettings settings =
+        firstRow(fixedDb, QStringLiteral("select server,\"user\",pass,port,passive from ftp"));
+    if (hasPlainLoginColumn(fixedDb))
+        settings.plainLogin = firstRow(fixedDb, QStringLiteral("select * from ftp")).plainLogin;
+    return settings;
 }
 
 } // namespace tplus::desktop

@@ -13,6 +13,9 @@ struct FtpSettings {
     QString pass; // stored as typed; never shown in a message
     int port = 21;
     bool passive = true;
+    // Log in without TLS when the server refuses AUTH TLS (column
+    // plain_login; a database made before it has none and means "no").
+    bool plainLogin = false;
 
     bool operator==(const FtpSettings&) const = default;
 };
@@ -29,7 +32,9 @@ public:
     bool hasUnsavedEdits() const { return m_unsaved; }
     void hold(const FtpSettings& typed);
     // The six-line update, every value bound; it has no WHERE clause and so
-    // rewrites every row of ftp. Throws OperationError when it is refused.
+    // rewrites every row of ftp; then plain_login the same way. Throws
+    // OperationError when it is refused, or when plain login is asked of a
+    // database without its column (the rest is then written).
     void save(const FtpSettings& typed);
 
 private:

@@ -27,6 +27,10 @@ FtpSettingsPanel::FtpSettingsPanel(FtpSettingsQuery& query, QWidget* parent)
     m_port = new QLineEdit(this);
     m_port->setValidator(new QIntValidator(1, 65535, m_port));
     m_passive = new QCheckBox(QStringLiteral("Pasive Mode"), this);
+    m_plainLogin = new QCheckBox(QStringLiteral("Plain login (no TLS)"), this);
+    m_plainLogin->setToolTip(
+        QStringLiteral("Logs in even where the server refuses TLS: the password then travels "
+                       "in the clear. Only for a server on this machine or a trusted network."));
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
 
@@ -36,6 +40,7 @@ FtpSettingsPanel::FtpSettingsPanel(FtpSettingsQuery& query, QWidget* parent)
     fields->addRow(QStringLiteral("Password:"), m_password);
     fields->addRow(QStringLiteral("Port:"), m_port);
     fields->addRow(QString(), m_passive);
+    fields->addRow(QString(), m_plainLogin);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_save);
@@ -56,6 +61,7 @@ void FtpSettingsPanel::open() {
     m_password->setText(s.pass);
     m_port->setText(QString::number(s.port));
     m_passive->setChecked(s.passive);
+    m_plainLogin->setChecked(s.plainLogin);
     show();
     raise();
     m_server->setFocus();
@@ -68,6 +74,7 @@ FtpSettings FtpSettingsPanel::typed() const {
     s.pass = m_password->text();
     s.port = m_port->text().toInt();
     s.passive = m_passive->isChecked();
+    s.plainLogin = m_plainLogin->isChecked();
     return s;
 }
 

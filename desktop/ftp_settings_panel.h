@@ -26,6 +26,7 @@ public:
     QLineEdit* passwordEdit() const { return m_password; }
     QLineEdit* portEdit() const { return m_port; }
     QCheckBox* passiveBox() const { return m_passive; }
+    QCheckBox* plainLoginBox() const { return m_plainLogin; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -40,6 +41,7 @@ private:
     QLineEdit* m_password = nullptr;
     QLineEdit* m_port = nullptr;
     QCheckBox* m_passive = nullptr;
+    QCheckBox* m_plainLogin = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
 };

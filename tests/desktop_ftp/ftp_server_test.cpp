@@ -95,7 +95,7 @@ class FtpServerTransferMode : public FtpServerImport,
 TEST_P(FtpServerTransferMode, ImportsInEitherMode) {
     m_server.addFile("patrol.csv", patrolLine(4080073));
     storeSettings({QStringLiteral("127.0.0.1"), m_server.user(), m_server.password(),
-                   m_server.port(), GetParam().passive});
+                   m_server.port(), GetParam().passive, true});
     runImport();
     ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
     m_import->fetchAndImport("patrol.csv");
@@ -128,7 +128,7 @@ TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
     const QString secret = QStringLiteral("Wrong-pw-9931");
     if (GetParam().wrongPassword)
         storeSettings(
-            {QStringLiteral("127.0.0.1"), m_server.user(), secret, m_server.port(), true});
+            {QStringLiteral("127.0.0.1"), m_server.user(), secret, m_server.port(), true, true});
     if (GetParam().serverDown)
         m_server.kill();
     toLiftAndShift();

@@ -3,6 +3,7 @@
 #include "ftp_settings.h"
 #include "ftp_settings_panel.h"
 #include "io_error.h"
+#include "schema_upgrade.h"
 #include "transfer_progress_dialog.h"
 
 #include <QCheckBox>
@@ -43,7 +44,7 @@ TEST_P(FtpSettingsStore, SaveWritesEveryValueAsTypedIntoEveryRow) {
                                {true}));
     const FtpSettings cases[] = {
         {"ftp.example.org", "patrol", "it's;-- \"x\"", 990, false},
-        {"192.0.2.7", "O'Brien", "p@ss word", 21, true},
+        {"192.0.2.7", "O'Brien", "p@ss word", 21, true, true},
     };
     for (const FtpSettings& typed : cases) {
         FtpSettingsQuery query(fixedDb());
@@ -57,6 +58,26 @@ TEST_P(FtpSettingsStore, SaveWritesEveryValueAsTypedIntoEveryRow) {
         EXPECT_FALSE(query.hasUnsavedEdits());
         EXPECT_EQ(FtpSettingsQuery(fixedDb()).values(), typed);
     }
+}
+
+// A database made before plain_login: read as "no", refused when asked
+// for, and kept once tplus-db upgrade has added the column.
+TEST_P(FtpSettingsStore, ADatabaseWithoutThePlainLoginColumnNeedsItsUpgrade) {
+    ASSERT_TRUE(fixedDb().exec("ALTER TABLE ftp DROP COLUMN plain_login"));
+    EXPECT_FALSE(readFtpSettings(fixedDb()).plainLogin);
+    FtpSettings typed{"ftp.example.org", "patrol", "pw", 21, true, true};
+    FtpSettingsQuery query(fixedDb());
+    try {
+        query.save(typed);
+        FAIL() << "a plain login the database cannot hold was taken";
+    } catch (const tplus::OperationError& error) {
+        EXPECT_TRUE(error.text().contains("tplus-db upgrade")) << error.text().toStdString();
+    }
+    EXPECT_EQ(readFtpSettings(fixedDb()).server, QStringLiteral("ftp.example.org"));
+    EXPECT_EQ(tplus::db::upgradeSchema(fixedDb()), QStringList{"ftp.plain_login"});
+    EXPECT_FALSE(readFtpSettings(fixedDb()).plainLogin);
+    query.save(typed);
+    EXPECT_EQ(readFtpSettings(fixedDb()), typed);
 }
 
 TEST_P(FtpSettingsStore, HeldValuesStayUnwritten) {
