@@ -153,6 +153,8 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
     tls.plainLogin = tls.plainLogin || mailSettings.plainLogin;
     auto limit = std::make_shared<MailExchangeLimit>();
     limit->startAllowing(std::chrono::seconds(m_exchangeSeconds));
+    // A mail up to the limit, or a listing of a big mailbox, in one answer.
+    limit->allowAnswersOf(2 * mailSettings.sizeLimit + 4 * 1024 * 1024);
     auto client = std::make_shared<MailPop3Client>(tls, limit);
 
     // What the worker fetched; read here once it has ended or was given up.

@@ -83,6 +83,91 @@ private:
     std::shared_ptr<MailExchangeLimit> m_limit;
 };
 
+// Counts what the server sends from one command to the next and cuts the
+// line past the exchange's bound, whatever the answer's form.
+class BoundedAnswerSocket : public vmime::net::socket {
+public:
+    BoundedAnswerSocket(std::shared_ptr<vmime::net::socket> line,
+                        std::shared_ptr<MailExchangeLimit> limit)
+        : m_line(std::move(line)), m_limit(std::move(limit)) {}
+
+    void connect(const vmime::string& address, const vmime::port_t port) override {
+        m_line->connect(address, port);
+    }
+    void disconnect() override { m_line->disconnect(); }
+    bool isConnected() const override { return m_line->isConnected(); }
+    bool waitForRead(const int msecs) override { return m_line->waitForRead(msecs); }
+    bool waitForWrite(const int msecs) override { return m_line->waitForWrite(msecs); }
+    void receive(vmime::string& buffer) override {
+        m_line->receive(buffer);
+        count(buffer.size());
+    }
+    size_t receiveRaw(vmime::byte_t* buffer, const size_t size) override {
+        return count(m_line->receiveRaw(buffer, size));
+    }
+    void send(const vmime::string& buffer) override {
+        m_received = 0;
+        m_line->send(buffer);
+    }
+    void send(const char* text) override {
+        m_received = 0;
+        m_line->send(text);
+    }
+    void sendRaw(const vmime::byte_t* buffer, const size_t size) override {
+        m_received = 0;
+        m_line->sendRaw(buffer, size);
+    }
+    size_t sendRawNonBlocking(const vmime::byte_t* buffer, const size_t size) override {
+        m_received = 0;
+        return m_line->sendRawNonBlocking(buffer, size);
+    }
+    size_t getBlockSize() const override { return m_line->getBlockSize(); }
+    unsigned int getStatus() const override { return m_line->getStatus(); }
+    const vmime::string getPeerName() const override { return m_line->getPeerName(); }
+    const vmime::string getPeerAddress() const override { return m_line->getPeerAddress(); }
+    std::shared_ptr<vmime::net::timeoutHandler> getTimeoutHandler() override {
+        return m_line->getTimeoutHandler();
+    }
+    void setTracer(std::shared_ptr<vmime::net::tracer> tracer) override {
+        m_line->setTracer(tracer);
+    }
+    std::shared_ptr<vmime::net::tracer> getTracer() override { return m_line->getTracer(); }
+
+private:
+    size_t count(size_t bytes) {
+        m_received += static_cast<qint64>(bytes);
+        if (m_received > m_limit->longestAnswer()) {
+            m_line->disconnect();
+            throw vmime::exceptions::socket_exception("the server's answer ran past " +
+                                                      std::to_string(m_limit->longestAnswer()) +
+                                                      " bytes");
+        }
+        return bytes;
+    }
+
+    std::shared_ptr<vmime::net::socket> m_line;
+    std::shared_ptr<MailExchangeLimit> m_limit;
+    qint64 m_received = 0;
+};
+
+class BoundedAnswerSocketFactory : public vmime::net::socketFactory {
+public:
+    explicit BoundedAnswerSocketFactory(std::shared_ptr<MailExchangeLimit> limit)
+        : m_platform(vmime::platform::getHandler()->getSocketFactory()), m_limit(std::move(limit)) {
+    }
+    std::shared_ptr<vmime::net::socket> create() override {
+        return std::make_shared<BoundedAnswerSocket>(m_platform->create(), m_limit);
+    }
+    std::shared_ptr<vmime::net::socket>
+    create(std::shared_ptr<vmime::net::timeoutHandler> handler) override {
+        return std::make_shared<BoundedAnswerSocket>(m_platform->create(handler), m_limit);
+    }
+
+private:
+    std::shared_ptr<vmime::net::socketFactory> m_platform;
+    std::shared_ptr<MailExchangeLimit> m_limit;
+};
+
 // The system's verification, or a server certificate whose SHA-256 the
 // operator gave.
 class PinningVerifier : public vmime::security::cert::certificateVerifier {
@@ -233,9 +318,11 @@ void MailPop3Client::open(const QString& hostAndPort, const QString& user,
 
         const vmime::utility::url url(scheme, host.toStdString(), port);
         session->store = session->session->getStore(url);
-        if (m_limit)
+        if (m_limit) {
             session->store->setTimeoutHandlerFactory(
                 std::make_shared<LimitTimeoutFactory>(m_limit));
+            session->store->setSocketFactory(std::make_shared<BoundedAnswerSocketFactory>(m_limit));
+        }
 
         auto verifier = std::make_shared<vmime::security::cert::defaultCertificateVerifier>();
         CertificateList authorities = readCertificates(m_tls.authorityBundle);

@@ -48,8 +48,13 @@ public:
     bool ended() const { return m_ended; }
     bool expired() const { return m_ended || std::chrono::steady_clock::now() >= m_deadline; }
     std::chrono::steady_clock::time_point deadline() const { return m_deadline; }
+    // The most bytes one answer of the server may take (the library holds a
+    // whole answer line or listing); past it the line is cut.
+    void allowAnswersOf(qint64 bytes) { m_longestAnswer = bytes; }
+    qint64 longestAnswer() const { return m_longestAnswer; }
 
 private:
+    std::atomic<qint64> m_longestAnswer{8 * 1024 * 1024};
     std::atomic<bool> m_ended{false};
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 };

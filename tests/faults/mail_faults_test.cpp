@@ -6,6 +6,7 @@
 #include "fault_counts.h"
 #include "mail_intake.h"
 #include "modem_simulator.h"
+#include "peak_memory.h"
 #include "pop3_test_server.h"
 #include "qt_serial_port.h"
 #include "unwritable_path.h"
@@ -86,22 +87,6 @@ TEST_F(MailFaults, MailSortedIntoAnUnwritableFolderStaysOnTheServer) {
     mailCycle(server.hostAndPort(), server.user(), server.password());
     expectStoredOnce(2);
     EXPECT_TRUE(server.messages().isEmpty());
-}
-
-// The peak resident memory since resetPeakMemory(), in bytes.
-qint64 peakMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-void resetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 // A mail nested 5,000 levels deep and one of 100 MB among SMS and data mails:

@@ -2,6 +2,7 @@
 #include "mail_intake.h"
 #include "mail_settings.h"
 #include "pause.h"
+#include "peak_memory.h"
 #include "pop3_test_server.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
@@ -368,6 +369,33 @@ TEST(MailIntakeWithoutTls, ServerThatRefusesStlsNeverSeesThePassword) {
         }
         EXPECT_FALSE(captured.text().contains(password));
     }
+}
+
+// A server whose first line never ends (50 MB without a line break) is cut
+// off near the bound on one answer, not held whole.
+TEST(MailIntakeFlood, AnAnswerThatNeverEndsIsCutOff) {
+    test::RecordingLineServer server("+OK " + QByteArray(50 * 1024 * 1024, 'x'),
+                                     [](const QByteArray&) { return QByteArray(); });
+    ASSERT_GT(server.port(), 0);
+    test::ProgramDir home(false);
+    CapturedMessages captured;
+    MailIntake::Options options;
+    options.sortedIdsPath = home.file(QStringLiteral("ids.txt"));
+    MailIntake intake(options);
+    test::resetPeakMemory();
+    const qint64 before = test::peakMemory();
+    QStringList lines;
+    intake.readMail({QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("ana"),
+                     QStringLiteral("Pw-0042-plover")},
+                    lines);
+    intake.finishMail(true);
+    const qint64 grown = test::peakMemory() - before;
+    ASSERT_GT(before, 0);
+    EXPECT_LT(grown, 32 * 1024 * 1024) << grown << " bytes";
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("Fallo en conexión servidor: ")));
+    EXPECT_TRUE(captured.text().contains(QStringLiteral("answer ran past")))
+        << captured.text().left(2000).toStdString();
 }
 
 TEST(MailPop3Client, HostLineMayCarryThePort) {
