@@ -1,8 +1,10 @@
 #include "modem_ini.h"
+#include "pop3_test_server.h"
 #include "program_dir_fixture.h"
 
 #include "wait_until.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -98,6 +100,48 @@ TEST(GatewayProgramMail, ModemIniOthersCanReadIsRefusedAndTheMailboxNeverContact
         << output.toStdString();
     EXPECT_FALSE(output.contains("Pw-5120-godwit"));
     EXPECT_FALSE(mailbox.hasPendingConnections()) << "the mailbox was contacted";
+}
+
+// The program on a real mailbox holding a mail nested 5,000 levels deep
+// (which once killed it at every cycle): it runs on, sorts the data e-mail
+// after it and leaves the nested one on the server.
+TEST(GatewayProgramMail, DeeplyNestedMailLeavesTheProgramRunningAndTheNextMailSorted) {
+    tplus::test::Pop3TestServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QByteArray marker = "**Dunmorel GPRS SMS Data**";
+    server.addMessage(
+        tplus::test::nestedMail(5000, marker, "GPRS0001+34600111222*0001_ABCDEFGvesk1"));
+    server.addMessage(tplus::test::rawMail(marker, "GPRS0001+34600111222*0001_ABCDEFGvesk2"));
+    tplus::test::ProgramDir dir(false);
+    QDir(dir.path()).mkpath("histo");
+    tplus::test::allowPlainLogin(dir.path());
+    dir.writeLines("modem.ini",
+                   tplus::test::modemIniLines("COM0", "1000", false, server.hostAndPort(),
+                                              server.user(), server.password()));
+    QProcess pellinor;
+    pellinor.setProcessChannelMode(QProcess::MergedChannels);
+    pellinor.start(QStringLiteral(TPLUS_BIN_DIR "/pellinor"), {});
+    ASSERT_TRUE(pellinor.waitForStarted(5000)) << pellinor.errorString().toStdString();
+    QByteArray output;
+    // The data e-mail leaves the server only once its message file is written.
+    const bool sorted = tplus::test::waitUntil(
+        [&] {
+            output += pellinor.readAll();
+            return server.messages().size() == 1 || pellinor.state() != QProcess::Running;
+        },
+        60000, 200);
+    EXPECT_TRUE(sorted) << output.toStdString();
+    ASSERT_EQ(pellinor.state(), QProcess::Running) << output.toStdString();
+    ::kill(static_cast<pid_t>(pellinor.processId()), SIGTERM);
+    ASSERT_TRUE(pellinor.waitForFinished(10000));
+    output += pellinor.readAll();
+    EXPECT_EQ(pellinor.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(pellinor.exitCode(), 0);
+    const QList<QByteArray> left = server.messages();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().contains("boundary=\"b4999\""));
+    EXPECT_TRUE(output.contains("left on the server and not retrieved again"))
+        << output.toStdString();
 }
 
 } // namespace
