@@ -98,6 +98,11 @@ void copyToFile(sqlite3* source, const QString& label, const QString& targetPath
         // A copy is one plain file, whatever journal the original keeps.
         sqlite3_exec(part.handle(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     }
+    // The copy holds the FTP password as the original does: never for others,
+    // whatever the umask of whoever made it.
+    QFile::setPermissions(
+        partPath, QFile::permissions(partPath) &
+                      ~(QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
     const QByteArray from = QFile::encodeName(partPath);
     const QByteArray to = QFile::encodeName(targetPath);
     if (std::rename(from.constData(), to.constData()) != 0) {

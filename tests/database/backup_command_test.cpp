@@ -36,6 +36,8 @@ TEST(DatabaseBackupCommand, HoldsTheRowsAPlainCopyMisses) {
     EXPECT_EQ(readings(dir.file("copy.mdb")), 1);
     EXPECT_EQ(readings(dir.file("plain.mdb")), 0) << "the plain copy lacks the row";
     EXPECT_EQ(tplusDb({"check", dir.file("copy.mdb")}).status, 0);
+    // It holds the FTP password: other users may not read it, whatever the umask.
+    EXPECT_FALSE(QFile::permissions(dir.file("copy.mdb")) & QFileDevice::ReadOther);
 }
 
 TEST(DatabaseBackupCommand, RefusesWhatIsNoCopyOfALoggerDatabase) {
