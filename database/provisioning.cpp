@@ -36,6 +36,9 @@ ProvisionResult provision(const QString& aliasOrFile) {
                 QFile file(spec.databaseName);
                 if (!file.open(QIODevice::WriteOnly))
                     throw DatabaseError(file.errorString());
+                // Its group works in it; its ftp row will hold a password.
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::WriteGroup);
             }
         }
         auto connection = Connection::open(spec);

@@ -45,6 +45,10 @@ TEST(DatabaseProvisioning, CreateMakesBothThenChangesNothing) {
     for (const char* name : {"t+.mdb", "t+it.mdb"}) {
         ASSERT_TRUE(QFileInfo::exists(dir.file(name))) << name;
         EXPECT_TRUE(db::checkSchemaFile(dir.file(name)).ok) << name;
+        // The group works in it; others may not read the FTP password it holds.
+        const QFile::Permissions permissions = QFile::permissions(dir.file(name));
+        EXPECT_TRUE(permissions & QFile::WriteGroup) << name;
+        EXPECT_FALSE(permissions & (QFile::ReadOther | QFile::WriteOther)) << name;
     }
     {
         auto t = dir.open();
