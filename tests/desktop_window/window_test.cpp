@@ -1,6 +1,6 @@
 #include "about_box.h"
-#include "logger_editor_wiring.h"
 #include "desktop_fixture.h"
+#include "logger_editor_wiring.h"
 #include "main_window.h"
 #include "screenshots.h"
 
