@@ -1,5 +1,6 @@
 #include "vesk_program.h"
 
+#include "alert_dispatch.h"
 #include "error_hub.h"
 #include "io_error.h"
 #include "pause.h"
@@ -155,8 +156,13 @@ void VeskProgram::runPass() {
         emit finished();
         return;
     }
+    const AlertSettings alerts = readAlertSettings();
+    bool alertTable = false;
     try {
         AnalysisStep& analysis = step();
+        alertTable = alertsRecorded(*m_connection, alerts);
+        if (alertTable && alerts.enabled())
+            analysis.setAlertRecipients(alerts.recipients());
         AnalyzerPass pass(*m_connection, analysis, m_settings);
         PassObserver observer;
         observer.codeField = [this](const QString& text) { setCodeField(text); };
@@ -175,6 +181,16 @@ void VeskProgram::runPass() {
     } catch (const std::exception& error) {
         m_failed = true;
         reportError(lcPass(), QStringLiteral("The analyzer pass stopped: %1")
+                                  .arg(QString::fromStdString(error.what())));
+    }
+    // After the commits, whatever became of the exports: what this pass (or
+    // an earlier one) raised goes out.
+    try {
+        if (alertTable)
+            dispatchLeakAlerts(*m_connection, alerts);
+    } catch (const std::exception& error) {
+        m_failed = true;
+        reportError(lcPass(), QStringLiteral("Leak alerts not sent, kept for the next pass: %1")
                                   .arg(QString::fromStdString(error.what())));
     }
     m_ended = true;
