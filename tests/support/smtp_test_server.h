@@ -10,18 +10,21 @@
 
 namespace tplus::test {
 
+struct SmtpServerOptions {
+    QString user;
+    QString password;
+    QString certificate; // with key: STARTTLS required
+    QString key;
+    double rcptDelaySeconds = 0;
+};
+
 // Debian's aiosmtpd on 127.0.0.1, started by the test: every message it
 // took, as it came.
 class SmtpTestServer {
 public:
-    struct Options {
-        QString user;
-        QString password;
-        QString certificate; // with key: STARTTLS required
-        QString key;
-        double rcptDelaySeconds = 0;
-    };
-    explicit SmtpTestServer(Options options = {}, int port = 0)
+    using Options = SmtpServerOptions;
+    SmtpTestServer() : SmtpTestServer(Options(), 0) {}
+    SmtpTestServer(Options options, int port)
         : m_options(std::move(options)), m_port(port ? port : unusedLoopbackPort()) {}
     ~SmtpTestServer() { stop(); }
 

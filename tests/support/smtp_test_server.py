@@ -8,6 +8,7 @@ import argparse
 import asyncio
 import os
 import ssl
+import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult
 
@@ -37,6 +38,8 @@ class Handler:
 
 
 def main():
+    # The plain logins are the tests' own choice.
+    warnings.filterwarnings("ignore")
     parser = argparse.ArgumentParser()
     parser.add_argument("port", type=int)
     parser.add_argument("folder")
