@@ -4,6 +4,7 @@
 #include "day_count.h"
 #include "gis_export.h"
 #include "gsm_alphabet.h"
+#include "leak_alert_files.h"
 #include "short_date.h"
 
 #include <QCryptographicHash>
@@ -74,7 +75,7 @@ QList<QByteArray> alertOutboxLines(const db::LeakAlert& alert) {
 }
 
 QString alertOutboxFileName(qint64 alertId) {
-    return QStringLiteral("leak-alert-%1.txt").arg(alertId);
+    return leakAlertFileName(alertId);
 }
 
 AlertMail alertMail(const db::LeakAlert& a, const QString& databaseName) {
