@@ -181,8 +181,15 @@ AlertSettings readAlertSettings() {
 }
 
 bool alertsRecorded(db::Connection& connection, const AlertSettings& settings) {
-    const bool table = connection.hasTable(QString::fromLatin1(db::kLeakAlertsTable));
-    if (!table && settings.enabled())
+    if (!settings.enabled())
+        return false;
+    bool table = false;
+    try {
+        table = connection.hasTable(QString::fromLatin1(db::kLeakAlertsTable));
+    } catch (const db::DatabaseError&) {
+        return false; // the pass meets the same database and says why
+    }
+    if (!table)
         reportProblem(lcAlerts(),
                       QStringLiteral("Database \"%1\" (%2) has no table %3: run \"tplus-db "
                                      "upgrade\". Until then no leak alert is raised")

@@ -73,8 +73,8 @@ private:
 // The alerts.ini of the program directory, read for one pass: its problems
 // reported, and none when it cannot be read.
 AlertSettings readAlertSettings();
-// Whether the database keeps leak alerts; when settings ask for alerts and
-// it does not, says so once for the pass.
+// Whether this pass raises and sends leak alerts: the settings ask for them
+// and the database keeps them (when it does not, says so once for the pass).
 bool alertsRecorded(db::Connection& connection, const AlertSettings& settings);
 // The dispatch of one pass with the SMTP server of the settings; its
 // problems reported, its summary logged.

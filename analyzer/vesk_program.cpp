@@ -157,11 +157,11 @@ void VeskProgram::runPass() {
         return;
     }
     const AlertSettings alerts = readAlertSettings();
-    bool alertTable = false;
+    bool alertsOn = false;
     try {
         AnalysisStep& analysis = step();
-        alertTable = alertsRecorded(*m_connection, alerts);
-        if (alertTable && alerts.enabled())
+        alertsOn = alertsRecorded(*m_connection, alerts);
+        if (alertsOn)
             analysis.setAlertRecipients(alerts.recipients());
         AnalyzerPass pass(*m_connection, analysis, m_settings);
         PassObserver observer;
@@ -186,7 +186,7 @@ void VeskProgram::runPass() {
     // After the commits, whatever became of the exports: what this pass (or
     // an earlier one) raised goes out.
     try {
-        if (alertTable)
+        if (alertsOn)
             dispatchLeakAlerts(*m_connection, alerts);
     } catch (const std::exception& error) {
         m_failed = true;
