@@ -40,7 +40,7 @@ const tplus::ProgramUsage kUsage{
         "create: makes the missing logger databases (both aliases when none is "
         "given) and never\ntouches one that already holds tables. upgrade: adds to "
         "an existing logger database\nwhat a newer version keeps beside its tables "
-        "(ledger, indexes), never a row.\ncheck: whether FILE is a logger database "
+        "(ledger, indexes, leak alerts), never a row.\ncheck: whether FILE is a logger database "
         "(exit status 0) or not (1).\nexport-gis: every logger with a position as a GeoJSON "
         "point for a GIS; the\nloggers without one are named in the summary.\nimport-positions: "
         "the positions of a "
