@@ -52,11 +52,14 @@ QString dayText(std::optional<int> day) {
 } // namespace
 
 QByteArray alertSmsText(const db::LeakAlert& a) {
-    const QString rest = QStringLiteral(" serial %1 level %2 spread %3 day %4 at %5")
-                             .arg(a.serial)
-                             .arg(a.level)
-                             .arg(a.spread)
-                             .arg(dayText(a.day), positionText(a.coordx, a.coordy));
+    const std::optional<db::Position> placed = db::storedPosition(a.coordx, a.coordy);
+    const QString rest =
+        QStringLiteral(" serial %1 level %2 spread %3 day %4%5")
+            .arg(a.serial)
+            .arg(a.level)
+            .arg(a.spread)
+            .arg(dayText(a.day), (placed ? QStringLiteral(" at ") : QStringLiteral(", ")) +
+                                     positionText(a.coordx, a.coordy));
     const QString head = QStringLiteral("LEAK ");
     const QString whole = gsmSafe(a.reference).simplified();
     const int room = kSmsSeptets - septets(gsmSafe(head + rest));

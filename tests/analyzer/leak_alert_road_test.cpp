@@ -72,7 +72,7 @@ TEST_F(LeakAlertRoad, OneLeakGivesOneSmsAndOneMailWhateverComesAfter) {
     QFile sms(dir.file("outbox/leak-alert-1.txt"));
     ASSERT_TRUE(sms.open(QIODevice::ReadOnly));
     EXPECT_EQ(sms.readAll(), "+34600111222;LEAK 4080073 serial 4080073 level 100 spread 20 day "
-                             "05/03/2008 at no position\r\n");
+                             "05/03/2008, no position\r\n");
     ASSERT_EQ(smtp.messages().size(), 1) << run.standardError.toStdString();
     EXPECT_EQ(smtp.envelope(1), "tplus@example.org\ncrew@example.org,chief@example.org");
     EXPECT_TRUE(smtp.messages()[0].contains("Subject: Leak: logger 4080073"));
