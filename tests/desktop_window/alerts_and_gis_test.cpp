@@ -5,6 +5,7 @@
 #include "gis_export_command.h"
 #include "leak_alerts.h"
 #include "program_dir_fixture.h"
+#include "screenshots.h"
 #include "scripted_dialogs.h"
 
 #include <QFile>
@@ -108,6 +109,8 @@ TEST_F(AlertsAndGis, TheListShowsWhatWentNewestFirst) {
     alert("Later", t0.addDays(3), t0.addDays(3), {});
     dialog.refresh();
     EXPECT_EQ(table->model()->rowCount(), 3);
+    dialog.show();
+    tplus::test::keepScreenshot(dialog, "alerts-sent.png");
 
     ASSERT_TRUE(c->exec("DROP TABLE leak_alerts"));
     model.refill(*c);
