@@ -121,8 +121,17 @@ void VeskProgram::refreshMessageList() {
     setMessageList(messageFileNames());
 }
 
+bool VeskProgram::prepareAlerts(const AlertSettings& alerts) {
+    AnalysisStep& analysis = step();
+    const bool on = alertsRecorded(*m_connection, alerts);
+    analysis.setAlertRecipients(on ? std::optional(alerts.recipients()) : std::nullopt);
+    return on;
+}
+
 void VeskProgram::analyseCodeField() {
     AnalysisStep& analysis = step();
+    // A leak analysed by hand alerts too, at this run's pass.
+    prepareAlerts(readAlertSettings());
     setResultMemo({});
     try {
         analysis.analyse(m_codeField);
@@ -160,9 +169,7 @@ void VeskProgram::runPass() {
     bool alertsOn = false;
     try {
         AnalysisStep& analysis = step();
-        alertsOn = alertsRecorded(*m_connection, alerts);
-        if (alertsOn)
-            analysis.setAlertRecipients(alerts.recipients());
+        alertsOn = prepareAlerts(alerts);
         AnalyzerPass pass(*m_connection, analysis, m_settings);
         PassObserver observer;
         observer.codeField = [this](const QString& text) { setCodeField(text); };

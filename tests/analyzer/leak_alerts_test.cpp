@@ -10,6 +10,7 @@
 #include "gsm_alphabet.h"
 #include "leak_alerts.h"
 #include "mock_clock.h"
+#include "vesk_program.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,6 +257,21 @@ TEST_P(LeakAlerts, TheDigestGoesOnceADayWithTheLoggersInLeak) {
     clock.set(QDateTime(QDate(2008, 3, 9), QTime(9, 0)));
     EXPECT_TRUE(dispatch().digestSent);
     EXPECT_TRUE(mailer.sent.last().body.contains("    4080073")) << "no longer new";
+}
+
+// The analyzer's window analyses a text by hand: a leak there alerts as well,
+// and goes out at the run's pass.
+TEST_P(LeakAlerts, ALeakAnalysedByHandAlertsAtThePass) {
+    dir.writeLines("alerts.ini", {QStringLiteral("sms = ") + kOnCall});
+    analyzer::VeskProgram program;
+    program.setPhoneNumber("34600000012");
+    program.setCodeField(report(true, 5));
+    program.analyseCodeField();
+    EXPECT_EQ(alerts(), 1);
+    program.runPass();
+    EXPECT_EQ(QDir(dir.file("outbox")).entryList(QDir::Files),
+              QStringList{analyzer::alertOutboxFileName(
+                  db->scalar("SELECT id FROM leak_alerts").toLongLong())});
 }
 
 INSTANTIATE_TEST_SUITE_P(, LeakAlerts, ::testing::ValuesIn(kBothEngines), engineParamName);
