@@ -86,6 +86,24 @@ TEST(DesktopProgram, StartsOffscreenOnAProvisionedDirectory) {
     tarvolin.waitForFinished(10000);
 }
 
+// Root's desktop manager runs its browser without the sandbox: said once.
+TEST(DesktopProgram, AsRootTheSwitchedOffSandboxIsToldOnce) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only as root";
+    tplus::test::ProgramDir dir;
+    QProcess tarvolin;
+    tarvolin.setProcessEnvironment(programEnvironment(dir.path()));
+    tarvolin.start(QStringLiteral(TPLUS_BIN_DIR "/tarvolin"), {QStringLiteral("x")});
+    ASSERT_TRUE(tarvolin.waitForStarted(30000));
+    EXPECT_FALSE(tarvolin.waitForFinished(3000));
+    tarvolin.kill();
+    tarvolin.waitForFinished(10000);
+    const QString errors = QString::fromLocal8Bit(tarvolin.readAllStandardError());
+    EXPECT_EQ(errors.count(QLatin1String("running as root: the browser's sandbox is switched off")),
+              1)
+        << errors.toStdString();
+}
+
 TEST(DesktopFileFilter, PairsBecomeFileDialogFilters) {
     const std::pair<QString, QString> cases[] = {
         {"ficheros csv|*.csv", "ficheros csv (*.csv)"},

@@ -186,7 +186,7 @@ TEST_F(PositionMap, GoToMapOfTheMainWindowWorksInBothModes) {
 namespace {
 
 TEST_F(PositionMap, TheTileAddressComesFromThePageSettings) {
-    const QString tiles = QUrl::fromLocalFile(m_dir->file("tiles")).toString();
+    const QString tiles = QStringLiteral("tpluspage://home/tiles");
     m_dir->writeLines("pages.ini", {"# our own map", "tiles=" + tiles + "/{z}/{x}/{y}.png"});
     m_controller->goToMap();
     ASSERT_TRUE(markersShown(4));

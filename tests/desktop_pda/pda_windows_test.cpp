@@ -148,7 +148,7 @@ TEST_F(BuilderWindowTest, TheMapPartReadsThePickerPageIntoTheLabels) {
     EXPECT_EQ(form->y(), top);
     EXPECT_FALSE(child<QPushButton>(*form, "buttonMap")->isEnabled());
     ASSERT_TRUE(tplus::test::waitUntil([&] { return form->coordinateTimer().isActive(); }, 20000));
-    EXPECT_TRUE(form->browser()->url().toLocalFile().endsWith("/marcarxy.html"));
+    EXPECT_TRUE(form->browser()->url().path() == "/marcarxy.html");
     EXPECT_EQ(runScript("typeof L"), "object") << "Leaflet did not load";
 
     // The operator clicks the map's middle.
@@ -192,7 +192,7 @@ TEST_F(BuilderWindowTest, TheMapPartReadsThePickerPageIntoTheLabels) {
 TEST_F(BuilderWindowTest, WithoutThePickerPageTheErrorPageShows) {
     click("buttonMap");
     ASSERT_TRUE(tplus::test::waitUntil([&] { return form->coordinateTimer().isActive(); }, 20000));
-    EXPECT_TRUE(form->browser()->url().toLocalFile().endsWith("/error.html"));
+    EXPECT_TRUE(form->browser()->url().path() == "/error.html");
     EXPECT_EQ(runScript("document.body.innerText"), "No map");
 }
 
