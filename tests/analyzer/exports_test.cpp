@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,22 @@ TEST_P(AnalyzerExports, AReferenceCannotForgeFieldsOrLines) {
     EXPECT_EQ(readAnsiLines(dir.file("out/Importar080307_X_0_2001_01_01_9.csv")).value(3),
               "nivelX_0_2001/01/01_9|0|2008/03/05|00:00:0.000|0|8|192");
     EXPECT_EQ(readAnsiLines(dir.file("out/Importar080307_Y__nivelZ;1.csv")).size(), 6);
+}
+
+// A dangling link planted at the next import name: refused, nothing made
+// where it points.
+TEST_P(AnalyzerExports, AnImportFileIsNeverWrittenThroughALink) {
+    writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
+    QTemporaryDir outside;
+    const QString target = outside.filePath("made-by-the-export");
+    ASSERT_TRUE(QFile::link(target, dir.file("out/Importar080307_abc.csv")));
+    try {
+        runExport("2");
+        ADD_FAILURE() << "written through the link";
+    } catch (const IoError& e) {
+        EXPECT_TRUE(e.text().contains("The name is a symbolic link")) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST(AnalyzerExportField, TheSeparatorAndControlCharactersBecomeUnderscores) {
