@@ -37,16 +37,9 @@ void registerScheme(const char* name) {
 
 void prepareBrowserEngine() {
 #ifndef _WIN32
-    // The browser refuses to start as root with its sandbox; without it a
-    // page runs with every right of root, so the operator is told.
-    if (geteuid() == 0) {
-        if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        static bool told = false;
-        if (!told)
-            qCWarning(lcBrowser).noquote() << QString::fromLatin1(kRootSandboxNotice);
-        told = true;
-    }
+    // The browser refuses to start as root with its sandbox.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     registerScheme(kChartScheme);
@@ -56,6 +49,14 @@ void prepareBrowserEngine() {
 void prepareBrowserProfile(QWebEngineProfile* profile) {
     if (!profile)
         profile = QWebEngineProfile::defaultProfile();
+#ifndef _WIN32
+    // Without its sandbox a page runs with every right of root: said once,
+    // when the browser is about to be used.
+    static bool told = false;
+    if (!told && geteuid() == 0 && qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qCWarning(lcBrowser).noquote() << QString::fromLatin1(kRootSandboxNotice);
+    told = true;
+#endif
     QWebEngineSettings* settings = profile->settings();
     // The pages come through our page scheme; no page reads a local file
     // itself, and the guard lets only the map's tile images leave.

@@ -9,7 +9,8 @@ namespace tplus::desktop {
 // The scheme of the chart images the desktop manager draws itself.
 inline const char* const kChartScheme = "tpluschart";
 
-// Said once on standard error when the program runs as root.
+// Said once on standard error, by the profile step, when the program runs as
+// root (and so without the browser's sandbox).
 inline const char* const kRootSandboxNotice =
     "running as root: the browser's sandbox is switched off; run tarvolin as an ordinary user";
 

@@ -1,3 +1,4 @@
+#include "browser_setup.h"
 #include "copy_progress_window.h"
 #include "desktop_fixture.h"
 #include "expected_problems.h"
@@ -39,6 +40,9 @@ using namespace tplus::desktop::test;
 
 namespace {
 
+// The page scheme must be known before the application object exists.
+[[maybe_unused]] const bool kEngineReady = (prepareBrowserEngine(), true);
+
 using tplus::test::keepScreenshot;
 
 template <typename W> W* child(QWidget& parent, const char* name) {
@@ -50,6 +54,7 @@ template <typename W> W* child(QWidget& parent, const char* name) {
 class BuilderWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        prepareBrowserProfile();
         root = makeHandheld(dir);
         fixed = dir.open("t+");
         ASSERT_TRUE(fixed->exec("INSERT INTO Almacen (nserie) VALUES (1234567), (22222222)"));
