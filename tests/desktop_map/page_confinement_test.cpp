@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QWebEngineView>
 
 using namespace tplus;
@@ -37,6 +38,20 @@ function send(what) {
     try { var w = new WebSocket('ws://127.0.0.1:%1/'); w.onopen = function () { w.send(what); }; } catch (e) {}
     try { var f = document.createElement('iframe'); f.src = out + 'frame?' + encodeURIComponent(what);
           document.body.appendChild(f); } catch (e) {}
+    // WebRTC: its servers over TCP and UDP; from a fresh frame of the page's
+    // own, over UDP.
+    peer(window, what, ['udp', 'tcp']);
+    try { var blank = document.createElement('iframe'); document.body.appendChild(blank);
+          peer(blank.contentWindow, what, ['udp']); } catch (e) {}
+}
+function peer(w, what, transports) {
+    var servers = transports.map(function (t) {
+        return { urls: 'turn:127.0.0.1:%1?transport=' + t, username: what.slice(0, 100), credential: 'x' };
+    });
+    servers.push({ urls: 'stun:127.0.0.1:%1' });
+    try { var pc = new w.RTCPeerConnection({ iceServers: servers });
+          pc.createDataChannel('x');
+          pc.createOffer().then(function (o) { return pc.setLocalDescription(o); }); } catch (e) {}
 }
 var names = ['file:///etc/passwd', 'file://%2', 'tpluspage://home/databases.ini',
              'tpluspage://home/secret-link.html', 'tpluspage://home/example.xml'];
@@ -57,6 +72,9 @@ class PageConfinement : public MapFixture {};
 TEST_F(PageConfinement, APlantedMapPageReadsNoLocalFileAndSendsNothing) {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    // The same port for datagrams: a page's WebRTC would reach it there.
+    QUdpSocket datagrams;
+    ASSERT_TRUE(datagrams.bind(QHostAddress::LocalHost, listener.serverPort()));
     int connections = 0;
     QObject::connect(&listener, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* socket = listener.nextPendingConnection()) {
@@ -94,6 +112,7 @@ TEST_F(PageConfinement, APlantedMapPageReadsNoLocalFileAndSendsNothing) {
     // Give every request a chance to arrive before looking.
     waitUntil([&] { return connections > 0; }, 2000, 50);
     EXPECT_EQ(connections, 0);
+    EXPECT_FALSE(datagrams.hasPendingDatagrams());
     for (const char* leaked : {"root:", "SECRET-OUTSIDE", "SECRET-INSIDE"})
         EXPECT_FALSE(read.contains(QLatin1String(leaked))) << leaked << ": " << read.toStdString();
     // The page did run: the markers file of its own folder is what it may read.

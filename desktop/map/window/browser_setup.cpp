@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QVariant>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
@@ -33,6 +35,25 @@ void registerScheme(const char* name) {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+// WebRTC's connections pass the request guard by: the pages' documents get
+// no peer connection.
+void withoutPeerConnections(QWebEngineProfile* profile) {
+    const QString name = QStringLiteral("tplus-no-peer-connections");
+    if (!profile->scripts()->find(name).isEmpty())
+        return;
+    QWebEngineScript script;
+    script.setName(name);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral(
+        "['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCIceTransport',"
+        " 'RTCRtpSender', 'RTCRtpReceiver'].forEach(function (n) {"
+        " try { Object.defineProperty(window, n, { value: undefined, writable: false,"
+        " configurable: false }); } catch (e) {} });"));
+    profile->scripts()->insert(script);
+}
+
 } // namespace
 
 void prepareBrowserEngine() {
@@ -41,6 +62,12 @@ void prepareBrowserEngine() {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
+    // WebRTC datagrams would pass the request guard by: none without a proxy.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--force-webrtc-ip-handling-policy")) {
+        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     registerScheme(kChartScheme);
     registerScheme(kPageScheme);
@@ -66,6 +93,7 @@ void prepareBrowserProfile(QWebEngineProfile* profile) {
         profile->installUrlSchemeHandler(kChartScheme, new ChartSchemeHandler(profile));
     if (!profile->urlSchemeHandler(kPageScheme))
         profile->installUrlSchemeHandler(kPageScheme, new PageSchemeHandler(profile));
+    withoutPeerConnections(profile);
     if (!profile->property("tplusPageGuard").toBool()) {
         profile->setUrlRequestInterceptor(new PageRequestGuard(profile));
         profile->setProperty("tplusPageGuard", true);
