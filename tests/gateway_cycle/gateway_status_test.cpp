@@ -1,8 +1,10 @@
 #include "gateway_status.h"
+#include "io_error.h"
 
 #include "program_dir_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,23 @@ TEST(GatewayStatus, HealthForAMonitoringSystem) {
         EXPECT_TRUE(statusReport(s, kNow).startsWith(QLatin1String(c.verdict)))
             << statusReport(s, kNow).toStdString();
     }
+}
+
+TEST(GatewayStatus, TheFileIsNeverWrittenThroughALink) {
+    test::ProgramDir dir(false);
+    QTemporaryDir outside;
+    const QString kept = outside.filePath("secret");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("KEEP");
+    }
+    const QString path = dir.file(kStatusFileName);
+    ASSERT_TRUE(QFile::link(kept, path));
+    EXPECT_THROW(writeStatusFile(path, goodStatus()), IoError);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "KEEP");
 }
 
 TEST(GatewayStatus, CommandReportsTheFileOrWhyItCannot) {
