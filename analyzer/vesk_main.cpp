@@ -7,6 +7,7 @@
 #include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_directory_check.h"
 #include "program_log.h"
 #include "termination_signals.h"
 #include "vesk_program.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     tplus::setUpProgramLog(lcAnalyzer());
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+        return *code;
+    if (const auto code = tplus::refuseUnusableProgramDirectory())
         return *code;
     QCoreApplication::setApplicationName(QStringLiteral("vesk"));
     QApplication::setQuitOnLastWindowClosed(false);

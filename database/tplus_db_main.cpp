@@ -31,7 +31,7 @@ const tplus::ProgramUsage kUsage{
                    "given) and never\ntouches one that already holds tables. upgrade: adds to "
                    "an existing logger database\nwhat a newer version keeps beside its tables "
                    "(ledger, indexes), never a row.\ncheck: whether FILE is a logger database "
-                   "(exit status 0) or not (1).")};
+                   "(exit status 0) or not (1),\nor cannot be opened by this user (3).")};
 
 // A copy of an SQLite logger database with the engine's backup.
 int backup(const QString& source, const QString& target) {
@@ -88,7 +88,11 @@ int main(int argc, char** argv) {
         const auto results = command == QLatin1String("create") ? tplus::db::provisionAll(args)
                                                                 : tplus::db::upgradeAll(args);
         for (const auto& r : results) {
-            const QString line = QStringLiteral("%1: %2 (%3)").arg(r.target, r.message, r.location);
+            // A failure's text may name the place already.
+            const QString line =
+                r.message.contains(r.location)
+                    ? QStringLiteral("%1: %2").arg(r.target, r.message)
+                    : QStringLiteral("%1: %2 (%3)").arg(r.target, r.message, r.location);
             // A failure is an error of the log; what was done, the tool's answer.
             if (r.outcome == tplus::db::ProvisionOutcome::Failed) {
                 tplus::reportProblem(line);
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::printf("%s\n", check.reason.toLocal8Bit().constData());
-        return 1;
+        return check.unreadable ? 3 : 1;
     }
     if (command == QLatin1String("backup") && args.size() == 2)
         return backup(args.at(0), args.at(1));

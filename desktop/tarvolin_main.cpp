@@ -19,6 +19,7 @@
 #include "pda_wiring.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_directory_check.h"
 #include "program_log.h"
 #include "start_parameters.h"
 #include "termination_signals.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     prepareBrowserEngine();
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+        return *code;
+    if (const auto code = tplus::refuseUnusableProgramDirectory())
         return *code;
     QApplication::setApplicationName(QStringLiteral("tarvolin"));
     prepareBrowserProfile();

@@ -11,6 +11,7 @@
 #include "main_window.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_directory_check.h"
 #include "program_log.h"
 #include "qt_serial_port.h"
 #include "termination_signals.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     tplus::setUpProgramLog(lcGateway());
     tplus::ErrorApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+        return *code;
+    if (const auto code = tplus::refuseUnusableProgramDirectory({QStringLiteral("modem.ini")}))
         return *code;
     QApplication::setApplicationName(QStringLiteral("pellinor"));
     QApplication::setQuitOnLastWindowClosed(false); // hidden in the tray is still running

@@ -1,0 +1,270 @@
+// The mistakes of a site's first week, each made on the real program: a
+// database made by root in a folder the service cannot write, a program
+// directory that is not there, is a file or cannot be written, a missing
+// modem.ini. Each ends with its exit status and one message that names the
+// path and what is wrong.
+#include "other_user.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace tplus::test;
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A site: a program directory with both databases made by root, and a home
+// for the user who runs the program.
+class Site {
+public:
+    Site() {
+        QFile::setPermissions(m_root.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadGroup |
+                                                 QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther);
+        QDir(m_root.path()).mkpath("home");
+        QDir(m_root.path()).mkpath("tplus");
+        if (canRunAsOtherUsers())
+            ::chown(QFile::encodeName(file("home")).constData(), kNobody, kNoGroup);
+        m_home = file("tplus");
+        run("tplus-db", {"create"});
+    }
+    QString file(const QString& name) const { return m_root.filePath(name); }
+    QString home() const { return m_home; }
+    void setHome(const QString& path) { m_home = path; }
+    void write(const QString& name, const QByteArray& text) const {
+        QFile f(QDir(m_home).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write(text);
+    }
+    // A folder (or file) of the site that another user may write or not.
+    void allow(const QString& path, QFile::Permissions permissions) const {
+        ASSERT_TRUE(QFile::setPermissions(path, permissions)) << path.toStdString();
+    }
+    ProgramRun run(const QString& program, const QStringList& arguments,
+                   bool asNobody = false) const {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TPLUS_HOME", m_home);
+        env.insert("HOME", file("home"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VESK_PASS_DELAY_MS", "0");
+        env.remove("XDG_RUNTIME_DIR");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(file("home"));
+        const QString path = QStringLiteral(TPLUS_BIN_DIR "/") + program;
+        if (asNobody)
+            process.start("/usr/bin/setpriv", asUser(kNobody, kNoGroup, path, arguments));
+        else
+            process.start(path, arguments);
+        ProgramRun result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+private:
+    QTemporaryDir m_root;
+    QString m_home;
+};
+
+constexpr QFile::Permissions kReadOnlyForOthers =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+constexpr QFile::Permissions kFolderReadOnlyForOthers =
+    kReadOnlyForOthers | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+constexpr QFile::Permissions kWritableByAll =
+    kReadOnlyForOthers | QFile::WriteGroup | QFile::WriteOther;
+
+struct Mistake {
+    const char* name;
+    std::function<void(Site&)> make;
+    const char* program;
+    QStringList arguments;
+    bool asNobody;
+    int exitCode;
+    // The one message, with "%1" for the program directory and "%2" for the
+    // folder of the site.
+    const char* message;
+};
+
+QString expand(const char* text, const Site& site) {
+    return QString::fromUtf8(text)
+        .replace("%1", site.home())
+        .replace("%2", QDir::cleanPath(site.file("")) + '/');
+}
+
+QStringList linesOf(const QString& text) {
+    return text.split('\n', Qt::SkipEmptyParts);
+}
+
+// t+=<folder>/db/t+.mdb made by root, 0644 in a 0755 folder, and a program
+// directory the user may write.
+void rootsDatabaseElsewhere(Site& site, QFile::Permissions file) {
+    QDir(site.file("")).mkpath("db");
+    ASSERT_TRUE(QFile::rename(site.home() + "/t+.mdb", site.file("db/t+.mdb")));
+    site.allow(site.file("db/t+.mdb"), file);
+    site.allow(site.file("db"), kFolderReadOnlyForOthers);
+    site.allow(site.home(), kWritableByAll | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    site.write("databases.ini", ("t+=" + site.file("db/t+.mdb") + "\r\n").toUtf8());
+    site.write("vesk.ini", "\r\n0\r\n\r\n\r\n");
+}
+
+void readOnlyDatabase(Site& site) {
+    rootsDatabaseElsewhere(site, kReadOnlyForOthers);
+}
+
+void writableDatabaseInAReadOnlyFolder(Site& site) {
+    rootsDatabaseElsewhere(site, kWritableByAll);
+}
+
+TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
+    const char* const lacksFile =
+        "Cannot open database \"t+\" (%2db/t+.mdb): user \"nobody\" has no write permission on "
+        "the file %2db/t+.mdb";
+    const char* const lacksFolder =
+        "Cannot open database \"t+\" (%2db/t+.mdb): user \"nobody\" has no write permission on "
+        "its folder %2db, where the database keeps its -wal and -shm files";
+    const auto missingHome = [](Site& site) { site.setHome(site.file("no/such/dir")); };
+    const auto fileAsHome = [](Site& site) { site.setHome(site.home() + "/t+.mdb"); };
+    const auto unwritableHome = [](Site& site) {
+        site.allow(site.home(), kFolderReadOnlyForOthers);
+        site.write("modem.ini", "");
+    };
+    const auto noModemIni = [](Site&) {};
+    const Mistake mistakes[] = {
+        {"read-only database", readOnlyDatabase, "vesk", {}, true, 1, lacksFile},
+        {"read-only database", readOnlyDatabase, "tarvolin", {}, true, 1, lacksFile},
+        {"read-only database",
+         readOnlyDatabase,
+         "tplus-report",
+         {"--pdf", "r.pdf"},
+         true,
+         1,
+         lacksFolder},
+        {"database in a read-only folder",
+         writableDatabaseInAReadOnlyFolder,
+         "vesk",
+         {},
+         true,
+         1,
+         lacksFolder},
+        {"missing program directory",
+         missingHome,
+         "pellinor",
+         {},
+         false,
+         1,
+         "The program directory %1 cannot be used: No such file or directory"},
+        {"missing program directory",
+         missingHome,
+         "vesk",
+         {},
+         false,
+         1,
+         "The program directory %1 cannot be used: No such file or directory"},
+        {"missing program directory",
+         missingHome,
+         "tarvolin",
+         {},
+         false,
+         1,
+         "The program directory %1 cannot be used: No such file or directory"},
+        {"program directory is a file",
+         fileAsHome,
+         "pellinor",
+         {},
+         false,
+         1,
+         "The program directory %1 cannot be used: Not a directory"},
+        {"program directory is a file",
+         fileAsHome,
+         "tarvolin",
+         {},
+         false,
+         1,
+         "The program directory %1 cannot be used: Not a directory"},
+        {"unwritable program directory",
+         unwritableHome,
+         "pellinor",
+         {},
+         true,
+         1,
+         "The program directory %1 cannot be used: Permission denied"},
+        {"no modem.ini",
+         noModemIni,
+         "pellinor",
+         {},
+         false,
+         1,
+         "Cannot read the settings file %1/modem.ini: No such file or directory"},
+    };
+    bool skipped = false;
+    for (const Mistake& m : mistakes) {
+        SCOPED_TRACE(std::string(m.name) + ": " + m.program);
+        if (m.asNobody && !canRunAsOtherUsers()) {
+            skipped = true;
+            continue;
+        }
+        Site site;
+        m.make(site);
+        const ProgramRun run = site.run(m.program, m.arguments, m.asNobody);
+        EXPECT_EQ(run.exitCode, m.exitCode) << run.err.toStdString();
+        const QStringList lines = linesOf(run.err);
+        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(lines.first().endsWith(expand(m.message, site))) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(site.file("no"))) << "the program made its directory";
+    }
+    if (skipped)
+        GTEST_SKIP() << "the cases of another user need root";
+}
+
+// tplus-db check tells a logger database it cannot open from a file that is
+// not a logger database.
+TEST(StartupMistakes, CheckTellsAnUnopenableDatabaseFromAForeignOne) {
+    if (!canRunAsOtherUsers())
+        GTEST_SKIP() << "needs root to run as another user";
+    Site site;
+    readOnlyDatabase(site);
+    const ProgramRun unopenable = site.run("tplus-db", {"check", site.file("db/t+.mdb")}, true);
+    EXPECT_EQ(unopenable.exitCode, 3) << unopenable.out.toStdString();
+    EXPECT_EQ(unopenable.out,
+              expand("%2db/t+.mdb cannot be opened, so whether it is a logger database is not "
+                     "known: Cannot open database %2db/t+.mdb: user \"nobody\" has no write "
+                     "permission on its folder %2db, where the database keeps its -wal and -shm "
+                     "files\n",
+                     site));
+
+    const ProgramRun readable = site.run("tplus-db", {"check", site.file("db/t+.mdb")});
+    EXPECT_EQ(readable.exitCode, 0) << readable.out.toStdString();
+    {
+        QProcess sqlite;
+        sqlite.start("/usr/bin/python3", {"-c",
+                                          "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                                          "c.execute('create table other(a)'); c.commit()",
+                                          site.file("db/other.mdb")});
+        ASSERT_TRUE(sqlite.waitForFinished(10000));
+    }
+    const ProgramRun foreign = site.run("tplus-db", {"check", site.file("db/other.mdb")}, true);
+    EXPECT_EQ(foreign.exitCode, 1) << foreign.out.toStdString();
+    EXPECT_TRUE(foreign.out.startsWith(site.file("db/other.mdb") + " is not a logger database"))
+        << foreign.out.toStdString();
+}
+
+} // namespace
