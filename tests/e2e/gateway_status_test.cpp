@@ -1,6 +1,7 @@
 // The real gateway's health file and `pellinor --status`, as a monitoring
 // system reads them: after a good cycle, a port that cannot open, a mailbox
-// that cannot be read, and a file left by a gateway that stopped.
+// that cannot be read, a gateway killed, and a file left by a gateway that
+// stopped.
 #include "gateway_status.h"
 #include "loopback_server.h"
 #include "modem_ini.h"
@@ -150,6 +151,31 @@ TEST_F(GatewayStatusProgram, AMailboxThatCannotBeReadIsAFailedCycleWithoutThePas
     QFile file(m_dir.file(tplus::gateway::kStatusFileName));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("secret-pw"));
+}
+
+// A gateway that dies leaves a file of a good cycle: while it runs the status
+// names its process and is healthy; killed, it is "not running" at once, not
+// three intervals later.
+TEST_F(GatewayStatusProgram, AKilledGatewayIsNotRunningAtOnce) {
+    m_dir.writeLines("modem.ini", modemIni("COM0"));
+    runOneCheck();
+    const std::optional<GatewayStatus> status = waitForStatus(30000);
+    ASSERT_TRUE(status);
+    ASSERT_FALSE(status->lastCycleFailed) << status->lastError.toStdString();
+    const qint64 pid = m_gateway.processId();
+    EXPECT_EQ(status->pid, pid);
+    const StatusRun running = statusCommand();
+    EXPECT_EQ(running.exitCode, 0) << running.out.toStdString();
+    EXPECT_TRUE(running.out.contains(QStringLiteral("Process:            %1\n").arg(pid)))
+        << running.out.toStdString();
+
+    m_gateway.kill();
+    ASSERT_TRUE(m_gateway.waitForFinished(5000));
+    const StatusRun killed = statusCommand();
+    EXPECT_EQ(killed.exitCode, 1);
+    EXPECT_TRUE(killed.out.startsWith(
+        QStringLiteral("Gateway: not running: process %1 is gone\n").arg(pid)))
+        << killed.out.toStdString();
 }
 
 TEST_F(GatewayStatusProgram, AFileLeftByAStoppedGatewayIsStale) {
