@@ -1,5 +1,7 @@
 // vesk: analyses the message files of the program directory into the logger
 // database, writes the exports of its mode and ends.
+#include "alias.h"
+#include "analyzer_settings.h"
 #include "analyzer_window.h"
 #include "command_line.h"
 #include "error_application.h"
@@ -9,6 +11,7 @@
 #include "program_directory.h"
 #include "program_directory_check.h"
 #include "program_log.h"
+#include "settings_check.h"
 #include "termination_signals.h"
 #include "vesk_program.h"
 #include "working_folders.h"
@@ -21,16 +24,27 @@ Q_LOGGING_CATEGORY(lcAnalyzer, "analyzer", QtInfoMsg)
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("vesk"), QStringLiteral("vesk"),
+    QStringLiteral("vesk"), QStringLiteral("vesk\n       vesk --check"),
     QStringLiteral("The report analyzer: 10 s after its start it stores every message file "
                    "(*.vesk) of the\nprogram directory in the database \"t+\", deletes it, "
                    "writes the exports that vesk.ini\nasks for and ends. The program directory "
-                   "is TPLUS_HOME, else the program's own folder.")};
+                   "is TPLUS_HOME, else the program's own folder.\n  --check  read vesk.ini and "
+                   "databases.ini, print each problem with its file and line\n           and "
+                   "end: status 0 only when all are sound")};
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
+    if (const auto code = tplus::answerSettingsCheck(argc, argv, [](const QString& dir) {
+            const QString unusable = tplus::programDirectoryProblem(dir);
+            if (!unusable.isEmpty())
+                return QStringList{unusable};
+            return tplus::analyzer::analyzerSettingsProblems(QDir(dir).filePath(
+                       QString::fromLatin1(tplus::analyzer::kSettingsFileName))) +
+                   tplus::db::aliasFileProblems();
+        }))
         return *code;
     tplus::setUpProgramLog(lcAnalyzer());
     tplus::ErrorApplication app(argc, argv);

@@ -1,8 +1,13 @@
 #include "settings_check.h"
 
+#include "program_directory.h"
+
+#include <QCoreApplication>
+
 #include <QDir>
 
 #include <cstdio>
+#include <cstring>
 
 namespace tplus {
 
@@ -14,7 +19,7 @@ QString settingsProblem(const QString& path, int line, const QString& value,
         .arg(value, expectation);
 }
 
-int answerSettingsCheck(const QString& programDirectory, const QStringList& problems) {
+int printSettingsCheck(const QString& programDirectory, const QStringList& problems) {
     for (const QString& problem : problems)
         std::printf("%s\n", problem.toLocal8Bit().constData());
     if (problems.isEmpty())
@@ -22,6 +27,17 @@ int answerSettingsCheck(const QString& programDirectory, const QStringList& prob
                     QDir::toNativeSeparators(programDirectory).toLocal8Bit().constData());
     std::fflush(stdout);
     return problems.isEmpty() ? 0 : 1;
+}
+
+std::optional<int> answerSettingsCheck(int argc, char** argv, const SettingsProblems& problems) {
+    bool asked = false;
+    for (int i = 1; i < argc; ++i)
+        asked = asked || std::strcmp(argv[i], "--check") == 0;
+    if (!asked)
+        return std::nullopt;
+    QCoreApplication core(argc, argv);
+    const QString directory = programDirectory();
+    return printSettingsCheck(directory, problems(directory));
 }
 
 } // namespace tplus

@@ -201,13 +201,13 @@ std::unique_ptr<Connection> Connection::openFor(const QString& aliasOrFile, Work
 std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
     const QString name =
         QStringLiteral("tplus-%1-%2").arg(spec.alias).arg(connectionCounter.fetchAndAddRelaxed(1));
+    if (!spec.refusal.isEmpty())
+        throw DatabaseError(spec.refusal, Refusal::Unavailable);
     if (spec.isSqlite() && !QFileInfo::exists(spec.databaseName))
         throw DatabaseError(
             QStringLiteral("Database \"%1\" not found: %2 (\"tplus-db create %1\" makes it)")
                 .arg(spec.alias, spec.databaseName),
             Refusal::Unavailable);
-    if (!spec.refusal.isEmpty())
-        throw DatabaseError(spec.refusal, Refusal::Unavailable);
     std::unique_ptr<Connection> connection(new Connection(spec, name));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);

@@ -27,6 +27,8 @@ ProvisionResult provision(const QString& aliasOrFile) {
     const ConnectionSpec spec = resolveAlias(aliasOrFile);
     ProvisionResult result = resultFor(aliasOrFile, spec);
     try {
+        if (!spec.refusal.isEmpty())
+            throw DatabaseError(spec.refusal);
         if (spec.isSqlite()) {
             const QFileInfo info(spec.databaseName);
             if (!QDir().mkpath(info.absolutePath()))

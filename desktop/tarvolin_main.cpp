@@ -1,6 +1,7 @@
 // tarvolin: the desktop manager of the logger database.
 //   tarvolin [i [open]]
 #include "about_box.h"
+#include "alias.h"
 #include "browser_setup.h"
 #include "command_line.h"
 #include "component_wiring.h"
@@ -21,9 +22,11 @@
 #include "program_directory.h"
 #include "program_directory_check.h"
 #include "program_log.h"
+#include "settings_check.h"
 #include "start_parameters.h"
 #include "termination_signals.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 
 #include <exception>
@@ -36,16 +39,27 @@ Q_LOGGING_CATEGORY(lcDesktop, "desktop", QtInfoMsg)
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("tarvolin"), QStringLiteral("tarvolin [i [open]]"),
+    QStringLiteral("tarvolin"), QStringLiteral("tarvolin [i [open]]\n       tarvolin --check"),
     QStringLiteral("The desktop manager of the logger databases \"t+\" (fixed) and \"t+it\" "
                    "(lift and shift).\n  i     first: start with the lift and shift import from "
                    "the PDA\n  open  second: open the map at start\nThe program directory is "
-                   "TPLUS_HOME, else the program's own folder.")};
+                   "TPLUS_HOME, else the program's own folder.\n  --check  read databases.ini and "
+                   "pages.ini, print each problem with its file and line and\n           end: "
+                   "status 0 only when all are sound")};
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
+    if (const auto code = tplus::answerSettingsCheck(argc, argv, [](const QString& dir) {
+            const QString unusable = tplus::programDirectoryProblem(dir);
+            if (!unusable.isEmpty())
+                return QStringList{unusable};
+            return tplus::db::aliasFileProblems() +
+                   pageSettingsProblems(
+                       QDir(dir).filePath(QString::fromLatin1(kPageSettingsFileName)));
+        }))
         return *code;
     tplus::setUpProgramLog(lcDesktop());
     prepareBrowserEngine();

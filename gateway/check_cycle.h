@@ -170,7 +170,8 @@ private:
 
     bool m_portReady = true;
     QString m_lastLoadError;
-    QString m_lastPortError; // logged once, again only when it changes
+    QStringList m_settingsNotes; // told once, again only when they change
+    QString m_lastPortError;     // logged once, again only when it changes
     CycleReport m_report;
     bool m_running = false;
     int m_commandStep = 0;

@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "error_application.h"
 #include "error_hub.h"
+#include "gateway_settings.h"
 #include "gateway_status.h"
 #include "main_window.h"
 #include "problem_sink.h"
@@ -14,10 +15,12 @@
 #include "program_directory_check.h"
 #include "program_log.h"
 #include "qt_serial_port.h"
+#include "settings_check.h"
 #include "termination_signals.h"
 #include "working_folders.h"
 
 #include "mail_intake.h"
+#include "mail_settings.h"
 #include "outbox_sender.h"
 
 #include <QDir>
@@ -32,15 +35,18 @@ Q_LOGGING_CATEGORY(lcGateway, "gateway", QtInfoMsg)
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("pellinor"), QStringLiteral("pellinor [--status]"),
+    QStringLiteral("pellinor"), QStringLiteral("pellinor [--status]\n       pellinor --check"),
     QStringLiteral("The SMS gateway: every check interval it reads the modem of modem.ini and the "
                    "mailbox,\nsorts the texts into message and alarm files, starts vesk and "
                    "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT; SIGUSR1 "
                    "forces a check. The program directory\nis TPLUS_HOME, else the program's own "
                    "folder.\n  --status  print the health of the last check cycle "
                    "(pellinor-status.json) and end:\n            status 0 when healthy, 1 when "
-                   "the last cycle failed, none ran, or it is\n            older than three "
-                   "check intervals")};
+                   "the last cycle failed, none ran, it is older\n            than three "
+                   "check intervals, or the gateway's process is gone\n  --check   read modem.ini, "
+                   "modem_waits.ini, norquadi.ini and mail.ini, "
+                   "print each\n            problem with its file and line and end: status 0 "
+                   "only when all are sound")};
 
 // pellinor --status: what the running gateway last wrote, for a person or a
 // monitoring system.
@@ -57,6 +63,12 @@ int printStatus() {
 
 int main(int argc, char** argv) {
     if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
+        return *code;
+    if (const auto code = tplus::answerSettingsCheck(argc, argv, [](const QString& dir) {
+            return tplus::gateway::gatewaySettingsProblems(dir) +
+                   tplus::gateway::loadMailSettings(QDir(dir).filePath(QStringLiteral("mail.ini")))
+                       .problems;
+        }))
         return *code;
     if (argc == 2 && std::strcmp(argv[1], "--status") == 0) {
         QCoreApplication core(argc, argv);

@@ -1,8 +1,9 @@
 // The mistakes of a site's first week, each made on the real program: a
 // database made by root in a folder the service cannot write, a program
 // directory that is not there, is a file or cannot be written, a missing
-// modem.ini. Each ends with its exit status and one message that names the
-// path and what is wrong.
+// modem.ini, typos in the settings (through --check and a normal start).
+// Each ends with its exit status and one message that names the path and
+// what is wrong.
 #include "other_user.h"
 
 #include <QDir>
@@ -102,6 +103,7 @@ struct Mistake {
     // The one message, with "%1" for the program directory and "%2" for the
     // folder of the site.
     const char* message;
+    bool onOutput = false; // --check answers on standard output
 };
 
 QString expand(const char* text, const Site& site) {
@@ -132,6 +134,20 @@ void readOnlyDatabase(Site& site) {
 
 void writableDatabaseInAReadOnlyFolder(Site& site) {
     rootsDatabaseElsewhere(site, kWritableByAll);
+}
+
+// modem.ini of a site with a modem on /dev/ttyUSB0, with one value changed.
+QByteArray modemIni(int line, const char* value) {
+    QByteArray text;
+    const char* values[] = {"/dev/ttyUSB0", "3", "2", "0", "1", "300000", "no", "no", "", "", ""};
+    for (int i = 0; i < 11; ++i)
+        text += "label\r\n" + QByteArray(2 * (i + 1) == line ? value : values[i]) + "\r\n";
+    return text;
+}
+
+void withModemIni(Site& site, int line, const char* value) {
+    site.write("modem.ini", modemIni(line, value));
+    site.write("vesk.ini", "\r\n0\r\n\r\n\r\n");
 }
 
 TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
@@ -214,6 +230,96 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
          false,
          1,
          "Cannot read the settings file %1/modem.ini: No such file or directory"},
+        {"sound settings",
+         [](Site& site) { withModemIni(site, 14, "si"); },
+         "pellinor",
+         {"--check"},
+         false,
+         0,
+         "%1: the settings are sound",
+         true},
+        {"sound settings",
+         [](Site& site) { withModemIni(site, 14, "si"); },
+         "vesk",
+         {"--check"},
+         false,
+         0,
+         "%1: the settings are sound",
+         true},
+        {"sound settings",
+         [](Site& site) { withModemIni(site, 14, "si"); },
+         "tarvolin",
+         {"--check"},
+         false,
+         0,
+         "%1: the settings are sound",
+         true},
+        {"yes for si",
+         [](Site& site) { withModemIni(site, 14, "yes"); },
+         "pellinor",
+         {"--check"},
+         false,
+         1,
+         "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\" (delete after "
+         "processing)",
+         true},
+        {"interval with its unit",
+         [](Site& site) { withModemIni(site, 12, "5 min"); },
+         "pellinor",
+         {"--check"},
+         false,
+         1,
+         "%1/modem.ini line 12: \"5 min\": not a valid integer value: expected whole "
+         "milliseconds, 0 for no periodic check",
+         true},
+        {"unknown alias",
+         [](Site& site) {
+             withModemIni(site, 14, "si");
+             site.write("databases.ini", "tplus=/srv/tplus/t+.mdb\r\n");
+         },
+         "vesk",
+         {"--check"},
+         false,
+         1,
+         "%1/databases.ini line 1: \"tplus=/srv/tplus/t+.mdb\": expected the alias \"t+\" or "
+         "\"t+it\" before \"=\"",
+         true},
+        {"unknown alias",
+         [](Site& site) {
+             withModemIni(site, 14, "si");
+             site.write("databases.ini", "tplus=/srv/tplus/t+.mdb\r\n");
+         },
+         "vesk",
+         {},
+         false,
+         1,
+         "%1/databases.ini line 1: \"tplus=/srv/tplus/t+.mdb\": expected the alias \"t+\" or "
+         "\"t+it\" before \"=\""},
+        {"unknown scheme",
+         [](Site& site) { site.write("databases.ini", "t+=postgressql://op@127.0.0.1/t\r\n"); },
+         "tarvolin",
+         {"--check"},
+         false,
+         1,
+         "%1/databases.ini line 1: \"t+=postgressql://op@127.0.0.1/t\": expected postgresql:// "
+         "(or postgres://) for a server, or a file",
+         true},
+        {"line without =",
+         [](Site& site) { site.write("databases.ini", "t+ /srv/t+.mdb\r\n"); },
+         "tarvolin",
+         {},
+         false,
+         1,
+         "%1/databases.ini line 1: \"t+ /srv/t+.mdb\": expected alias=file or "
+         "alias=postgresql://user@host/database"},
+        {"missing program directory",
+         missingHome,
+         "pellinor",
+         {"--check"},
+         false,
+         1,
+         "The program directory %1 cannot be used: No such file or directory",
+         true},
     };
     bool skipped = false;
     for (const Mistake& m : mistakes) {
@@ -226,9 +332,13 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
         m.make(site);
         const ProgramRun run = site.run(m.program, m.arguments, m.asNobody);
         EXPECT_EQ(run.exitCode, m.exitCode) << run.err.toStdString();
-        const QStringList lines = linesOf(run.err);
-        ASSERT_EQ(lines.size(), 1) << run.err.toStdString();
-        EXPECT_TRUE(lines.first().endsWith(expand(m.message, site))) << run.err.toStdString();
+        const QString& said = m.onOutput ? run.out : run.err;
+        const QStringList lines = linesOf(said);
+        ASSERT_EQ(lines.size(), 1) << said.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(lines.first().endsWith(expand(m.message, site))) << said.toStdString();
+        if (m.onOutput) {
+            EXPECT_EQ(run.err, "");
+        }
         EXPECT_FALSE(QFileInfo::exists(site.file("no"))) << "the program made its directory";
     }
     if (skipped)
