@@ -11,6 +11,7 @@
 #include "program_directory.h"
 #include "program_directory_check.h"
 #include "program_log.h"
+#include "shared_file_modes.h"
 #include "settings_check.h"
 #include "termination_signals.h"
 #include "vesk_program.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         return *code;
     if (const auto code = tplus::refuseUnusableProgramDirectory())
         return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
     QCoreApplication::setApplicationName(QStringLiteral("vesk"));
     QApplication::setQuitOnLastWindowClosed(false);
     QDir::setCurrent(tplus::programDirectory());

@@ -9,7 +9,9 @@
 #include "database_backup.h"
 #include "error.h"
 #include "problem_sink.h"
+#include "program_directory.h"
 #include "program_log.h"
+#include "shared_file_modes.h"
 #include "provisioning.h"
 #include "schema.h"
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
         return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();

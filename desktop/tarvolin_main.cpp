@@ -22,6 +22,7 @@
 #include "program_directory.h"
 #include "program_directory_check.h"
 #include "program_log.h"
+#include "shared_file_modes.h"
 #include "settings_check.h"
 #include "start_parameters.h"
 #include "termination_signals.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         return *code;
     if (const auto code = tplus::refuseUnusableProgramDirectory())
         return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
     QApplication::setApplicationName(QStringLiteral("tarvolin"));
     prepareBrowserProfile();
     // The pages live in the program directory; a missing one comes back.

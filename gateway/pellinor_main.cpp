@@ -14,6 +14,7 @@
 #include "program_directory.h"
 #include "program_directory_check.h"
 #include "program_log.h"
+#include "shared_file_modes.h"
 #include "qt_serial_port.h"
 #include "settings_check.h"
 #include "termination_signals.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         return *code;
     if (const auto code = tplus::refuseUnusableProgramDirectory({QStringLiteral("modem.ini")}))
         return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
     QApplication::setApplicationName(QStringLiteral("pellinor"));
     QApplication::setQuitOnLastWindowClosed(false); // hidden in the tray is still running
     tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });

@@ -9,6 +9,7 @@
 #include "program_directory.h"
 #include "program_directory_check.h"
 #include "program_log.h"
+#include "shared_file_modes.h"
 #include "report_error.h"
 #include "report_files.h"
 #include "shipped_file.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
         return usageError(problem);
     if (const auto code = tplus::refuseUnusableProgramDirectory())
         return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
 
     std::map<QString, std::unique_ptr<tplus::db::Connection>> connections;
     const ReportConnections open = [&connections](const QString& alias) -> tplus::db::Connection& {
