@@ -247,7 +247,14 @@ void CheckCycle::forceCheck() {
 void CheckCycle::checkTick() {
     if (m_running) {
         // One cycle at a time: the port, the listing and the files are shared.
-        qCInfo(lcCycle) << "check tick while a cycle runs: skipped";
+        // Said once a run: at an interval shorter than a cycle it is every tick.
+        if (!m_toldTickSkipped)
+            qCInfo(lcCycle).noquote()
+                << QStringLiteral("check tick while a cycle runs: skipped (said once; at "
+                                  "every tick it means that the check interval, %1 ms, is "
+                                  "shorter than a cycle: lengthen it on line 12 of modem.ini)")
+                       .arg(m_settings.checkInterval);
+        m_toldTickSkipped = true;
         return;
     }
     m_listing.clear();
