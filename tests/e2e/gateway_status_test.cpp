@@ -93,6 +93,8 @@ TEST_F(GatewayStatusProgram, AGoodCycleIsHealthyWithItsCounts) {
     m_dir.writeLines("modem_waits.ini", {"", "", "", "", "Señal", "5000"});
     runOneCheck();
     const std::optional<GatewayStatus> status = waitForStatus(90000);
+    // Asked while the gateway runs: once it is gone, it is "not running".
+    const StatusRun run = statusCommand();
     const QString log = stop();
     ASSERT_TRUE(status) << log.toStdString();
     EXPECT_EQ(status->signal, (tplus::gateway::SignalQuality{21, 0}));
@@ -110,7 +112,6 @@ TEST_F(GatewayStatusProgram, AGoodCycleIsHealthyWithItsCounts) {
                              "SMS sent, 0 failed"))
         << log.toStdString();
 
-    const StatusRun run = statusCommand();
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_TRUE(run.out.startsWith("Gateway: ok\n")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Modem answered:     yes"));
@@ -122,6 +123,7 @@ TEST_F(GatewayStatusProgram, APortThatCannotOpenIsAFailedCycle) {
     m_dir.writeLines("modem.ini", modemIni("/nonexistent/ttyQ7"));
     runOneCheck();
     const std::optional<GatewayStatus> status = waitForStatus(20000);
+    const StatusRun run = statusCommand();
     stop();
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->lastCycleFailed);
@@ -129,7 +131,6 @@ TEST_F(GatewayStatusProgram, APortThatCannotOpenIsAFailedCycle) {
     EXPECT_TRUE(status->lastError.contains("/nonexistent/ttyQ7"))
         << status->lastError.toStdString();
 
-    const StatusRun run = statusCommand();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.startsWith("Gateway: last cycle failed\n")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Modem port:         not opened"));
