@@ -3,17 +3,11 @@
 #include "alias.h"
 #include "analyzer_settings.h"
 #include "analyzer_window.h"
-#include "command_line.h"
-#include "error_application.h"
-#include "error_hub.h"
+#include "application_start.h"
 #include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "program_directory_check.h"
-#include "program_log.h"
-#include "shared_file_modes.h"
-#include "settings_check.h"
-#include "termination_signals.h"
 #include "vesk_program.h"
 #include "working_folders.h"
 
@@ -33,36 +27,37 @@ const tplus::ProgramUsage kUsage{
                    "databases.ini, print each problem with its file and line\n           and "
                    "end: status 0 only when all are sound")};
 
+// vesk --check: vesk.ini and databases.ini.
+QStringList settingsProblems(const QString& programDirectory) {
+    const QString unusable = tplus::programDirectoryProblem(programDirectory);
+    if (!unusable.isEmpty())
+        return {unusable};
+    return tplus::analyzer::analyzerSettingsProblems(QDir(programDirectory)
+                                                         .filePath(QString::fromLatin1(
+                                                             tplus::analyzer::kSettingsFileName))) +
+           tplus::db::aliasFileProblems();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
-        return *code;
-    if (const auto code = tplus::answerSettingsCheck(argc, argv, [](const QString& dir) {
-            const QString unusable = tplus::programDirectoryProblem(dir);
-            if (!unusable.isEmpty())
-                return QStringList{unusable};
-            return tplus::analyzer::analyzerSettingsProblems(QDir(dir).filePath(
-                       QString::fromLatin1(tplus::analyzer::kSettingsFileName))) +
-                   tplus::db::aliasFileProblems();
-        }))
-        return *code;
-    tplus::setUpProgramLog(lcAnalyzer());
-    tplus::ErrorApplication app(argc, argv);
-    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
-        return *code;
-    if (const auto code = tplus::refuseUnusableProgramDirectory())
-        return *code;
-    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
-    QCoreApplication::setApplicationName(QStringLiteral("vesk"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    int exitCode = 0;
+    const auto app = tplus::startApplication(argc, argv,
+                                             {.usage = kUsage,
+                                              .logArea = &lcAnalyzer,
+                                              .quitOnLastWindowClosed = false,
+                                              .coreErrorsShown = true,
+                                              .headless = tplus::Headless::Possible,
+                                              .settingsCheck = settingsProblems},
+                                             exitCode);
+    if (!app)
+        return exitCode;
     QDir::setCurrent(tplus::programDirectory());
     // Tests and demos only: every fixed pause of the analyzer shortened.
     bool shortened = false;
     const int pauseMs = qEnvironmentVariableIntValue("VESK_PAUSE_MS", &shortened);
     if (shortened && pauseMs >= 0)
         tplus::setPauseFunction([pauseMs](int) { tplus::realPause(pauseMs); });
-    tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
     // The core first, as the form's creation read the settings; the window
     // shows it and the pass timer starts with the hide timer.
     tplus::analyzer::VeskProgram program;
@@ -75,9 +70,8 @@ int main(int argc, char** argv) {
             tplus::reportProblem(problem);
     tplus::analyzer::TForm1 form(program);
     form.show();
+    program.start();
     // A stop by the service manager or Ctrl-C ends like the pass's own end: the
     // database closed, a file not yet stored kept for the next run.
-    tplus::handleTerminationSignals(&app, [] { QCoreApplication::quit(); });
-    program.start();
-    return app.exec();
+    return tplus::runApplication(*app);
 }

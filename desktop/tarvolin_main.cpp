@@ -2,14 +2,13 @@
 //   tarvolin [i [open]]
 #include "about_box.h"
 #include "alias.h"
+#include "application_start.h"
 #include "browser_setup.h"
-#include "command_line.h"
-#include "component_wiring.h"
 #include "curl_ftp_client.h"
 #include "database_session.h"
-#include "error_application.h"
 #include "ftp_import.h"
 #include "ftp_settings.h"
+#include "logger_editor_wiring.h"
 #include "main_controller.h"
 #include "main_window.h"
 #include "map_windows.h"
@@ -21,11 +20,7 @@
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "program_directory_check.h"
-#include "program_log.h"
-#include "shared_file_modes.h"
-#include "settings_check.h"
 #include "start_parameters.h"
-#include "termination_signals.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -48,36 +43,36 @@ const tplus::ProgramUsage kUsage{
                    "pages.ini, print each problem with its file and line and\n           end: "
                    "status 0 only when all are sound")};
 
+// tarvolin --check: databases.ini and pages.ini.
+QStringList settingsProblems(const QString& programDirectory) {
+    const QString unusable = tplus::programDirectoryProblem(programDirectory);
+    if (!unusable.isEmpty())
+        return {unusable};
+    return tplus::db::aliasFileProblems() +
+           pageSettingsProblems(
+               QDir(programDirectory).filePath(QString::fromLatin1(kPageSettingsFileName)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
-        return *code;
-    if (const auto code = tplus::answerSettingsCheck(argc, argv, [](const QString& dir) {
-            const QString unusable = tplus::programDirectoryProblem(dir);
-            if (!unusable.isEmpty())
-                return QStringList{unusable};
-            return tplus::db::aliasFileProblems() +
-                   pageSettingsProblems(
-                       QDir(dir).filePath(QString::fromLatin1(kPageSettingsFileName)));
-        }))
-        return *code;
-    tplus::setUpProgramLog(lcDesktop());
-    prepareBrowserEngine();
-    tplus::ErrorApplication app(argc, argv);
-    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
-        return *code;
-    if (const auto code = tplus::refuseUnusableProgramDirectory())
-        return *code;
-    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
-    QApplication::setApplicationName(QStringLiteral("tarvolin"));
+    int exitCode = 0;
+    const auto app = tplus::startApplication(
+        argc, argv,
+        {.usage = kUsage,
+         .logArea = &lcDesktop,
+         .beforeApplication = prepareBrowserEngine,
+         .settingsCheck = settingsProblems},
+        exitCode);
+    if (!app)
+        return exitCode;
     prepareBrowserProfile();
     // The pages live in the program directory; a missing one comes back.
     for (const QString& problem :
          installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
              .problems)
         tplus::reportProblem(problem);
-    const StartParameters parameters = StartParameters::fromArguments(app.arguments().mid(1));
+    const StartParameters parameters = StartParameters::fromArguments(app->arguments().mid(1));
 
     MessageBoxDialogs dialogs;
     std::unique_ptr<DatabaseSession> session;
@@ -115,9 +110,8 @@ int main(int argc, char** argv) {
     PatrolReports reports(*session, dialogs, mainWindow.get());
     mainWindow->setReportCommand([&reports](OperatingMode mode) { reports.run(mode); });
 
+    mainWindow->show();
     // A log-out or kill ends the run as closing the window does, so the
     // databases are closed and their companion files go.
-    tplus::handleTerminationSignals(&app, [] { QCoreApplication::quit(); });
-    mainWindow->show();
-    return app.exec();
+    return tplus::runApplication(*app);
 }

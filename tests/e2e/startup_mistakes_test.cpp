@@ -1,7 +1,8 @@
 // The mistakes of a site's first week, each made on the real program: a
 // database made by root in a folder the service cannot write, a program
 // directory that is not there, is a file or cannot be written, a missing
-// modem.ini, typos in the settings (through --check and a normal start).
+// modem.ini, typos in the settings (through --check and a normal start), no
+// display (with and without a bad option, and as a service).
 // Each ends with its exit status and one message that names the path and
 // what is wrong.
 #include "other_user.h"
@@ -15,6 +16,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace tplus::test;
@@ -27,6 +30,10 @@ struct ProgramRun {
 
 // A site: a program directory with both databases made by root, and a home
 // for the user who runs the program.
+// How the program meets the screen: the offscreen platform of the tests, no
+// display at all, or none as a service started by systemd.
+enum class Display { Offscreen, None, NoneAsAService };
+
 class Site {
 public:
     Site() {
@@ -44,6 +51,7 @@ public:
     QString file(const QString& name) const { return m_root.filePath(name); }
     QString home() const { return m_home; }
     void setHome(const QString& path) { m_home = path; }
+    void setDisplay(Display display) { m_display = display; }
     void write(const QString& name, const QByteArray& text) const {
         QFile f(QDir(m_home).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
@@ -62,6 +70,13 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VESK_PASS_DELAY_MS", "0");
         env.remove("XDG_RUNTIME_DIR");
+        env.remove("INVOCATION_ID");
+        if (m_display != Display::Offscreen) {
+            for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(variable);
+        }
+        if (m_display == Display::NoneAsAService)
+            env.insert("INVOCATION_ID", "0123456789abcdef0123456789abcdef");
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(file("home"));
         const QString path = QStringLiteral(TPLUS_BIN_DIR "/") + program;
@@ -84,6 +99,7 @@ public:
 private:
     QTemporaryDir m_root;
     QString m_home;
+    Display m_display = Display::Offscreen;
 };
 
 constexpr QFile::Permissions kReadOnlyForOthers =
@@ -103,7 +119,8 @@ struct Mistake {
     // The one message, with "%1" for the program directory and "%2" for the
     // folder of the site.
     const char* message;
-    bool onOutput = false; // --check answers on standard output
+    bool onOutput = false;     // --check answers on standard output
+    bool usageFollows = false; // the message is followed by the usage
 };
 
 QString expand(const char* text, const Site& site) {
@@ -123,7 +140,8 @@ void rootsDatabaseElsewhere(Site& site, QFile::Permissions file) {
     ASSERT_TRUE(QFile::rename(site.home() + "/t+.mdb", site.file("db/t+.mdb")));
     site.allow(site.file("db/t+.mdb"), file);
     site.allow(site.file("db"), kFolderReadOnlyForOthers);
-    site.allow(site.home(), kWritableByAll | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    // Shared as a site shares it: writable by all here, new files of its group.
+    ASSERT_EQ(::chmod(QFile::encodeName(site.home()).constData(), 02777), 0);
     site.write("databases.ini", ("t+=" + site.file("db/t+.mdb") + "\r\n").toUtf8());
     site.write("vesk.ini", "\r\n0\r\n\r\n\r\n");
 }
@@ -164,7 +182,72 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
         site.write("modem.ini", "");
     };
     const auto noModemIni = [](Site&) {};
+    const auto unknownAlias = [](Site& site) {
+        withModemIni(site, 14, "si");
+        site.write("databases.ini", "tplus=/srv/tplus/t+.mdb\r\n");
+    };
+    const char* const unknownAliasLine =
+        "%1/databases.ini line 1: \"tplus=/srv/tplus/t+.mdb\": expected the alias \"t+\" or "
+        "\"t+it\" before \"=\"";
+    const auto noDisplay = [](Site& site) { site.setDisplay(Display::None); };
+    const auto serviceWithoutDisplay = [](Site& site) {
+        site.setDisplay(Display::NoneAsAService);
+        site.write("vesk.ini", "\r\n0\r\n\r\n\r\n");
+    };
+    const char* const noDisplayLine =
+        "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen to run headless";
     const Mistake mistakes[] = {
+        {"no display", noDisplay, "pellinor", {}, false, 2, noDisplayLine},
+        {"no display", noDisplay, "vesk", {}, false, 2, noDisplayLine},
+        {"no display", noDisplay, "tarvolin", {"x", "open"}, false, 2, noDisplayLine},
+        {"no display and a bad option",
+         noDisplay,
+         "pellinor",
+         {"--bogus"},
+         false,
+         2,
+         "pellinor: unknown option \"--bogus\"",
+         false,
+         true},
+        {"no display and a bad option",
+         noDisplay,
+         "vesk",
+         {"-x"},
+         false,
+         2,
+         "vesk: unknown option \"-x\"",
+         false,
+         true},
+        {"no display and a bad option",
+         noDisplay,
+         "tarvolin",
+         {"i", "--open"},
+         false,
+         2,
+         "tarvolin: unknown option \"--open\"",
+         false,
+         true},
+        {"a service without a display runs headless",
+         serviceWithoutDisplay,
+         "pellinor",
+         {},
+         false,
+         1,
+         "Cannot read the settings file %1/modem.ini: No such file or directory"},
+        {"a service without a display runs headless",
+         serviceWithoutDisplay,
+         "vesk",
+         {},
+         false,
+         0,
+         "analyzer.pass: 0 files: 0 readings stored, 0 files rejected"},
+        {"the desktop needs a display even as a service",
+         serviceWithoutDisplay,
+         "tarvolin",
+         {},
+         false,
+         2,
+         noDisplayLine},
         {"read-only database", readOnlyDatabase, "vesk", {}, true, 1, lacksFile},
         {"read-only database", readOnlyDatabase, "tarvolin", {}, true, 1, lacksFile},
         {"read-only database",
@@ -272,29 +355,8 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
          "%1/modem.ini line 12: \"5 min\": not a valid integer value: expected whole "
          "milliseconds, 0 for no periodic check",
          true},
-        {"unknown alias",
-         [](Site& site) {
-             withModemIni(site, 14, "si");
-             site.write("databases.ini", "tplus=/srv/tplus/t+.mdb\r\n");
-         },
-         "vesk",
-         {"--check"},
-         false,
-         1,
-         "%1/databases.ini line 1: \"tplus=/srv/tplus/t+.mdb\": expected the alias \"t+\" or "
-         "\"t+it\" before \"=\"",
-         true},
-        {"unknown alias",
-         [](Site& site) {
-             withModemIni(site, 14, "si");
-             site.write("databases.ini", "tplus=/srv/tplus/t+.mdb\r\n");
-         },
-         "vesk",
-         {},
-         false,
-         1,
-         "%1/databases.ini line 1: \"tplus=/srv/tplus/t+.mdb\": expected the alias \"t+\" or "
-         "\"t+it\" before \"=\""},
+        {"unknown alias", unknownAlias, "vesk", {"--check"}, false, 1, unknownAliasLine, true},
+        {"unknown alias", unknownAlias, "vesk", {}, false, 1, unknownAliasLine},
         {"unknown scheme",
          [](Site& site) { site.write("databases.ini", "t+=postgressql://op@127.0.0.1/t\r\n"); },
          "tarvolin",
@@ -334,7 +396,12 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
         EXPECT_EQ(run.exitCode, m.exitCode) << run.err.toStdString();
         const QString& said = m.onOutput ? run.out : run.err;
         const QStringList lines = linesOf(said);
-        ASSERT_EQ(lines.size(), 1) << said.toStdString() << run.err.toStdString();
+        ASSERT_FALSE(lines.isEmpty()) << run.err.toStdString();
+        if (m.usageFollows) {
+            EXPECT_TRUE(lines.at(1).startsWith("usage: ")) << said.toStdString();
+        } else {
+            EXPECT_EQ(lines.size(), 1) << said.toStdString() << run.err.toStdString();
+        }
         EXPECT_TRUE(lines.first().endsWith(expand(m.message, site))) << said.toStdString();
         if (m.onOutput) {
             EXPECT_EQ(run.err, "");
