@@ -64,20 +64,7 @@ public:
     ProgramRun run(const QString& program, const QStringList& arguments,
                    bool asNobody = false) const {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TPLUS_HOME", m_home);
-        env.insert("HOME", file("home"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VESK_PASS_DELAY_MS", "0");
-        env.remove("XDG_RUNTIME_DIR");
-        env.remove("INVOCATION_ID");
-        if (m_display != Display::Offscreen) {
-            for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-                env.remove(variable);
-        }
-        if (m_display == Display::NoneAsAService)
-            env.insert("INVOCATION_ID", "0123456789abcdef0123456789abcdef");
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(environment());
         process.setWorkingDirectory(file("home"));
         const QString path = QStringLiteral(TPLUS_BIN_DIR "/") + program;
         if (asNobody)
@@ -94,6 +81,44 @@ public:
         result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
         result.err = QString::fromLocal8Bit(process.readAllStandardError());
         return result;
+    }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TPLUS_HOME", m_home);
+        env.insert("HOME", file("home"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VESK_PASS_DELAY_MS", "0");
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("INVOCATION_ID");
+        if (m_display != Display::Offscreen) {
+            for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(variable);
+        }
+        if (m_display == Display::NoneAsAService)
+            env.insert("INVOCATION_ID", "0123456789abcdef0123456789abcdef");
+        return env;
+    }
+
+    // Starts a program that runs on until it has said this on standard error
+    // (or 30 s have gone), then ends it; all it said.
+    QString runUntilSaid(const QString& program, const QString& text) const {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(file("home"));
+        process.start(QStringLiteral(TPLUS_BIN_DIR "/") + program, QStringList{});
+        QString said;
+        for (int waited = 0; !said.contains(text) && waited < 30000; waited += 200) {
+            if (process.waitForFinished(200))
+                break;
+            said += QString::fromLocal8Bit(process.readAllStandardError());
+        }
+        process.waitForFinished(1000); // a second telling would come right after
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return said + QString::fromLocal8Bit(process.readAllStandardError());
     }
 
 private:
@@ -250,6 +275,7 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
          noDisplayLine},
         {"read-only database", readOnlyDatabase, "vesk", {}, true, 1, lacksFile},
         {"read-only database", readOnlyDatabase, "tarvolin", {}, true, 1, lacksFile},
+        {"read-only database", readOnlyDatabase, "tplus-db", {"upgrade", "t+"}, true, 1, lacksFile},
         {"read-only database",
          readOnlyDatabase,
          "tplus-report",
@@ -442,6 +468,32 @@ TEST(StartupMistakes, CheckTellsAnUnopenableDatabaseFromAForeignOne) {
     EXPECT_EQ(foreign.exitCode, 1) << foreign.out.toStdString();
     EXPECT_TRUE(foreign.out.startsWith(site.file("db/other.mdb") + " is not a logger database"))
         << foreign.out.toStdString();
+}
+
+// A normal start of the gateway with a typo in modem.ini: a yes/no line that
+// is neither is told with what became of it, an interval with its unit stops
+// the load naming the line; each once, and the gateway runs on.
+TEST(StartupMistakes, TheGatewaySaysOnceWhatItDidWithATypo) {
+    struct Case {
+        int line;
+        const char* value;
+        const char* said;
+    } cases[] = {
+        {14, "yes",
+         "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\"; the deletion after "
+         "processing is left as it was"},
+        {12, "5 min",
+         "%1/modem.ini line 12: \"5 min\": not a valid integer value: expected whole "
+         "milliseconds, 0 for no periodic check"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Site site;
+        withModemIni(site, c.line, c.value);
+        const QString expected = expand(c.said, site);
+        const QString said = site.runUntilSaid("pellinor", expected);
+        EXPECT_EQ(said.count(expected), 1) << said.toStdString();
+    }
 }
 
 } // namespace
