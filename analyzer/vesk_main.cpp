@@ -7,7 +7,6 @@
 #include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
-#include "program_directory_check.h"
 #include "vesk_program.h"
 #include "working_folders.h"
 
@@ -29,12 +28,9 @@ const tplus::ProgramUsage kUsage{
 
 // vesk --check: vesk.ini and databases.ini.
 QStringList settingsProblems(const QString& programDirectory) {
-    const QString unusable = tplus::programDirectoryProblem(programDirectory);
-    if (!unusable.isEmpty())
-        return {unusable};
-    return tplus::analyzer::analyzerSettingsProblems(QDir(programDirectory)
-                                                         .filePath(QString::fromLatin1(
-                                                             tplus::analyzer::kSettingsFileName))) +
+    return tplus::analyzer::analyzerSettingsProblems(
+               QDir(programDirectory)
+                   .filePath(QString::fromLatin1(tplus::analyzer::kSettingsFileName))) +
            tplus::db::aliasFileProblems();
 }
 

@@ -1,6 +1,7 @@
 #include "settings_check.h"
 
 #include "program_directory.h"
+#include "program_directory_check.h"
 
 #include <QCoreApplication>
 
@@ -37,7 +38,10 @@ std::optional<int> answerSettingsCheck(int argc, char** argv, const SettingsProb
         return std::nullopt;
     QCoreApplication core(argc, argv);
     const QString directory = programDirectory();
-    return printSettingsCheck(directory, problems(directory));
+    // A directory that cannot serve is the one problem worth telling.
+    const QString unusable = programDirectoryProblem(directory);
+    return printSettingsCheck(directory,
+                              unusable.isEmpty() ? problems(directory) : QStringList{unusable});
 }
 
 } // namespace tplus

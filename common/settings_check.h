@@ -19,8 +19,9 @@ QString settingsProblem(const QString& path, int line, const QString& value,
 int printSettingsCheck(const QString& programDirectory, const QStringList& problems);
 
 // "--check" (as in "sshd -t"), before any window: reads every settings file
-// of the program in its program directory, prints each problem and returns
-// the exit code; nothing when the option is not given.
+// of the program in its program directory (or says why the directory cannot
+// serve), prints each problem and returns the exit code; nothing when the
+// option is not given.
 using SettingsProblems = std::function<QStringList(const QString& programDirectory)>;
 std::optional<int> answerSettingsCheck(int argc, char** argv, const SettingsProblems& problems);
 

@@ -19,7 +19,6 @@
 #include "pda_wiring.h"
 #include "problem_sink.h"
 #include "program_directory.h"
-#include "program_directory_check.h"
 #include "start_parameters.h"
 
 #include <QDir>
@@ -45,9 +44,6 @@ const tplus::ProgramUsage kUsage{
 
 // tarvolin --check: databases.ini and pages.ini.
 QStringList settingsProblems(const QString& programDirectory) {
-    const QString unusable = tplus::programDirectoryProblem(programDirectory);
-    if (!unusable.isEmpty())
-        return {unusable};
     return tplus::db::aliasFileProblems() +
            pageSettingsProblems(
                QDir(programDirectory).filePath(QString::fromLatin1(kPageSettingsFileName)));
@@ -57,13 +53,12 @@ QStringList settingsProblems(const QString& programDirectory) {
 
 int main(int argc, char** argv) {
     int exitCode = 0;
-    const auto app = tplus::startApplication(
-        argc, argv,
-        {.usage = kUsage,
-         .logArea = &lcDesktop,
-         .beforeApplication = prepareBrowserEngine,
-         .settingsCheck = settingsProblems},
-        exitCode);
+    const auto app = tplus::startApplication(argc, argv,
+                                             {.usage = kUsage,
+                                              .logArea = &lcDesktop,
+                                              .beforeApplication = prepareBrowserEngine,
+                                              .settingsCheck = settingsProblems},
+                                             exitCode);
     if (!app)
         return exitCode;
     prepareBrowserProfile();

@@ -253,9 +253,6 @@ QStringList alarmProgramProblems(const QString& path) {
 } // namespace
 
 QStringList gatewaySettingsProblems(const QString& programDirectory) {
-    const QString unusable = programDirectoryProblem(programDirectory);
-    if (!unusable.isEmpty())
-        return {unusable};
     const QDir dir(programDirectory);
     QStringList problems = modemIniProblems(dir.filePath(QStringLiteral("modem.ini")));
     try {

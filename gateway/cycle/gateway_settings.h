@@ -53,8 +53,8 @@ void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath,
 void loadModemWaits(ModemWaits& waits, const QString& path);
 
 // pellinor --check: every problem of modem.ini, modem_waits.ini and
-// norquadi.ini in the program directory (or of the directory itself), each
-// naming the file, the line, the value and what the line expects.
+// norquadi.ini in the program directory, each naming the file, the line, the
+// value and what the line expects.
 QStringList gatewaySettingsProblems(const QString& programDirectory);
 
 } // namespace tplus::gateway
