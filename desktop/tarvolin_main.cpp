@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
     dialogs.setParent(mainWindow.get());
 
     // The windows after the main one, in their order; each lives for the run.
+    // A line of pages.ini that is none of its settings is told, not skipped unseen.
+    for (const QString& problem :
+         pageSettingsProblems(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))))
+        tplus::reportProblem(problem);
     MapWindows maps(
         *controller, dialogs,
         loadPageSettings(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))));
