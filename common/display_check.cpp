@@ -10,9 +10,12 @@ namespace tplus {
 namespace {
 
 // Qt's own options that take a value, and those that take none.
-const char* const kWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                  "qwindowgeometry", "qwindowtitle", "qwindowicon", "display",
-                                  "geometry", "style", "stylesheet", "session"};
+const char* const kWithValue[] = {"platform",        "platformpluginpath",
+                                  "platformtheme",   "plugin",
+                                  "qwindowgeometry", "qwindowtitle",
+                                  "qwindowicon",     "display",
+                                  "geometry",        "style",
+                                  "stylesheet",      "session"};
 const char* const kWithout[] = {"reverse", "nograb", "dograb", "widgetcount", "sync"};
 
 // "-name" or "--name", with what follows it; nullptr when not one of Qt's.

@@ -11,9 +11,9 @@
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "program_log.h"
-#include "shared_file_modes.h"
 #include "provisioning.h"
 #include "schema.h"
+#include "shared_file_modes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

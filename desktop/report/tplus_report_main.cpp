@@ -9,9 +9,9 @@
 #include "program_directory.h"
 #include "program_directory_check.h"
 #include "program_log.h"
-#include "shared_file_modes.h"
 #include "report_error.h"
 #include "report_files.h"
+#include "shared_file_modes.h"
 #include "shipped_file.h"
 
 #include <QGuiApplication>

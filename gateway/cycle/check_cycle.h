@@ -172,7 +172,7 @@ private:
     QString m_lastLoadError;
     QStringList m_settingsNotes; // told once, again only when they change
     bool m_toldTickSkipped = false;
-    QString m_lastPortError;     // logged once, again only when it changes
+    QString m_lastPortError; // logged once, again only when it changes
     CycleReport m_report;
     bool m_running = false;
     int m_commandStep = 0;
