@@ -436,6 +436,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "to 3600000",
                    "%1/norquadi.ini line 12: \"/var/alarmas\": expected a folder ending in \"/\": "
                    "every alarm file's name begins with this text"}},
+        CheckCase{"MailboxPasswordOthersCanRead",
+                  [](const test::ProgramDir& dir) {
+                      sound(dir);
+                      QFile::setPermissions(dir.file("modem.ini"),
+                                            QFile::permissions(dir.file("modem.ini")) |
+                                                QFile::ReadOther);
+                  },
+                  {"%1/modem.ini holds the mailbox password and other users can read it: it was "
+                   "not used. Make it unreadable for others (chmod o-rwx %1/modem.ini)"}},
         CheckCase{"ShortAlarmFile",
                   [](const test::ProgramDir& dir) {
                       sound(dir);
