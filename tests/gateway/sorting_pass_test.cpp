@@ -1,4 +1,5 @@
 #include "alarm_conversion.h"
+#include "case_name.h"
 #include "io_error.h"
 #include "modem_listing.h"
 #include "pause.h"
@@ -16,6 +17,8 @@ using namespace tplus;
 using namespace tplus::gateway;
 
 namespace {
+
+using tplus::test::PrintTo;
 
 const QByteArray kHeader = "+CMGL: 3,\"REC UNREAD\",\"+34600111222\",,\"08/05/07,08:40:12+08\"";
 const QByteArray kAlarmLine1 = "\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"";
@@ -144,6 +147,41 @@ TEST_F(GatewaySortingPass, StateCodeAndAlarmTimeEdgeCases) {
               crlf({"\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"", "<FT>",
                     "E#66#585F98A0##D#C#0#V#08#+34600111222", "</FT>"}));
 }
+
+// An alarm the modem listed to a gateway that stopped before sorting it
+// comes back read: its sender is where an unread one has it.
+struct AlarmHeaderCase {
+    const char* name;
+    QByteArray header;
+    QByteArray line1;
+    QByteArray sender;
+};
+
+class GatewayAlarmSender : public ::testing::TestWithParam<AlarmHeaderCase> {};
+
+TEST_P(GatewayAlarmSender, IsTakenFromItsPlaceWhateverTheStatus) {
+    const AlarmConversion alarm =
+        convertAlarm(GetParam().header, "12:34 Ch \"ABCDEFGHIJKLMNOP0205FFEE070508\"", QDateTime());
+    ASSERT_TRUE(alarm.ok()) << alarm.error.toStdString();
+    EXPECT_EQ(alarm.lines.value(0), GetParam().line1);
+    EXPECT_EQ(alarm.lines.value(2), "E#66#35544D38##D#C#0#V#Ch02 Alto#" + GetParam().sender);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, GatewayAlarmSender,
+    ::testing::Values(AlarmHeaderCase{"unread", kHeader, kAlarmLine1, "+34600111222"},
+                      AlarmHeaderCase{"read", header(3, "REC READ"),
+                                      "\"REC READ\",\"1000\",,\"08/05/07,08:40:12+08\"",
+                                      "+34600111222"},
+                      AlarmHeaderCase{"read_short_number", header(12, "REC READ", "600"),
+                                      "\"REC READ\",\"1000\",,\"08/05/07,08:40:12+08\"", "600"},
+                      AlarmHeaderCase{"unread_number_cut_at_20",
+                                      header(1, "REC UNREAD", "123456789012345678901"),
+                                      "\"REC UNREAD\",\"10001\",,\"08/05/07,08:40:12+08\"",
+                                      "12345678901234567890"}),
+    [](const ::testing::TestParamInfo<AlarmHeaderCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(GatewaySortingPass, InvalidDateInTheQuotedFieldTakesTheCurrentTime) {
     pass().run({header(1), "12:34 Ch \"000000000000000002050000000D08\""}); // day 0, month 13
