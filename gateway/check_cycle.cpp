@@ -405,6 +405,12 @@ SortingOutcome CheckCycle::sortListing() {
         emit stagingChanged(lines);
     });
     pass.setLedgerPath(programPath(QStringLiteral("sms_sorted.txt")));
+    if (m_mailStep) {
+        m_mailStep->completeSorted();
+        pass.setMailRecorder([this](const ListingEntry& entry, const QStringList& staged) {
+            return m_mailStep->recordSorted(entry, staged);
+        });
+    }
     return pass.runListing(m_listing.parse());
 }
 
