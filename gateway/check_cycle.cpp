@@ -31,6 +31,7 @@ constexpr const char* kCommands[] = {
 constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
 constexpr int kListingCommandStep = kCommandCount;
 constexpr int kLastCommandStep = kCommandCount + 1;
+constexpr char kEscape = 27;
 
 } // namespace
 
@@ -270,7 +271,19 @@ void CheckCycle::checkTick() {
     }
     m_running = true;
     emit cycleStarted();
+    if (!m_settings.noModem())
+        leaveTextEntry();
     m_listingTimer.start();
+}
+
+void CheckCycle::leaveTextEntry() {
+    // A gateway stopped right after "at+cmgs" leaves the modem waiting for
+    // a message text, where the listing commands would go as text. ESC
+    // cancels such a text (the modem answers OK) and is ignored in command
+    // mode; the wait before the listing is the bound on its answer.
+    emit transmitted();
+    if (!m_line->write(Holder::Cycle, QByteArray(1, kEscape)))
+        qCWarning(lcCycle).noquote() << "ESC not sent:" << m_line->errorString();
 }
 
 void CheckCycle::beginListing() {

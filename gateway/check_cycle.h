@@ -131,6 +131,7 @@ private:
 
     // The steps, in the order a cycle runs them.
     void checkTick();
+    void leaveTextEntry();
     void beginListing();
     void sendNextCommand();
     void processListing();
