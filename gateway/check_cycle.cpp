@@ -3,7 +3,9 @@
 #include "ansi_text_file.h"
 #include "clock.h"
 #include "error_hub.h"
+#include "fault_point.h"
 #include "io_error.h"
+#include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "short_date.h"
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCycle, "gateway.cycle", QtInfoMsg)
 
@@ -34,6 +38,14 @@ constexpr int kLastCommandStep = kCommandCount + 1;
 constexpr char kEscape = 27;
 
 } // namespace
+
+CheckCycle::Timings CheckCycle::Timings::scaledByEnvironment() {
+    Timings t;
+    for (int* interval : {&t.listingDelay, &t.commandPace, &t.collectWait, &t.processDelay,
+                          &t.deletePace, &t.deletionEndDelay})
+        *interval = std::max(1, scaledPause(*interval));
+    return t;
+}
 
 CheckCycle::CheckCycle(SerialPortFactory factory, QObject* parent)
     : CheckCycle(std::move(factory), Timings{}, parent) {}
@@ -448,6 +460,7 @@ void CheckCycle::deleteNextPosition() {
         emit deletionProgress(true, m_deletionPosition, m_deletionsDone,
                               static_cast<int>(m_positionsToDelete.size()));
         writeLine("at+cmgd=" + QByteArray::number(m_deletionPosition));
+        faultPoint("cycle.deleted");
     }
     if (m_deletionsDone >= m_positionsToDelete.size()) {
         m_deletionTimer.stop();

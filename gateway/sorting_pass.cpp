@@ -287,6 +287,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
             stageFile(outcome.historyFile, outcome.history);
             record(historyOnly, {outcome.historyFile});
             recorded = true;
+            faultPoint("sorting.history_recorded");
             publishStaged(outcome.historyFile);
             if (ledger)
                 ledger->forgetPublished();
