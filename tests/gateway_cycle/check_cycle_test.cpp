@@ -354,7 +354,7 @@ TEST_P(GatewayListingEnd, CloseWaitsForTheFinalResultBounded) {
         m_line->receive(c.late);
     EXPECT_EQ(wait.isActive(), !c.endsTheWait);
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
-    EXPECT_EQ(portEvents().mid(9, 2), (QStringList{"close", "open"}))
+    EXPECT_EQ(portEvents().mid(10, 2), (QStringList{"close", "open"}))
         << portEvents().join("|").toStdString();
     if (c.endsTheWait && c.late.startsWith("+CMGL: 7,")) {
         EXPECT_TRUE(portEvents().contains("write at+cmgd=7")) << "the late entry is sorted too";
