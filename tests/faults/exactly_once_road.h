@@ -5,6 +5,7 @@
 // behind it, its pauses and timers scaled down. Counts what came out per
 // SMS, mail and outbox line.
 #include "connection.h"
+#include "engine.h"
 #include "fault_counts.h"
 #include "gateway_process.h"
 #include "modem_ini.h"
@@ -21,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
+#include <memory>
 #include <thread>
 
 namespace tplus::test {
@@ -54,43 +55,71 @@ struct RoadItem {
     QByteArray sender; // unique per item: an alarm file names it
     QByteArray text;
     int serial = 0; // a report's logger
+    int level = 10; // and its level, which tells two reports of one logger apart
 };
 
-class ExactlyOnceRoad : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+// One gateway with its program directory, modem, mailbox and outbox.
+class RoadSite {
+public:
+    explicit RoadSite(std::unique_ptr<ProgramDir> dir);
+    // False, with why, when a part did not start.
+    bool start(QString& why);
 
-    // An item of each kind with a sender and a text of its own.
-    RoadItem item(RoadItem::Kind kind, bool byMail);
     // Into the SIM (at its first free position) or the mailbox.
     void deliver(const RoadItem& item);
     // Queued in a new outbox file.
     void queue(const QList<QByteArray>& texts);
-
     // modem.ini for the simulator and the mailbox; interval "0": no check
     // but the forced one.
     void writeModemIni(const QString& interval);
     // Started with this fault point ("" for none), its check forced.
     void startGateway(const QByteArray& faultPoint = {});
-    // Runs the gateway without faults until the SIM, the mailbox and the
-    // outbox are empty and the analyzer is done.
-    void drain(int timeoutMs = 120000);
+    // The SIM, the mailbox and the outbox are empty, and the analyzer is done.
+    bool drained();
     QString state();
+    // The files of each item, the outbox lines, what is left: as failures.
+    void expectFilesOnce();
 
-    // Every count that must hold, as failures.
-    void expectEachOnce();
-
-    ProgramDir dir;
-    tools::ModemSimulator sim{dir.file("sim")};
+    std::unique_ptr<ProgramDir> dir;
+    tools::ModemSimulator sim;
     Pop3TestServer mailbox;
     std::unique_ptr<MessageFileWatch> watch;
     GatewayProcess gateway;
     QList<RoadItem> items;
     QList<QByteArray> outboxTexts;
+    int nextOutboxFile = 1;
+};
+
+class ExactlyOnceRoad : public ::testing::Test {
+protected:
+    // One site on SQLite; a fixture of more sites adds its own instead.
+    void SetUp() override;
+    void TearDown() override;
+
+    // A site of its own; on PostgreSQL, the database of the first site.
+    RoadSite& addSite(Engine engine = Engine::Sqlite);
+    RoadSite& site(int i = 0) { return *m_sites.at(i); }
+
+    // An item of each kind with a sender and a text of its own; a report of
+    // this logger when given.
+    RoadItem item(RoadItem::Kind kind, bool byMail, int serial = 0, int level = 10);
+    void deliver(const RoadItem& it) { site().deliver(it); }
+    void queue(const QList<QByteArray>& texts) { site().queue(texts); }
+    void writeModemIni(const QString& interval) { site().writeModemIni(interval); }
+    void startGateway(const QByteArray& faultPoint = {}) { site().startGateway(faultPoint); }
+    QString state() { return site().state(); }
+
+    // Runs every gateway without faults until all sites are drained.
+    void drain(int timeoutMs = 120000);
+    // Every count that must hold, as failures: the files per site, the
+    // readings in the database the sites share.
+    void expectEachOnce();
+
     int nextSerial = 40001;
     int nextSender = 1;
-    int nextOutboxFile = 1;
+
+private:
+    std::vector<std::unique_ptr<RoadSite>> m_sites;
 };
 
 } // namespace tplus::test
