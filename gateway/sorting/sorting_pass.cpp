@@ -252,14 +252,19 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
     // Entries whose only file is the history, written at the end.
     QList<ListingEntry> historyOnly;
     qsizetype i = 0;
+    // The entry being sorted is recorded: its files appear, now or at the
+    // next load of its ledger, so it is not kept for the next pass.
+    bool entryRecorded = false;
     try {
         for (; i < toSort.size(); ++i) {
             const ListingEntry& entry = toSort.at(i);
             const qsizetype filesBefore = outcome.alarmFiles.size() + outcome.messageFiles.size() +
                                           outcome.rejectedFiles.size();
+            entryRecorded = false;
             const bool pauseOwed =
                 sortEntry(entry, outcome, [&](const ListingEntry& e, const QStringList& staged) {
                     record({e}, staged);
+                    entryRecorded = true;
                 });
             const bool hasFile = outcome.alarmFiles.size() + outcome.messageFiles.size() +
                                      outcome.rejectedFiles.size() >
@@ -273,7 +278,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
         }
     } catch (const OperationError& error) {
         bool keptAll = false;
-        const QString kept = keep(historyOnly + toSort.mid(i), keptAll);
+        const QString kept = keep(historyOnly + toSort.mid(entryRecorded ? i + 1 : i), keptAll);
         throw SortingStopped(error.text() + kept, keptAll, outcome);
     }
     if (hadPending && !QFile::remove(pendingPath()))
