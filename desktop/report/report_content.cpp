@@ -1,7 +1,6 @@
 #include "report_content.h"
 
 #include "day_count.h"
-#include "history_model.h"
 #include "short_date.h"
 
 #include <QCollator>
@@ -36,7 +35,7 @@ QString cell(const ReportLogger& logger, ReportField field, std::optional<int> l
     case ReportField::Spread:
         return logger.spread;
     case ReportField::Status:
-        return HistoryModel::statusText(logger.estado);
+        return statusWord(logger, latest);
     case ReportField::Missed:
         return isMissed(logger, latest) ? QStringLiteral("*") : QString();
     }
@@ -115,6 +114,18 @@ PatrolSummary summarize(const PatrolReportData& data) {
         summary.leak += isLeak(logger, summary.latestPatrolDay) ? 1 : 0;
     }
     return summary;
+}
+
+QString statusWord(const ReportLogger& logger, std::optional<int> latestPatrolDay) {
+    const bool leak = isLeak(logger, latestPatrolDay);
+    const bool missed = isMissed(logger, latestPatrolDay);
+    if (leak)
+        return missed ? QStringLiteral("Leak, missed") : QStringLiteral("Leak");
+    if (missed)
+        return QStringLiteral("Missed");
+    if (logger.estado.isEmpty())
+        return QStringLiteral("Not read");
+    return QStringLiteral("Not Leak");
 }
 
 bool isNumericField(ReportField field) {

@@ -32,6 +32,10 @@ bool isReadOnLatestPatrol(const ReportLogger& logger, std::optional<int> latestP
 bool isMissed(const ReportLogger& logger, std::optional<int> latestPatrolDay);
 bool isLeak(const ReportLogger& logger, std::optional<int> latestPatrolDay);
 PatrolSummary summarize(const PatrolReportData& data);
+// A row's status by the same rules as the counts: "Leak" and "Missed" where
+// the lists show it, both as "Leak, missed"; "Not read" for a logger with no
+// status; "Not Leak" otherwise.
+QString statusWord(const ReportLogger& logger, std::optional<int> latestPatrolDay);
 
 // The map picture of the first page, or the note that stands for it.
 struct ReportPicture {

@@ -161,6 +161,35 @@ TEST_F(ReportCommand, AMissingProjectIsToldAndEndsTheCommandBeforeTheSetUp) {
     EXPECT_FALSE(QFileInfo::exists(m_dir->file("Informe_it.rav")));
 }
 
+// The shipped projects come in at the first start only; a site that has its
+// own and lacks one is told which.
+TEST_F(ReportCommand, AProjectMissingBesideTheSitesOwnIsAnErrorWithItsName) {
+    m_ui.answers = {ReportOutputChoice()};
+    ASSERT_TRUE(run(OperatingMode::Fixed));
+    EXPECT_TRUE(QFileInfo::exists(m_dir->file("Informe.rav")));
+    EXPECT_TRUE(QFileInfo::exists(m_dir->file("Informe_it.rav")));
+
+    ASSERT_TRUE(QFile::remove(m_dir->file("Informe_it.rav")));
+    EXPECT_FALSE(run(OperatingMode::LiftAndShift));
+    EXPECT_EQ(m_dialogs.notices,
+              QStringList{"Report project not found: " + m_dir->file("Informe_it.rav")});
+    EXPECT_EQ(m_ui.setUps, 1);
+    EXPECT_FALSE(QFileInfo::exists(m_dir->file("Informe_it.rav")));
+}
+
+TEST_F(ReportCommand, ATextReportSaysOnceWhatTheCodePageCannotCarry) {
+    addLogger(fixedDb(), {1002, "Ωmega Ω", 0, 0, QDate(2009, 11, 25)});
+    m_ui.answers = {toFile(ReportFileFormat::Text), toFile(ReportFileFormat::Pdf)};
+    m_dialogs.fileAnswers = {m_dir->file("patrol.txt"), m_dir->file("patrol.pdf")};
+    ASSERT_TRUE(run(OperatingMode::Fixed));
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    EXPECT_TRUE(m_dialogs.notices[0].contains("has no \"Ω\""))
+        << m_dialogs.notices[0].toStdString();
+    // A PDF carries every character.
+    ASSERT_TRUE(run(OperatingMode::Fixed));
+    EXPECT_EQ(m_dialogs.notices.size(), 1);
+}
+
 TEST_P(ReportCommandOnEitherEngine, ADatabaseThatRefusesIsToldAndSendsNothing) {
     ASSERT_TRUE(liftAndShiftDb().exec("DROP TABLE Tarvolin"));
     m_ui.answers = {ReportOutputChoice()};

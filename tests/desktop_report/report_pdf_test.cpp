@@ -70,7 +70,7 @@ TEST_F(ReportPdf, ShowsTitlePatrolDayEveryLoggerWithItsStatusAndTheMap) {
     } rows[] = {
         {"Calle Mayor 1", "1001 +25/11/2009 +45 +12 +Not Leak$"},
         {"Plaza España", "1002 +25/11/2009 +80 +30 +Leak$"},
-        {"Zürich-Straße", "1003 +20/11/2009 +20 +5 +Not Leak +\\*$"},
+        {"Zürich-Straße", "1003 +20/11/2009 +20 +5 +Missed +\\*$"},
         {"Depósito R77", "2001 +26/11/2009 +9 +9 +Leak$"},
     };
     for (const auto& row : rows) {
@@ -97,7 +97,7 @@ TEST_P(ReportPdfOfEachDatabase, LiftAndShiftReportShowsOnlyItsOwnDatabase) {
         << text.toStdString();
     EXPECT_TRUE(text.contains("Latest patrol: 02/12/2009"));
     EXPECT_TRUE(rowOf(text, "Obra Norte").contains(QRegularExpression("Leak\\s*$")));
-    EXPECT_TRUE(rowOf(text, "Obra Sur").contains(QRegularExpression("Not Leak +\\*\\s*$")));
+    EXPECT_TRUE(rowOf(text, "Obra Sur").contains(QRegularExpression("Missed +\\*\\s*$")));
     for (const char* fixed : {"Calle Mayor 1", "Plaza España", "Zürich-Straße", "Depósito R77"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(fixed))) << fixed;
 }
