@@ -24,14 +24,33 @@ QString chartPagePath(const QString& folder, int number) {
 
 } // namespace
 
-std::vector<ChartReading> historyReadings(db::Connection& connection, const QString& reference) {
-    std::vector<ChartReading> readings;
+ChartHistory readChartHistory(db::Connection& connection, const QString& reference) {
+    ChartHistory history;
     for (const db::ReadingSummary& r : db::readingsOldestFirst(connection, reference)) {
-        if (!r.day)
-            throw OperationError(QStringLiteral("A reading of \"%1\" has no date").arg(reference));
-        readings.push_back({r.dayText, fromDayNumber(*r.day), r.level, r.spread, r.status});
+        if (!r.day) {
+            history.failure = QStringLiteral("Reading %1 of \"%2\" has no date.")
+                                  .arg(history.readings.size() + 1)
+                                  .arg(reference);
+            break;
+        }
+        history.readings.push_back({r.dayText, fromDayNumber(*r.day), r.level, r.spread, r.status});
     }
-    return readings;
+    return history;
+}
+
+std::vector<ChartReading> historyReadings(db::Connection& connection, const QString& reference) {
+    ChartHistory history = readChartHistory(connection, reference);
+    if (!history.failure.isEmpty())
+        throw OperationError(history.failure);
+    return std::move(history.readings);
+}
+
+std::vector<ChartReading> readingsOfWholePages(const ChartHistory& history) {
+    if (history.failure.isEmpty())
+        return history.readings;
+    const size_t whole = history.readings.size() / kReadingsPerChartPage * kReadingsPerChartPage;
+    return {history.readings.begin(),
+            history.readings.begin() + static_cast<std::ptrdiff_t>(whole)};
 }
 
 QString chartPageName(int number) {

@@ -1,6 +1,7 @@
 #include "history_graph_window.h"
 
 #include "chart_pages.h"
+#include "error.h"
 #include "program_directory.h"
 
 #include <QGuiApplication>
@@ -14,6 +15,17 @@
 #include <exception>
 
 namespace tplus::desktop {
+
+QString chartFailureNotice(const QString& failure, qsizetype pagesWritten) {
+    QString kept = QStringLiteral("No chart page was written.");
+    if (pagesWritten == 1)
+        kept = QStringLiteral("The graph shows page 1, written before it.");
+    else if (pagesWritten > 1)
+        kept =
+            QStringLiteral("The graph shows pages 1 to %1, written before it.").arg(pagesWritten);
+    return QString::fromUtf8(kNoChartMessage) + QLatin1Char('\n') + failure + QLatin1Char(' ') +
+           kept;
+}
 
 HistoryGraphWindow::HistoryGraphWindow(Sources sources, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window), m_sources(std::move(sources)), m_dialogs(dialogs) {
@@ -58,18 +70,28 @@ void HistoryGraphWindow::rebuild() {
     const QString folder = tplus::programDirectory();
     deleteChartPages(folder);
     const QString reference = m_sources.selectedReference();
+    // Whatever fails below, the previous logger's chart and text are gone.
+    m_browser->setUrl(QUrl(QStringLiteral("about:blank")));
+    m_history->clear();
+    ChartHistory history;
+    QStringList written;
     try {
-        const std::vector<ChartReading> readings = historyReadings(m_sources.database(), reference);
-        // Each page is shown as soon as it is written; the last one stays.
-        writeChartPages(folder, readings, m_sources.chartBase, [this](const QString& path) {
-            m_browser->load(QUrl::fromLocalFile(path));
-        });
-        m_history->clear();
-        for (const QString& line : historyTextLines(reference, readings))
-            m_history->appendPlainText(line);
-    } catch (const std::exception&) {
-        m_dialogs.notice(QString::fromUtf8(kNoChartMessage));
+        history = readChartHistory(m_sources.database(), reference);
+        const std::vector<ChartReading> charted = readingsOfWholePages(history);
+        if (history.failure.isEmpty() || !charted.empty())
+            // Each page is shown as soon as it is written; the last one stays.
+            writeChartPages(folder, charted, m_sources.chartBase,
+                            [this, &written](const QString& path) {
+                                written.append(path);
+                                m_browser->load(QUrl::fromLocalFile(path));
+                            });
+    } catch (const std::exception& error) {
+        history.failure = tplus::errorText(error);
     }
+    for (const QString& line : historyTextLines(reference, history.readings))
+        m_history->appendPlainText(line);
+    if (!history.failure.isEmpty())
+        m_dialogs.notice(chartFailureNotice(history.failure, written.size()));
 }
 
 void HistoryGraphWindow::showNeighbourPage(int step) {

@@ -14,6 +14,10 @@ class QWebEngineView;
 
 namespace tplus::desktop {
 
+// "Seleccione un tarvolin para mostrar su gráfica", then what failed and
+// what the window shows instead.
+QString chartFailureNotice(const QString& failure, qsizetype pagesWritten);
+
 // "Patrols Graph": the chart pages of the selected logger's readings, 30 a
 // page, with "<" and ">" to page through them, and the whole history as
 // text underneath. Every opening rebuilds the pages.
