@@ -112,4 +112,10 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
     return finish(dialogs, hooks, alias, &report, !report.cancelled);
 }
 
+QString nothingImportedText(OperatingMode mode) {
+    return QStringLiteral("Nothing was imported: the %1 data are unchanged.")
+        .arg(mode == OperatingMode::Fixed ? QStringLiteral("fixed")
+                                          : QStringLiteral("lift and shift"));
+}
+
 } // namespace tplus::desktop

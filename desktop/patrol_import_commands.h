@@ -23,6 +23,7 @@
 
 #include "connection.h"
 #include "dialogs.h"
+#include "operating_mode.h"
 #include "patrol_import.h"
 
 #include <QDate>
@@ -56,5 +57,9 @@ bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
                          const ImportCommandHooks& hooks = {});
 bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
                                 const ImportCommandHooks& hooks = {});
+
+// What became of the data when an import ended before its file was in:
+// "Nothing was imported: the fixed data are unchanged."
+QString nothingImportedText(OperatingMode mode);
 
 } // namespace tplus::desktop
