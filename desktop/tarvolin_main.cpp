@@ -3,7 +3,7 @@
 #include "about_box.h"
 #include "browser_setup.h"
 #include "command_line.h"
-#include "component_wiring.h"
+#include "logger_editor_wiring.h"
 #include "curl_ftp_client.h"
 #include "database_session.h"
 #include "error_application.h"
