@@ -49,7 +49,8 @@ void FtpImport::importFromFtp() {
         const QString reason = errorText(error);
         writeDown(reason);
         endWithout(QString::fromLatin1(kFtpMisconfigured) + QLatin1Char('\n') + reason +
-                   QLatin1Char(' ') + nothingImportedText(m_commandMode));
+                   QLatin1Char(' ') +
+                   nothingImportedText(m_commandMode == OperatingMode::LiftAndShift));
     }
 }
 
@@ -114,7 +115,8 @@ void FtpImport::fetchAndImport(const QString& fileName) {
         return;
     } catch (const std::exception& error) {
         endWithout(QStringLiteral("Cannot download \"%1\" from the FTP server.\n%2 %3")
-                       .arg(fileName, errorText(error), nothingImportedText(m_commandMode)));
+                       .arg(fileName, errorText(error),
+                            nothingImportedText(m_commandMode == OperatingMode::LiftAndShift)));
         return;
     }
     importDownloaded(fileName, path);
@@ -155,7 +157,8 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
         lines = readPatrolFile(path);
     } catch (const IoError& error) {
         QFile::remove(path);
-        endWithout(error.text() + QLatin1Char(' ') + nothingImportedText(m_commandMode));
+        endWithout(error.text() + QLatin1Char(' ') +
+                   nothingImportedText(m_commandMode == OperatingMode::LiftAndShift));
         return;
     }
     PatrolImportReport report;

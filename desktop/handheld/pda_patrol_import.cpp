@@ -112,9 +112,7 @@ void PdaPatrolImport::acceptPanel() {
 
 QString PdaPatrolImport::nothingImported() const {
     const QString alias = m_targetAlias.isEmpty() ? m_session.workingAlias() : m_targetAlias;
-    return nothingImportedText(alias == QLatin1String(db::kFixedAlias)
-                                   ? OperatingMode::Fixed
-                                   : OperatingMode::LiftAndShift);
+    return nothingImportedText(alias != QLatin1String(db::kFixedAlias));
 }
 
 void PdaPatrolImport::importCopy(const QString& localPath) {

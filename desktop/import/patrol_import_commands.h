@@ -23,7 +23,6 @@
 
 #include "connection.h"
 #include "dialogs.h"
-#include "operating_mode.h"
 #include "patrol_import.h"
 
 #include <QDate>
@@ -60,6 +59,6 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
 
 // What became of the data when an import ended before its file was in:
 // "Nothing was imported: the fixed data are unchanged."
-QString nothingImportedText(OperatingMode mode);
+QString nothingImportedText(bool liftAndShift);
 
 } // namespace tplus::desktop
