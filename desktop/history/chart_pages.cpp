@@ -113,6 +113,19 @@ QStringList chartPageLines(const std::vector<ChartReading>& page, const QString&
             QStringLiteral("alt=\"Sample chart\" />")};
 }
 
+QString chartPageCaption(const QString& reference, int page, int pages,
+                         const std::vector<ChartReading>& readings) {
+    QString caption = QStringLiteral("%1 - page %2 of %3").arg(reference).arg(page).arg(pages);
+    if (readings.empty())
+        return caption + QStringLiteral(", no reading");
+    // With the year, whatever the regional short form leaves out.
+    const auto dayText = [](const QDate& day) {
+        return day.toString(QStringLiteral("dd/MM/yyyy"));
+    };
+    return caption + QStringLiteral(", %1 to %2")
+                         .arg(dayText(readings.front().day), dayText(readings.back().day));
+}
+
 QStringList historyTextLines(const QString& reference, const std::vector<ChartReading>& all) {
     QStringList lines{QStringLiteral("Tarvolin History: ") + reference};
     for (const ChartReading& r : all)

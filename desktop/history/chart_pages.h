@@ -56,6 +56,11 @@ std::vector<std::vector<ChartReading>> chartPageReadings(const std::vector<Chart
 // to 11, starting with chartBase + "/chart?".
 QStringList chartPageLines(const std::vector<ChartReading>& page, const QString& chartBase);
 
+// The caption over a page's chart: the reference, the page and its first
+// and last dates, "R1 - page 2 of 3, 01/01/2024 to 30/01/2024".
+QString chartPageCaption(const QString& reference, int page, int pages,
+                         const std::vector<ChartReading>& readings);
+
 // "Tarvolin History: " + reference, then one line per reading.
 QStringList historyTextLines(const QString& reference, const std::vector<ChartReading>& all);
 

@@ -57,8 +57,16 @@ ReportPicture picture(const QString& parameter, const ReportParameters& paramete
             QStringLiteral("No map picture yet: %1 is written when the map is opened.").arg(name);
         return picture;
     }
-    if (!picture.image.load(picture.path))
+    if (!picture.image.load(picture.path)) {
         picture.note = QStringLiteral("The map picture %1 cannot be read.").arg(name);
+        return picture;
+    }
+    // The map window's screenshot has a strip at its foot that lies under the
+    // window's bottom panel, where the page keeps nothing: the report leaves
+    // it out, so the map fills its frame.
+    if (picture.image.size() == QSize(kMapScreenshotWidth, kMapScreenshotHeight))
+        picture.image = picture.image.copy(0, 0, kMapScreenshotWidth,
+                                           kMapScreenshotHeight - kMapScreenshotHiddenStrip);
     return picture;
 }
 
@@ -125,7 +133,8 @@ QString statusWord(const ReportLogger& logger, std::optional<int> latestPatrolDa
         return QStringLiteral("Missed");
     if (logger.estado.isEmpty())
         return QStringLiteral("Not read");
-    return QStringLiteral("Not Leak");
+    static const QStringList known{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")};
+    return known.contains(logger.estado) ? QStringLiteral("Not Leak") : QStringLiteral("Unknown");
 }
 
 bool isNumericField(ReportField field) {

@@ -85,6 +85,21 @@ TEST_P(HistoryGraph, OpeningShowsTheLastPageWithTheChartDrawnLocally) {
     EXPECT_EQ(evaluate(page(), "document.images[0].naturalWidth").toInt(), 1000);
     EXPECT_EQ(evaluate(page(), "document.images[0].naturalHeight").toInt(), 300);
     EXPECT_EQ(m_graph->historyText()->document()->blockCount(), 32);
+    // Over the chart: the reference, the page and its dates with the year;
+    // the chart fits the browser area without a scroll bar.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return evaluate(page(), "(document.getElementById('tplus-caption')||{}).textContent")
+                       .toString() == "R31 - page 2 of 2, 31/01/2009 to 31/01/2009";
+        },
+        20000))
+        << evaluate(page(), "(document.getElementById('tplus-caption')||{}).textContent")
+               .toString()
+               .toStdString();
+    EXPECT_LE(evaluate(page(), "document.documentElement.scrollWidth").toInt(),
+              evaluate(page(), "document.documentElement.clientWidth").toInt());
+    EXPECT_LE(evaluate(page(), "document.documentElement.scrollHeight").toInt(),
+              evaluate(page(), "document.documentElement.clientHeight").toInt());
     // The keys after the first line arrived too: the level bar and its red circle.
     ASSERT_TRUE(waitUntil([&] { return showsLevelAndMarker(); }, 20000));
     keepScreenshot(*m_graph, "history-graph-page2.png", engine());

@@ -84,7 +84,7 @@ TEST_F(ReportCommand, BothReportsGetTheSameMapPathAndTheirOwnProject) {
     EXPECT_EQ(lift.title, QStringLiteral("Lift and Shift DataBase Report"));
     EXPECT_EQ(fixed.picture.path, m_dir->file("UltPat.bmp"));
     EXPECT_EQ(lift.picture.path, fixed.picture.path);
-    EXPECT_EQ(fixed.picture.image.size(), QSize(953, 745));
+    EXPECT_EQ(fixed.picture.image.size(), QSize(953, 627));
     ASSERT_EQ(fixed.rows.size(), 1u);
     EXPECT_EQ(fixed.rows[0].cells.first(), QStringLiteral("Calle Mayor 1"));
     ASSERT_EQ(lift.rows.size(), 1u);

@@ -39,6 +39,7 @@ const RuleCase kRuleCases[] = {
     {{9, "R3", 77, 0, kLatest.addDays(3)}, false, false, false, "Not Leak"},
     {{10, "P7", 0, 1, kLatest.addDays(-2)}, false, true, true, "Leak, missed"},
     {{11, "P8", 0, 2, kLatest}, true, false, false, "Not Leak"},
+    {{12, "P9", 0, 9, kLatest}, true, false, false, "Unknown"},
 };
 
 ReportLogger reportLogger(const LoggerRow& row) {
@@ -78,8 +79,8 @@ TEST(ReportRules, ReadMissedAndLeakFollowTheListsRules) {
         EXPECT_EQ(statusWord(logger, latest), QString::fromLatin1(c.status)) << name;
     }
     const PatrolSummary summary = summarize(data);
-    EXPECT_EQ(summary.loggers, 11);
-    EXPECT_EQ(summary.read, 4);
+    EXPECT_EQ(summary.loggers, 12);
+    EXPECT_EQ(summary.read, 5);
     EXPECT_EQ(summary.missed, 4);
     EXPECT_EQ(summary.leak, 4);
 }

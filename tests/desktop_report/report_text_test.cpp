@@ -36,7 +36,7 @@ TEST_P(ReportTextRows, ThreeLoggersLineByLine) {
     const std::vector<QStringList> pages = reportTextPages(content(OperatingMode::Fixed));
     ASSERT_EQ(pages.size(), 1u);
     const QStringList expected{
-        "Kelvaron - Last Patrol",
+        "Kelvaron - Last Patrol - patrol of 25/11/2009",
         "",
         "Last Patrol",
         QString(80, QLatin1Char('=')),
@@ -45,7 +45,7 @@ TEST_P(ReportTextRows, ThreeLoggersLineByLine) {
         "Latest patrol: 25/11/2009",
         "Loggers: 3   Read on that day: 2   Missed: 1   In leak: 1",
         "",
-        "Map picture: UltPat.bmp (953 x 745), in the printed and PDF report.",
+        "Map picture: UltPat.bmp (953 x 627), in the printed and PDF report.",
         "",
         "Reference" + sp(16) + "Serial Latest date  Level  Spread Status       Missed",
         "-------------------- ---------- ----------- ------ ------- ------------ ------",
@@ -84,7 +84,9 @@ TEST_F(ReportText, LongListsRunOverPagesWithTheHeaderOnEach) {
     for (int n = 1; n <= count; ++n) {
         const QStringList& page = pages[static_cast<size_t>(n - 1)];
         EXPECT_LE(page.size(), kReportTextLines) << "page " << n;
-        EXPECT_EQ(page.front(), QStringLiteral("Kelvaron - Lift and Shift DataBase Report"));
+        EXPECT_EQ(
+            page.front(),
+            QStringLiteral("Kelvaron - Lift and Shift DataBase Report - patrol of 02/12/2009"));
         EXPECT_EQ(page.contains("Lift and Shift DataBase Report"), n == 1) << "page " << n;
         const qsizetype caption = page.indexOf(QRegularExpression("Reference +Serial .*"));
         EXPECT_GE(caption, 0) << "page " << n;

@@ -5,11 +5,16 @@
 #include "program_directory.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <exception>
@@ -52,6 +57,16 @@ HistoryGraphWindow::HistoryGraphWindow(Sources sources, Dialogs& dialogs, QWidge
     m_history->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_history->setLineWrapMode(QPlainTextEdit::NoWrap);
 
+    // The chart fits the browser area without a scroll bar, its caption above.
+    QWebEngineScript fit;
+    fit.setName(QStringLiteral("chart-fit"));
+    fit.setInjectionPoint(QWebEngineScript::DocumentReady);
+    fit.setWorldId(QWebEngineScript::ApplicationWorld);
+    fit.setSourceCode(QStringLiteral("document.documentElement.style.overflow = 'hidden';"
+                                     "document.body.style.margin = '0';"));
+    m_browser->page()->scripts().insert(fit);
+    connect(m_browser, &QWebEngineView::loadFinished, this, [this](bool) { showCaption(); });
+
     connect(m_previous, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(m_next, &QPushButton::clicked, this, [this] { Button2Click(); });
 
@@ -73,11 +88,16 @@ void HistoryGraphWindow::rebuild() {
     // Whatever fails below, the previous logger's chart and text are gone.
     m_browser->setUrl(QUrl(QStringLiteral("about:blank")));
     m_history->clear();
+    m_captions.clear();
     ChartHistory history;
     QStringList written;
     try {
         history = readChartHistory(m_sources.database(), reference);
         const std::vector<ChartReading> charted = readingsOfWholePages(history);
+        const auto pages = chartPageReadings(charted);
+        for (size_t k = 0; k < pages.size(); ++k)
+            m_captions.append(chartPageCaption(reference, static_cast<int>(k) + 1,
+                                               static_cast<int>(pages.size()), pages[k]));
         if (history.failure.isEmpty() || !charted.empty())
             // Each page is shown as soon as it is written; the last one stays.
             writeChartPages(folder, charted, m_sources.chartBase,
@@ -92,6 +112,23 @@ void HistoryGraphWindow::rebuild() {
         m_history->appendPlainText(line);
     if (!history.failure.isEmpty())
         m_dialogs.notice(chartFailureNotice(history.failure, written.size()));
+}
+
+void HistoryGraphWindow::showCaption() {
+    const std::optional<int> page = chartPageNumber(m_browser->url().fileName());
+    if (!page || *page < 1 || *page > m_captions.size())
+        return;
+    // Passed as a JSON string and set as text: a reference is never markup.
+    const QString text = QString::fromUtf8(
+        QJsonDocument(QJsonArray{m_captions.at(*page - 1)}).toJson(QJsonDocument::Compact));
+    m_browser->page()->runJavaScript(
+        QStringLiteral("(function (t) { var c = document.getElementById('tplus-caption');"
+                       " if (!c) { c = document.createElement('div'); c.id = 'tplus-caption';"
+                       " c.style.font = 'bold 14px sans-serif'; c.style.margin = '6px 8px';"
+                       " document.body.insertBefore(c, document.body.firstChild); }"
+                       " c.textContent = t[0]; })(%1)")
+            .arg(text),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void HistoryGraphWindow::showNeighbourPage(int step) {

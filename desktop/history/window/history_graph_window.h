@@ -53,7 +53,11 @@ private:
     void Button1Click() { showNeighbourPage(-1); }
     void Button2Click() { showNeighbourPage(+1); }
 
+    // Puts the caption of the page shown over its chart.
+    void showCaption();
+
     Sources m_sources;
+    QStringList m_captions; // of pages 1, 2, ...
     Dialogs& m_dialogs;
     QWebEngineView* m_browser = nullptr;
     QPushButton* m_previous = nullptr;
