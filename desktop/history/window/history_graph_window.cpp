@@ -2,8 +2,10 @@
 
 #include "chart_pages.h"
 #include "error.h"
+#include "page_files.h"
 #include "program_directory.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,7 +105,7 @@ void HistoryGraphWindow::rebuild() {
             writeChartPages(folder, charted, m_sources.chartBase,
                             [this, &written](const QString& path) {
                                 written.append(path);
-                                m_browser->load(QUrl::fromLocalFile(path));
+                                m_browser->load(pageUrl(QFileInfo(path).fileName()));
                             });
     } catch (const std::exception& error) {
         history.failure = tplus::errorText(error);
@@ -134,9 +136,9 @@ void HistoryGraphWindow::showCaption() {
 void HistoryGraphWindow::showNeighbourPage(int step) {
     const std::optional<QString> page =
         neighbourChartPage(tplus::programDirectory(), m_browser->url().fileName(), step);
-    // Local files are never cached by the browser: a plain load reads the file anew.
+    // The page scheme is never cached: a plain load reads the file anew.
     if (page)
-        m_browser->load(QUrl::fromLocalFile(*page));
+        m_browser->load(pageUrl(QFileInfo(*page).fileName()));
 }
 
 } // namespace tplus::desktop
