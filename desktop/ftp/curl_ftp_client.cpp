@@ -182,9 +182,9 @@ QStringList CurlFtpClient::listNames(const QString& wildcard, const TransferCont
     }
     curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
     const auto refuse = [this](const QString& why) {
-        return FtpError(QStringLiteral("FTP server %1: cannot list the folder: %2; nothing was "
-                                       "imported")
-                            .arg(m_server, why));
+        // The import adds what became of the data.
+        return FtpError(
+            QStringLiteral("FTP server %1: cannot list the folder: %2.").arg(m_server, why));
     };
     if (transfer.textTooLong)
         throw refuse(QStringLiteral("its listing is over %1 bytes, the most a listing may take")

@@ -312,7 +312,12 @@ TEST_P(FtpServerListingBound, AListingPastItsBoundsIsRefusedWithTheReason) {
         EXPECT_EQ(m_import->panel().names.size(), c.files);
         return;
     }
-    EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
+    const QString reason = QStringLiteral("FTP server 127.0.0.1:%1: cannot list the folder: %2.")
+                               .arg(m_server.port())
+                               .arg(c.refusal);
+    EXPECT_EQ(m_dialogs.notices,
+              QStringList({QString::fromLatin1(kFtpMisconfigured) + "\n" + reason +
+                           " Nothing was imported: the lift and shift data are unchanged."}));
     expectLiftAndShiftDataKept(m_client);
     const QString written = reasons.texts().join('\n');
     EXPECT_TRUE(
