@@ -20,6 +20,7 @@
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "start_parameters.h"
+#include "stay_on_top_guard.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
         tplus::reportProblem(problem);
     const StartParameters parameters = StartParameters::fromArguments(app->arguments().mid(1));
 
+    // No question of the program ever waits under the map or the graph.
+    StayOnTopGuard stayOnTopGuard;
     MessageBoxDialogs dialogs;
     std::unique_ptr<DatabaseSession> session;
     std::unique_ptr<MainController> controller;
