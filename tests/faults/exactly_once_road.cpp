@@ -135,6 +135,7 @@ void RoadSite::writeModemIni(const QString& interval) {
     dir->writeLines("modem.ini",
                     modemIniLines(sim.devicePath(), interval, true, mailbox.hostAndPort(),
                                   mailbox.user(), mailbox.password()));
+    allowPlainLogin(dir->path()); // the test's mailbox has no TLS
 }
 
 void RoadSite::startGateway(const QByteArray& faultPoint) {
