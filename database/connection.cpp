@@ -5,6 +5,8 @@
 #include "day_count.h"
 #include "problem_sink.h"
 #include "short_date.h"
+#include "sqlite_first_column.h"
+#include "sqlite_handle.h"
 #include "sqlite_sidecars.h"
 
 #include <QAtomicInt>
@@ -428,6 +430,16 @@ Query Connection::query(const QString& sql, const QVariantList& params) {
 }
 
 QStringList Connection::firstColumn(const QString& sql, const QVariantList& params) {
+    // A list of many thousand rows straight from the engine; anything it
+    // does not take goes the usual way, which tells the refusal.
+    if (m_spec.isSqlite() && !m_reopenForWrites) {
+        if (std::optional<QStringList> values =
+                sqliteFirstColumn(sqliteHandleOf(database()), sql, params)) {
+            if (m_observer)
+                m_observer(sql, params);
+            return *std::move(values);
+        }
+    }
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
         throw selectRefused(sql);

@@ -27,6 +27,33 @@ QStringList allLoggerReferences(Connection& connection) {
                                   QString::fromLatin1(kEachReferenceInOrder));
 }
 
+QStringList firstLoggerReferences(Connection& connection, int count) {
+    return connection.firstColumn(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
+                                      QString::fromLatin1(kEachReferenceInOrder) +
+                                      QStringLiteral(" LIMIT ?"),
+                                  {count});
+}
+
+QStringList loggerReferencesAfter(Connection& connection, const QString& reference) {
+    // From the index on the fold and the text, just after the reference. No
+    // reference at all sorts first on SQLite and last on a server.
+    QString sql = QStringLiteral("SELECT referencia_gis FROM Tarvolin where "
+                                 "(tplus_fold(referencia_gis), referencia_gis) > "
+                                 "(tplus_fold(?), ?)");
+    if (!connection.spec().isSqlite())
+        sql += QStringLiteral(" OR referencia_gis IS NULL");
+    return connection.firstColumn(sql + QString::fromLatin1(kEachReferenceInOrder),
+                                  {reference, reference});
+}
+
+int loggerReferenceCount(Connection& connection) {
+    // The groups of the list: each text once, no reference at all once.
+    return connection
+        .scalar(QStringLiteral("SELECT COUNT(DISTINCT referencia_gis) + MAX(CASE WHEN "
+                               "referencia_gis IS NULL THEN 1 ELSE 0 END) FROM Tarvolin"))
+        .toInt();
+}
+
 std::optional<int> latestPatrolDay(Connection& connection) {
     // A logger without a day has no patrol day; a server sorts it first.
     const Query q = connection.query(QStringLiteral(

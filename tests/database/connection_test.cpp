@@ -99,6 +99,14 @@ TEST(DatabaseConnection, FirstColumnGivesTheTextOfEveryRow) {
          {1},
          {"0034", ""}},
         {"SELECT nserie FROM Tarvolin WHERE nserie = ?", {9}, {}},
+        {"SELECT nserie FROM Tarvolin WHERE referencia_gis = ?", {"Ñu"}, {"1"}},
+        {"SELECT nserie FROM Tarvolin ORDER BY tplus_fold(referencia_gis), nserie",
+         {},
+         {"2", "3", "1"}},
+        // A day's text is bound as its day number.
+        {"SELECT referencia_gis FROM Tarvolin WHERE fecha = ? ORDER BY nserie",
+         {db::dateParam("5/3/8")},
+         {"Ñu", "0034"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
