@@ -18,7 +18,10 @@ namespace {
 // The window follows every command, also one that ends with an error.
 class ChangedOnExit {
 public:
-    explicit ChangedOnExit(MainController& controller) : m_controller(controller) {}
+    // A command meets the whole list, never the part of it shown first.
+    explicit ChangedOnExit(MainController& controller) : m_controller(controller) {
+        m_controller.serialList().takeRest();
+    }
     ~ChangedOnExit() { emit m_controller.changed(); }
     ChangedOnExit(const ChangedOnExit&) = delete;
     ChangedOnExit& operator=(const ChangedOnExit&) = delete;
@@ -28,6 +31,9 @@ private:
 };
 
 constexpr int kDeferredMapMs = 100;
+// More than a maximised list shows: the rest of a long list is read once this
+// much has been painted.
+constexpr int kFirstScreen = 200;
 constexpr int kPagePollMs = 2000;
 
 bool sameFile(const QString& a, const QString& b) {
@@ -55,6 +61,10 @@ MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
     m_deferredMapTimer.setInterval(kDeferredMapMs);
     m_pagePollTimer.setInterval(kPagePollMs);
     connect(&m_deferredMapTimer, &QTimer::timeout, this, &MainController::deferredMapTick);
+    // The rest of a list shown a screen first, once the event loop is free.
+    m_restTimer.setSingleShot(true);
+    m_restTimer.setInterval(0);
+    connect(&m_restTimer, &QTimer::timeout, this, [this] { m_serials.takeRest(); });
 }
 
 void MainController::startUp() {
@@ -112,8 +122,20 @@ void MainController::fillAllTarvolin() {
     m_serials.clear();
     m_datePanel.visible = false;
     m_historyVisible = false;
-    fillFrom(allTarvolinReferences(m_session.working()));
-    setTotal();
+    // A search text narrows the whole list: the total is of what it keeps.
+    if (!m_searchText.isEmpty()) {
+        fillFrom(allTarvolinReferences(m_session.working()));
+        setTotal();
+        return;
+    }
+    ListInParts list = allTarvolinInParts(m_session.working(), kFirstScreen);
+    fillFrom(list.first);
+    m_total = list.total;
+    if (list.rest) {
+        m_serials.setRest(
+            [this, rest = std::move(list.rest)] { return rest(m_session.working()); });
+        m_restTimer.start();
+    }
 }
 
 void MainController::refillAllTarvolin() {

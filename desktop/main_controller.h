@@ -161,6 +161,7 @@ private:
 
     QTimer m_deferredMapTimer;
     QTimer m_pagePollTimer;
+    QTimer m_restTimer;
 
     std::function<void()> m_goToMap;
     std::function<void()> m_liftAndShiftPdaImport;

@@ -85,7 +85,10 @@ TForm1::TForm1(MainController& controller, QWidget* parent)
 
     connect(&m_controller, &MainController::changed, this, &TForm1::refresh);
     // Every refill shows the list from its first item.
-    const auto refilled = [this] { m_listRefilled = true; };
+    const auto refilled = [this] {
+        if (!m_controller.serialList().takingRest())
+            m_listRefilled = true;
+    };
     connect(&m_controller.serialList(), &QAbstractItemModel::modelReset, this, refilled);
     connect(&m_controller.serialList(), &QAbstractItemModel::rowsInserted, this, refilled);
     refresh();
