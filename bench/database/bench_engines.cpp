@@ -1,10 +1,12 @@
 // The same work on SQLite and on PostgreSQL over loopback, in one run, on
 // 10,000 loggers and 1,000,000 readings: the analyzer's decode-and-store of
-// one message file (a report of five records in its own transaction) and the
+// one message file (a report of five records in its own transaction, and a
+// group of them in one transaction, a savepoint each, as a backlog is taken) and the
 // desktop manager's list fills ("All Tarvolin", "Leak", "Missed", and
 // "Search" by one day). The PostgreSQL server is a private one that flushes
 // every commit to disk, as SQLite does.
 #include "analysis_step.h"
+#include "analyzer_settings.h"
 #include "bench_reports.h"
 #include "connection.h"
 #include "logger_lists.h"
@@ -142,6 +144,32 @@ void BM_StoreMessageFile(benchmark::State& state) {
     setLabel(state);
 }
 
+// The same files as a backlog takes them: a group of files in one
+// transaction, each file in a savepoint of its own.
+void BM_StoreGroupOfFiles(benchmark::State& state) {
+    db::Connection& c = engines().connection(static_cast<int>(state.range(0)));
+    analyzer::AnalysisStep step(c);
+    step.setPhoneNumber(QStringLiteral("0034600"));
+    const int files = analyzer::kDefaultGroupFiles;
+    int i = 0;
+    for (auto _ : state) {
+        db::Transaction group(c);
+        for (int k = 0; k < files; ++k) {
+            db::Transaction file(c);
+            const analyzer::AnalysisOutcome outcome =
+                step.analyse(reportFor(1 + (i++ * 7919) % kLoggers));
+            file.commit();
+            benchmark::DoNotOptimize(outcome.records.size());
+        }
+        group.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * files * kRecordsPerReport);
+    state.counters["per_file"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * files),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    setLabel(state);
+}
+
 void BM_AllTarvolin(benchmark::State& state) {
     db::Connection& c = engines().connection(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -176,6 +204,7 @@ void BM_SearchByDay(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StoreMessageFile)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreGroupOfFiles)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllTarvolin)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Leak)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Missed)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
