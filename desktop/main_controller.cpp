@@ -18,9 +18,14 @@ namespace {
 // The window follows every command, also one that ends with an error.
 class ChangedOnExit {
 public:
-    // A command meets the whole list, never the part of it shown first.
-    explicit ChangedOnExit(MainController& controller) : m_controller(controller) {
-        m_controller.serialList().takeRest();
+    // Whether the command works on the list of the same database, refilling
+    // it or leaving it as it is.
+    enum class List { Any, SameDatabase };
+    // Any other command meets the whole list, never the part shown first.
+    explicit ChangedOnExit(MainController& controller, List list = List::Any)
+        : m_controller(controller) {
+        if (list == List::Any)
+            m_controller.serialList().takeRest();
     }
     ~ChangedOnExit() { emit m_controller.changed(); }
     ChangedOnExit(const ChangedOnExit&) = delete;
@@ -61,10 +66,6 @@ MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
     m_deferredMapTimer.setInterval(kDeferredMapMs);
     m_pagePollTimer.setInterval(kPagePollMs);
     connect(&m_deferredMapTimer, &QTimer::timeout, this, &MainController::deferredMapTick);
-    // The rest of a list shown a screen first, once the event loop is free.
-    m_restTimer.setSingleShot(true);
-    m_restTimer.setInterval(0);
-    connect(&m_restTimer, &QTimer::timeout, this, [this] { m_serials.takeRest(); });
 }
 
 void MainController::startUp() {
@@ -130,12 +131,11 @@ void MainController::fillAllTarvolin() {
     }
     ListInParts list = allTarvolinInParts(m_session.working(), kFirstScreen);
     fillFrom(list.first);
-    m_total = list.total;
-    if (list.rest) {
+    m_wholeTotal = list.total;
+    if (list.rest)
         m_serials.setRest(
             [this, rest = std::move(list.rest)] { return rest(m_session.working()); });
-        m_restTimer.start();
-    }
+    setTotal();
 }
 
 void MainController::refillAllTarvolin() {
@@ -144,13 +144,13 @@ void MainController::refillAllTarvolin() {
 }
 
 void MainController::chooseAllTarvolin() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::AllTarvolin;
     fillAllTarvolin();
 }
 
 void MainController::chooseLeak() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::Leak;
     m_serials.clear();
     m_historyVisible = false;
@@ -162,7 +162,7 @@ void MainController::chooseLeak() {
 }
 
 void MainController::chooseMissed() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::Missed;
     m_serials.clear();
     m_historyVisible = false;
@@ -175,7 +175,7 @@ void MainController::chooseMissed() {
 }
 
 void MainController::chooseByDate() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::ByDate;
     m_serials.clear();
     m_datePanel.visible = true;
@@ -184,7 +184,7 @@ void MainController::chooseByDate() {
 }
 
 void MainController::setRangeBox(bool checked) {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_datePanel.rangeChecked = checked;
 }
 
@@ -201,7 +201,7 @@ DateSelection MainController::dateSelection() const {
 }
 
 void MainController::search() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_historyVisible = false;
     switch (m_checked) {
     case FilterOption::ByDate:
@@ -226,7 +226,7 @@ void MainController::search() {
 }
 
 void MainController::selectReference(const QString& reference) {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_history.load(m_session.working(), reference);
     m_historyVisible = true;
     setTotal();

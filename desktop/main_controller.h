@@ -138,7 +138,8 @@ private:
     bool tellServerBackup();
     void fillAllTarvolin();
     void fillFrom(const QStringList& references);
-    void setTotal() { m_total = m_listed.rowCount(); }
+    // While the rest of a list is to come, no search text narrows it.
+    void setTotal() { m_total = m_serials.hasRest() ? m_wholeTotal : m_listed.rowCount(); }
     void applyMode(OperatingMode mode);
     DateSelection dateSelection() const;
     void deferredMapTick();
@@ -154,6 +155,7 @@ private:
     DatePanelState m_datePanel;
     bool m_historyVisible = false;
     int m_total = 0;
+    int m_wholeTotal = 0; // of a list shown a screen first
     SerialListModel m_serials;
     QSortFilterProxyModel m_listed;
     QString m_searchText;
@@ -161,7 +163,6 @@ private:
 
     QTimer m_deferredMapTimer;
     QTimer m_pagePollTimer;
-    QTimer m_restTimer;
 
     std::function<void()> m_goToMap;
     std::function<void()> m_liftAndShiftPdaImport;

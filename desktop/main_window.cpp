@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <utility>
 
@@ -95,6 +96,12 @@ TForm1::TForm1(MainController& controller, QWidget* parent)
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A long list's first screen is painted: its rest next.
+    if (m_serialList && watched == m_serialList->viewport() && event->type() == QEvent::Paint &&
+        m_controller.serialList().hasRest()) {
+        const int rest = m_controller.serialList().restNumber();
+        QTimer::singleShot(0, this, [this, rest] { m_controller.serialList().takeRestOf(rest); });
+    }
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         layoutBody();
     return QMainWindow::eventFilter(watched, event);
@@ -230,6 +237,7 @@ void TForm1::buildBody(QWidget* body) {
     m_serialList = new QListView(body);
     m_serialList->setGeometry(kListAtOpening);
     m_serialList->setModel(&m_controller.listedReferences());
+    m_serialList->viewport()->installEventFilter(this);
     m_serialList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_serialList->setSelectionMode(QAbstractItemView::SingleSelection);
     // One reference per row: rows are never measured one by one.

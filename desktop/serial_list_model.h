@@ -28,9 +28,19 @@ public:
     // the view asks for more rows or when takeRest() is called, whichever
     // comes first. clear() drops it; every other change takes it first.
     using Rest = std::function<QStringList()>;
-    void setRest(Rest rest) { m_rest = std::move(rest); }
+    void setRest(Rest rest) {
+        m_rest = std::move(rest);
+        ++m_restNumber;
+    }
     bool hasRest() const { return static_cast<bool>(m_rest); }
     void takeRest();
+    // Which rest is to come: a later takeRestOf() takes it only while it is
+    // still that one, not the rest of a fill made since.
+    int restNumber() const { return m_restNumber; }
+    void takeRestOf(int number) {
+        if (number == m_restNumber)
+            takeRest();
+    }
     // While the rest goes in: its rows are no new fill.
     bool takingRest() const { return m_takingRest; }
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -50,6 +60,7 @@ private:
     QStringList m_items;
     bool m_sorted = true;
     Rest m_rest;
+    int m_restNumber = 0;
     bool m_takingRest = false;
 };
 

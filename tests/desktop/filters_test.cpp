@@ -1,7 +1,7 @@
 #include "day_count.h"
 #include "desktop_fixture.h"
-
-#include <QCoreApplication>
+#include "main_window.h"
+#include "wait_until.h"
 
 #include <algorithm>
 
@@ -249,7 +249,7 @@ TEST_P(DesktopFilters, AQuoteInAReferenceIsJustText) {
 TPLUS_ON_BOTH_ENGINES(DesktopFilters);
 
 // A list longer than a screen: its first screen and the exact total at once,
-// the rest once the event loop runs, in the same order as a whole fill,
+// the rest once the window has painted, in the same order as a whole fill,
 // without a reference lost or doubled across the part boundary, and every
 // command meets the whole list.
 class DesktopLongList : public OnBothEngines<DesktopFixture> {
@@ -303,7 +303,10 @@ TEST_P(DesktopLongList, TheFirstScreenAndTheTotalComeAtOnceAndTheRestAfter) {
         const QStringList first = shown();
         EXPECT_LT(first.size(), whole.size());
         EXPECT_EQ(first, inOrder.mid(0, first.size()));
-        QCoreApplication::processEvents();
+        // The window takes the rest once it has painted the first screen.
+        TForm1 window(c());
+        window.show();
+        EXPECT_TRUE(tplus::test::waitUntil([&] { return !c().serialList().hasRest(); }, 10000, 1));
         EXPECT_EQ(shown(), whole);
         EXPECT_EQ(c().totalText(), QString::number(whole.size()));
     };
