@@ -8,6 +8,7 @@
 #include "sqlite_first_column.h"
 #include "sqlite_handle.h"
 #include "sqlite_sidecars.h"
+#include "sqlite_statements.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -173,10 +174,12 @@ bool Query::asBool(int column) const {
 // ---- Connection ----
 
 Connection::Connection(ConnectionSpec spec, QString connectionName)
-    : m_spec(std::move(spec)), m_name(std::move(connectionName)) {}
+    : m_spec(std::move(spec)), m_name(std::move(connectionName)),
+      m_sqliteStatements(std::make_unique<SqliteStatements>()) {}
 
 Connection::~Connection() {
     m_failed.clear();
+    m_sqliteStatements->clear();
     m_prepared.clear();
     m_direct.reset();
     {
@@ -242,6 +245,7 @@ bool Connection::openDatabase(QString& why) {
 
 void Connection::reconnect() {
     m_failed.clear();
+    m_sqliteStatements->clear();
     m_prepared.clear();
     m_direct.reset();
     m_transactionDepth = 0;
@@ -393,6 +397,17 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
 }
 
 bool Connection::exec(const QString& sql, const QVariantList& params) {
+    // The store's statements with values straight on the engine; one it
+    // refuses runs again the usual way, which tells why.
+    if (!params.isEmpty() && m_spec.isSqlite() && !m_reopenForWrites && database().isOpen()) {
+        int changes = 0;
+        if (m_sqliteStatements->run(sqliteHandleOf(database()), sql, params, changes)) {
+            if (m_observer)
+                m_observer(sql, params);
+            m_rowsAffected = changes;
+            return true;
+        }
+    }
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
         return false;

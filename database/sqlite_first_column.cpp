@@ -1,42 +1,12 @@
 #include "sqlite_first_column.h"
 
+#include "sqlite_statements.h"
+
 #include <sqlite3.h>
 
 namespace tplus::db {
 
 namespace {
-
-// Binds the plain values; false for any other kind (day texts, blobs), which
-// Qt SQL's path converts.
-bool bindPlain(sqlite3_stmt* s, const QVariantList& params) {
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        int rc = SQLITE_MISUSE;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(s, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-                rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
-                break;
-            case QMetaType::QString: {
-                const QString text = v.toString();
-                rc = sqlite3_bind_text16(s, i + 1, text.utf16(),
-                                         static_cast<int>(text.size() * sizeof(char16_t)),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default:
-                return false;
-            }
-        }
-        if (rc != SQLITE_OK)
-            return false;
-    }
-    return true;
-}
 
 sqlite3_stmt* prepared(sqlite3* db, const QString& sql, const QVariantList& params) {
     if (!db)
@@ -45,7 +15,7 @@ sqlite3_stmt* prepared(sqlite3* db, const QString& sql, const QVariantList& para
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &s, nullptr) !=
             SQLITE_OK ||
-        !s || sqlite3_column_count(s) < 1 || !bindPlain(s, params)) {
+        !s || sqlite3_column_count(s) < 1 || !bindPlainValues(s, params)) {
         sqlite3_finalize(s);
         return nullptr;
     }
