@@ -47,10 +47,11 @@ QStringList loggerReferencesAfter(Connection& connection, const QString& referen
 }
 
 int loggerReferenceCount(Connection& connection) {
-    // The groups of the list: each text once, no reference at all once.
+    // The groups of the list, counted along the same index (a distinct count
+    // would sort every text first).
     return connection
-        .scalar(QStringLiteral("SELECT COUNT(DISTINCT referencia_gis) + MAX(CASE WHEN "
-                               "referencia_gis IS NULL THEN 1 ELSE 0 END) FROM Tarvolin"))
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Tarvolin") +
+                QString::fromLatin1(kEachReferenceInOrder) + QStringLiteral(") AS g"))
         .toInt();
 }
 
