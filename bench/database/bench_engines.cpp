@@ -14,6 +14,7 @@
 #include "postgres_server.h"
 #include "program_start.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace tplus;
 
@@ -124,6 +127,13 @@ QString reportFor(int first) {
     return bench::reportFor(first, kLoggers, kRecordsPerReport);
 }
 
+// Milliseconds a message file, by engine and work, for the table at the end.
+std::map<std::string, double> g_fileMs[2];
+
+void noteFileMs(benchmark::State& state, const std::string& work, double seconds, double files) {
+    g_fileMs[state.range(0)][work] = seconds * 1000 / files;
+}
+
 void setLabel(benchmark::State& state) {
     state.SetLabel(state.range(0) == kSqlite ? "sqlite" : "postgresql");
 }
@@ -133,6 +143,8 @@ void BM_StoreMessageFile(benchmark::State& state) {
     analyzer::AnalysisStep step(c);
     step.setPhoneNumber(QStringLiteral("0034600"));
     int i = 0;
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         db::Transaction file(c);
         const analyzer::AnalysisOutcome outcome =
@@ -140,6 +152,8 @@ void BM_StoreMessageFile(benchmark::State& state) {
         file.commit();
         benchmark::DoNotOptimize(outcome.records.size());
     }
+    noteFileMs(state, "a message file in its transaction", timer.nsecsElapsed() / 1e9,
+               static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kRecordsPerReport);
     setLabel(state);
 }
@@ -152,6 +166,8 @@ void BM_StoreGroupOfFiles(benchmark::State& state) {
     step.setPhoneNumber(QStringLiteral("0034600"));
     const int files = analyzer::kDefaultGroupFiles;
     int i = 0;
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         db::Transaction group(c);
         for (int k = 0; k < files; ++k) {
@@ -163,6 +179,8 @@ void BM_StoreGroupOfFiles(benchmark::State& state) {
         }
         group.commit();
     }
+    noteFileMs(state, "a message file in a group of 100", timer.nsecsElapsed() / 1e9,
+               static_cast<double>(state.iterations() * files));
     state.SetItemsProcessed(state.iterations() * files * kRecordsPerReport);
     state.counters["per_file"] =
         benchmark::Counter(static_cast<double>(state.iterations() * files),
@@ -217,5 +235,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // PostgreSQL as "ours" and SQLite as the baseline: the ratio is the server's cost.
+    bench::printRatioTable("engines: PostgreSQL / SQLite", g_fileMs[kPostgres], g_fileMs[kSqlite],
+                           "ms", bench::Figure::Cost, [](const std::string& work) { return work; });
     return 0;
 }
