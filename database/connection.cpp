@@ -43,6 +43,14 @@ bool bindValue(QSqlQuery& q, int index, const QVariant& value, QString& why) {
     return true;
 }
 
+// A savepoint's start and end and a commit on SQLite: run inside the write
+// lock the transaction took, so never kept waiting by another writer (a
+// statement that waits would wait again when run once more the usual way).
+bool insideTheWriteLock(const QString& sql) {
+    return sql.startsWith(QLatin1String("SAVEPOINT ")) ||
+           sql.startsWith(QLatin1String("RELEASE SAVEPOINT ")) || sql == QLatin1String("COMMIT");
+}
+
 // Busy, locked, read-only, disk full, I/O, a lost connection: not the
 // statement's fault, so the work is kept for later instead of refused.
 Refusal refusalOf(const QSqlError& error, const ConnectionSpec& spec, const QSqlDatabase& db) {
@@ -397,9 +405,10 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
 }
 
 bool Connection::exec(const QString& sql, const QVariantList& params) {
-    // The store's statements with values straight on the engine; one it
-    // refuses runs again the usual way, which tells why.
-    if (!params.isEmpty() && m_spec.isSqlite() && !m_reopenForWrites && database().isOpen()) {
+    // The store's statements straight on the engine; one it refuses runs
+    // again the usual way, which tells why.
+    if ((!params.isEmpty() || insideTheWriteLock(sql)) && m_spec.isSqlite() && !m_reopenForWrites &&
+        database().isOpen()) {
         int changes = 0;
         if (m_sqliteStatements->run(sqliteHandleOf(database()), sql, params, changes)) {
             if (m_observer)
