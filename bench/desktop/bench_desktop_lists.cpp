@@ -214,6 +214,12 @@ void timeOurs(benchmark::State& state, const std::string& name, Work work,
                 .count();
         state.SetIterationTime(ms / 1000);
         total += ms;
+        // Untimed: the rest of a long list read and laid out (the view lays
+        // out its rows in turns of the event loop), as before the operator's
+        // next click.
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (d.controller.serialList().hasRest() || std::chrono::steady_clock::now() < settled)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     state.counters["listed"] = d.controller.serialList().count();
     g_ours[name] = total / static_cast<double>(state.iterations());
@@ -292,6 +298,31 @@ void BM_AllTarvolin(benchmark::State& state) {
 }
 void BM_RawAllTarvolin(benchmark::State& state) {
     timeRaw(state, "All Tarvolin", [](sqlite3* db) { return rawColumn(db, kAll, {}).size(); });
+}
+
+// The whole list in the model, the rest read at once (the view's layout of it
+// left to later turns of the event loop, as the fill leaves it).
+void BM_AllTarvolinWhole(benchmark::State& state) {
+    Desktop& d = desktop();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        d.controller.chooseAllTarvolin();
+        d.controller.serialList().takeRest();
+        const double ms = elapsedMs(start);
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (std::chrono::steady_clock::now() < settled)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    state.counters["listed"] = d.controller.serialList().count();
+    g_ours["All Tarvolin, the whole list in the model"] =
+        total / static_cast<double>(state.iterations());
+}
+void BM_RawAllTarvolinWhole(benchmark::State& state) {
+    timeRaw(state, "All Tarvolin, the whole list in the model",
+            [](sqlite3* db) { return rawColumn(db, kAll, {}).size(); });
 }
 
 void BM_Leak(benchmark::State& state) {
@@ -437,6 +468,7 @@ void BM_RawHistoryGrid(benchmark::State& state) {
 
 TPLUS_PAIR(BM_StartToFirstPaint, BM_RawStart, 5);
 TPLUS_PAIR(BM_AllTarvolin, BM_RawAllTarvolin, 10);
+TPLUS_PAIR(BM_AllTarvolinWhole, BM_RawAllTarvolinWhole, 10);
 TPLUS_PAIR(BM_Leak, BM_RawLeak, 10);
 TPLUS_PAIR(BM_Missed, BM_RawMissed, 10);
 TPLUS_PAIR(BM_SearchByDate, BM_RawSearchByDate, 5);
