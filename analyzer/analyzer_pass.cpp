@@ -199,6 +199,14 @@ void AnalyzerPass::finishStored(const QString& path, const AnalysisOutcome& outc
 AnalyzerPass::FileFate AnalyzerPass::handleInGroup(const QString& name, PassSummary& summary) {
     const QString path = programPath(name);
     AnalysisOutcome outcome;
+    // The group cannot go on: it and this file are taken one by one.
+    const auto oneByOne = [&] {
+        std::vector<MessageGroup::File> files = m_group.abandon();
+        summary.analysed.removeAll(name);
+        files.push_back({name, path, {}, false});
+        return storeOneByOne(files, summary);
+    };
+    bool storing = false;
     try {
         const QByteArray content = readMessageBytes(path);
         const MessageFile message = messageFileFrom(content);
@@ -214,24 +222,25 @@ AnalyzerPass::FileFate AnalyzerPass::handleInGroup(const QString& name, PassSumm
         }
         if (m_observer.codeField)
             m_observer.codeField(message.text);
-        db::Transaction own(m_connection); // a savepoint of the group
+        // A savepoint of the group on SQLite. A server would spend two round
+        // trips a file on it: there a file that fails ends the group instead.
+        db::Transaction own(m_connection, db::Transaction::Nested::EndsTheLarger);
+        storing = true;
         m_step.setPhoneNumber(message.phoneNumber);
         outcome = m_step.analyse(message.text);
         if (m_ledger && outcome.analysedSomething())
             db::recordProcessed(m_connection, file, toDayNumber(Clock::currentDate()));
         own.commit();
     } catch (const db::DatabaseError& error) {
+        // A server refuses the rest of the transaction after any refusal.
         if (error.unavailable() || m_connection.transientFailure() != db::Transient::No ||
-            !m_group.isOpen()) {
-            // The group cannot go on: it and this file are taken one by one.
-            std::vector<MessageGroup::File> files = m_group.abandon();
-            summary.analysed.removeAll(name);
-            files.push_back({name, path, {}, false});
-            return storeOneByOne(files, summary);
-        }
+            !m_group.isOpen() || !m_connection.spec().isSqlite())
+            return oneByOne();
         rejectAnalysed(name, error.text(), summary);
         return FileFate::Done;
     } catch (const std::exception& error) {
+        if (storing && !m_connection.spec().isSqlite())
+            return oneByOne();
         if (!summary.analysed.contains(name))
             summary.analysed << name;
         rejectAnalysed(name, QString::fromStdString(error.what()), summary);

@@ -59,9 +59,9 @@ inline const char* const kRejectedFolder = "rejected";
 //
 // With the pauses scaled out (a backlog), the files are committed in groups
 // of the settings' size instead of one by one, each deleted once its group
-// has committed. A group that meets anything but a refused file (a busy or
-// lost database, a refused commit) is rolled back whole and its files are
-// taken again one by one as above.
+// has committed. A group that meets anything but a refused file on SQLite (a
+// busy or lost database, a refused commit, any refusal on a server) is rolled
+// back whole and its files are taken again one by one as above.
 class AnalyzerPass {
 public:
     AnalyzerPass(db::Connection& connection, AnalysisStep& step, AnalyzerSettings settings);

@@ -159,7 +159,7 @@ void BM_StoreMessageFile(benchmark::State& state) {
 }
 
 // The same files as a backlog takes them: a group of files in one
-// transaction, each file in a savepoint of its own.
+// transaction, each file in a savepoint of its own on SQLite.
 void BM_StoreGroupOfFiles(benchmark::State& state) {
     db::Connection& c = engines().connection(static_cast<int>(state.range(0)));
     analyzer::AnalysisStep step(c);
@@ -171,7 +171,7 @@ void BM_StoreGroupOfFiles(benchmark::State& state) {
     for (auto _ : state) {
         db::Transaction group(c);
         for (int k = 0; k < files; ++k) {
-            db::Transaction file(c);
+            db::Transaction file(c, db::Transaction::Nested::EndsTheLarger);
             const analyzer::AnalysisOutcome outcome =
                 step.analyse(reportFor(1 + (i++ * 7919) % kLoggers));
             file.commit();

@@ -120,20 +120,40 @@ TEST_P(GroupedPass, AGroupWhoseTimeHasPassedClosesAtTheNextFile) {
     EXPECT_EQ(deletedBeforeCommit, 0);
 }
 
-TEST_P(GroupedPass, ARefusedFileRollsBackAloneAndTheGroupCommitsTheRest) {
-    test::ExpectedProblems reported;
-    writeFiles(3);
-    test::failStatements(*db, "BEFORE INSERT ON Recepcion_Tplus", db::Refusal::Data,
-                         "NEW.nserie = 2");
-    const PassSummary summary = pass(100);
-    EXPECT_EQ(stored(), QStringList({"1x1", "3x1"}));
-    EXPECT_EQ(rejected(), QStringList{"02.vesk"});
-    EXPECT_EQ(left(), QStringList{});
-    EXPECT_EQ(commits, 1);
-    // Not even the logger of the refused reading stays.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Tarvolin WHERE nserie = 2"), 0);
-    EXPECT_EQ(summary.rejected, QStringList{"02.vesk"});
-    EXPECT_EQ(reported.texts().size(), 1);
+TEST_P(GroupedPass, ARefusedFileRollsBackAloneAndTheRestIsStored) {
+    struct Case {
+        const char* name;
+        bool refusedByTheDatabase; // else its repeater serial is no number
+    };
+    for (const Case& c : {Case{"the database refuses its reading", true},
+                          Case{"its repeater serial is no number", false}}) {
+        SCOPED_TRACE(c.name);
+        db = dir.open(); // no fault of the case before
+        commits = 0;
+        ASSERT_TRUE(db->exec("DELETE FROM Recepcion_Tplus"));
+        ASSERT_TRUE(db->exec("DELETE FROM Tarvolin"));
+        ASSERT_TRUE(db->exec("DELETE FROM processed_files"));
+        QDir(dir.file("rejected")).removeRecursively();
+        test::ExpectedProblems reported;
+        writeFiles(3);
+        if (c.refusedByTheDatabase)
+            test::failStatements(*db, "BEFORE INSERT ON Recepcion_Tplus", db::Refusal::Data,
+                                 "NEW.nserie = 2");
+        else
+            dir.writeLines("02.vesk", {headerLine("34600"),
+                                       reportText("00ZZ", "01", {recordFor("00", "0002")})});
+        const PassSummary summary = pass(100);
+        EXPECT_EQ(stored(), QStringList({"1x1", "3x1"}));
+        EXPECT_EQ(rejected(), QStringList{"02.vesk"});
+        EXPECT_EQ(left(), QStringList{});
+        // On a server a failed file ends the group: its files are taken again
+        // one by one, the failed one rejected there.
+        EXPECT_EQ(commits, GetParam() == test::Engine::Sqlite ? 1 : 2);
+        // Not even the logger of the refused reading stays.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Tarvolin WHERE nserie = 2"), 0);
+        EXPECT_EQ(summary.rejected, QStringList{"02.vesk"});
+        EXPECT_EQ(reported.texts().size(), 1);
+    }
 }
 
 TEST_P(GroupedPass, AGroupTheDatabaseCannotTakeIsTakenAgainFileByFile) {
