@@ -29,6 +29,7 @@ install(FILES ${pkg}/tarvolin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hic
 foreach(program ${TPLUS_PROGRAMS})
     install(FILES ${pkg}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+install(FILES ${pkg}/man/alerts.ini.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tplus)

@@ -2,6 +2,7 @@
 
 #include "alias.h"
 #include "connection.h"
+#include "database_access.h"
 #include "schema.h"
 #include "schema_upgrade.h"
 
@@ -27,14 +28,17 @@ ProvisionResult provision(const QString& aliasOrFile) {
     const ConnectionSpec spec = resolveAlias(aliasOrFile);
     ProvisionResult result = resultFor(aliasOrFile, spec);
     try {
+        if (!spec.refusal.isEmpty())
+            throw DatabaseError(spec.refusal);
         if (spec.isSqlite()) {
             const QFileInfo info(spec.databaseName);
             if (!QDir().mkpath(info.absolutePath()))
                 throw DatabaseError(
                     QStringLiteral("cannot make folder %1").arg(info.absolutePath()));
             if (!info.exists()) {
+                // Made new only: a dangling link planted at the name is not followed.
                 QFile file(spec.databaseName);
-                if (!file.open(QIODevice::WriteOnly))
+                if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                     throw DatabaseError(file.errorString());
             }
         }
@@ -75,6 +79,8 @@ ProvisionResult upgrade(const QString& aliasOrFile) {
     const ConnectionSpec spec = resolveAlias(aliasOrFile);
     ProvisionResult result = resultFor(aliasOrFile, spec);
     try {
+        if (const QString lacking = databaseAccessProblem(spec, true); !lacking.isEmpty())
+            throw DatabaseError(lacking);
         auto connection = Connection::open(spec);
         const QStringList added = upgradeSchema(*connection);
         result.outcome =

@@ -3,15 +3,24 @@
 //   tplus-db upgrade [alias or file ...]
 //   tplus-db check FILE
 //   tplus-db backup ALIAS|FILE TARGET
+//   tplus-db export-gis ALIAS FILE.geojson
+//   tplus-db import-positions ALIAS FILE
 #include "alias.h"
+#include "backup_rotation.h"
+#include "clock.h"
 #include "command_line.h"
 #include "connection.h"
 #include "database_backup.h"
 #include "error.h"
+#include "gis_export.h"
+#include "io_error.h"
+#include "position_import.h"
 #include "problem_sink.h"
+#include "program_directory.h"
 #include "program_log.h"
 #include "provisioning.h"
 #include "schema.h"
+#include "shared_file_modes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,12 +35,18 @@ namespace {
 const tplus::ProgramUsage kUsage{
     QStringLiteral("tplus-db"),
     QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db upgrade [alias or file "
-                   "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET"),
-    QStringLiteral("create: makes the missing logger databases (both aliases when none is "
-                   "given) and never\ntouches one that already holds tables. upgrade: adds to "
-                   "an existing logger database\nwhat a newer version keeps beside its tables "
-                   "(ledger, indexes), never a row.\ncheck: whether FILE is a logger database "
-                   "(exit status 0) or not (1).")};
+                   "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET"
+                   "\n       tplus-db export-gis ALIAS FILE.geojson"
+                   "\n       tplus-db import-positions ALIAS FILE"),
+    QStringLiteral(
+        "create: makes the missing logger databases (both aliases when none is "
+        "given) and never\ntouches one that already holds tables. upgrade: adds to "
+        "an existing logger database\nwhat a newer version keeps beside its tables "
+        "(ledger, indexes, leak alerts), never a row.\ncheck: whether FILE is a logger database "
+        "(exit status 0) or not (1),\nor cannot be opened by this user (3).\nexport-gis: every "
+        "logger with a position as a GeoJSON point for a GIS; the\nloggers without one are named "
+        "in the summary.\nimport-positions: the positions of a CSV or GeoJSON file (reference, "
+        "longitude,\nlatitude) into the loggers of those references, after a copy into backups/.")};
 
 // A copy of an SQLite logger database with the engine's backup.
 int backup(const QString& source, const QString& target) {
@@ -65,6 +80,48 @@ int backup(const QString& source, const QString& target) {
     return 0;
 }
 
+// An alias or file that holds a logger database: opening a file that is not
+// there would make an empty one. Throws Error saying why not.
+std::unique_ptr<tplus::db::Connection> openLoggerDatabase(const QString& aliasOrFile) {
+    const tplus::db::ConnectionSpec spec = tplus::db::resolveAlias(aliasOrFile);
+    if (spec.isSqlite()) {
+        const tplus::db::SchemaCheck check = tplus::db::checkSchemaFile(spec.databaseName);
+        if (!check.ok)
+            throw tplus::OperationError(check.reason);
+    }
+    return tplus::db::Connection::open(spec);
+}
+
+// The loggers of an alias or file as GeoJSON for the utility's GIS.
+int exportGis(const QString& source, const QString& target) {
+    try {
+        auto connection = openLoggerDatabase(source);
+        const auto result =
+            tplus::db::writeGisExport(*connection, target, tplus::Clock::currentDate());
+        for (const QString& line : tplus::db::gisExportSummary(result, target))
+            std::printf("%s\n", line.toLocal8Bit().constData());
+    } catch (const tplus::Error& error) {
+        tplus::reportProblem(QStringLiteral("Nothing exported: %1").arg(error.text()));
+        return 1;
+    }
+    return 0;
+}
+
+// Positions from the GIS into the loggers of the same references.
+int importPositions(const QString& target, const QString& file) {
+    try {
+        auto connection = openLoggerDatabase(target);
+        const auto result = tplus::db::importPositions(
+            *connection, file, [&] { return tplus::db::backUpDatabase(*connection); });
+        for (const QString& line : tplus::db::positionImportSummary(result, file))
+            std::printf("%s\n", line.toLocal8Bit().constData());
+    } catch (const tplus::Error& error) {
+        tplus::reportProblem(QStringLiteral("Nothing imported: %1").arg(error.text()));
+        return 1;
+    }
+    return 0;
+}
+
 int usage() {
     std::fputs(tplus::usageText(kUsage).toLocal8Bit().constData(), stderr);
     return 2;
@@ -79,6 +136,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
         return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
@@ -88,7 +146,11 @@ int main(int argc, char** argv) {
         const auto results = command == QLatin1String("create") ? tplus::db::provisionAll(args)
                                                                 : tplus::db::upgradeAll(args);
         for (const auto& r : results) {
-            const QString line = QStringLiteral("%1: %2 (%3)").arg(r.target, r.message, r.location);
+            // A failure's text may name the place already.
+            const QString line =
+                r.message.contains(r.location)
+                    ? QStringLiteral("%1: %2").arg(r.target, r.message)
+                    : QStringLiteral("%1: %2 (%3)").arg(r.target, r.message, r.location);
             // A failure is an error of the log; what was done, the tool's answer.
             if (r.outcome == tplus::db::ProvisionOutcome::Failed) {
                 tplus::reportProblem(line);
@@ -106,9 +168,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::printf("%s\n", check.reason.toLocal8Bit().constData());
-        return 1;
+        return check.unreadable ? 3 : 1;
     }
     if (command == QLatin1String("backup") && args.size() == 2)
         return backup(args.at(0), args.at(1));
+    if (command == QLatin1String("export-gis") && args.size() == 2)
+        return exportGis(args.at(0), args.at(1));
+    if (command == QLatin1String("import-positions") && args.size() == 2)
+        return importPositions(args.at(0), args.at(1));
     return usage();
 }

@@ -1,6 +1,7 @@
 // tarvolin: the desktop manager of the logger database.
 //   tarvolin [i [open]]
 #include "about_box.h"
+#include "alias.h"
 #include "application_start.h"
 #include "browser_setup.h"
 #include "curl_ftp_client.h"
@@ -20,6 +21,7 @@
 #include "program_directory.h"
 #include "start_parameters.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 
 #include <exception>
@@ -32,20 +34,31 @@ Q_LOGGING_CATEGORY(lcDesktop, "desktop", QtInfoMsg)
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("tarvolin"), QStringLiteral("tarvolin [i [open]]"),
+    QStringLiteral("tarvolin"), QStringLiteral("tarvolin [i [open]]\n       tarvolin --check"),
     QStringLiteral("The desktop manager of the logger databases \"t+\" (fixed) and \"t+it\" "
                    "(lift and shift).\n  i     first: start with the lift and shift import from "
                    "the PDA\n  open  second: open the map at start\nThe program directory is "
-                   "TPLUS_HOME, else the program's own folder.")};
+                   "TPLUS_HOME, else the program's own folder.\n  --check  read databases.ini and "
+                   "pages.ini, print each problem with its file and line and\n           end: "
+                   "status 0 only when all are sound")};
+
+// tarvolin --check: databases.ini and pages.ini.
+QStringList settingsProblems(const QString& programDirectory) {
+    return tplus::db::aliasFileProblems() +
+           pageSettingsProblems(
+               QDir(programDirectory).filePath(QString::fromLatin1(kPageSettingsFileName)));
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     int exitCode = 0;
-    const auto app = tplus::startApplication(
-        argc, argv,
-        {.usage = kUsage, .logArea = &lcDesktop, .beforeApplication = prepareBrowserEngine},
-        exitCode);
+    const auto app = tplus::startApplication(argc, argv,
+                                             {.usage = kUsage,
+                                              .logArea = &lcDesktop,
+                                              .beforeApplication = prepareBrowserEngine,
+                                              .settingsCheck = settingsProblems},
+                                             exitCode);
     if (!app)
         return exitCode;
     prepareBrowserProfile();
@@ -82,6 +95,10 @@ int main(int argc, char** argv) {
     dialogs.setParent(mainWindow.get());
 
     // The windows after the main one, in their order; each lives for the run.
+    // A line of pages.ini that is none of its settings is told, not skipped unseen.
+    for (const QString& problem :
+         pageSettingsProblems(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))))
+        tplus::reportProblem(problem);
     MapWindows maps(
         *controller, dialogs,
         loadPageSettings(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))));

@@ -83,11 +83,7 @@ void CheckCycle::loadSettingsOnActivation() {
         if (error.text() == m_lastLoadError)
             return;
         m_lastLoadError = error.text();
-        // The box keeps the platform's short text; the log names the file.
-        reportProblem(lcCycle(),
-                      QStringLiteral("Settings not loaded from \"%1\": %2")
-                          .arg(QDir::toNativeSeparators(programPath(QStringLiteral("modem.ini"))),
-                               error.text()));
+        // Once, naming the file and the line: the box and a headless log alike.
         reportError(lcCycle(), error.text());
     }
 }
@@ -97,7 +93,12 @@ void CheckCycle::loadSettingsFrom(const QString& modemIniPath, const QString& no
     GatewaySettings settings = m_settings;
     loadAlarmDirectory(settings, norquadiPath);
     try {
-        loadModemSettings(settings, modemIniPath);
+        QStringList notes;
+        loadModemSettings(settings, modemIniPath, &notes);
+        for (const QString& note : notes)
+            if (!m_settingsNotes.contains(note))
+                reportProblem(lcCycle(), note);
+        m_settingsNotes = notes;
         loadModemWaits(settings.waits,
                        QFileInfo(modemIniPath).dir().filePath(QStringLiteral("modem_waits.ini")));
     } catch (...) {
@@ -246,7 +247,14 @@ void CheckCycle::forceCheck() {
 void CheckCycle::checkTick() {
     if (m_running) {
         // One cycle at a time: the port, the listing and the files are shared.
-        qCInfo(lcCycle) << "check tick while a cycle runs: skipped";
+        // Said once a run: at an interval shorter than a cycle it is every tick.
+        if (!m_toldTickSkipped)
+            qCInfo(lcCycle).noquote()
+                << QStringLiteral("check tick while a cycle runs: skipped (said once; at "
+                                  "every tick it means that the check interval, %1 ms, is "
+                                  "shorter than a cycle: lengthen it on line 12 of modem.ini)")
+                       .arg(m_settings.checkInterval);
+        m_toldTickSkipped = true;
         return;
     }
     m_listing.clear();
@@ -453,6 +461,7 @@ void CheckCycle::sendOutboxAndFinish() {
         m_report.counts.smsSent = outbox.sent;
         m_report.counts.smsFailed = outbox.failed;
         m_report.counts.smsWaiting = outbox.waiting;
+        m_report.counts.alertsSent = outbox.alertsSent;
     }
     if (!askSignalQuality())
         finishCycle();

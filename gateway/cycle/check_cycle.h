@@ -170,6 +170,8 @@ private:
 
     bool m_portReady = true;
     QString m_lastLoadError;
+    QStringList m_settingsNotes; // told once, again only when they change
+    bool m_toldTickSkipped = false;
     QString m_lastPortError; // logged once, again only when it changes
     CycleReport m_report;
     bool m_running = false;

@@ -1,8 +1,13 @@
 #include "gateway_status.h"
+#include "io_error.h"
 
 #include "program_dir_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,15 @@ namespace tplus::gateway {
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 24), QTime(8, 0, 0));
+
+// The id of a process that has ended and been reaped.
+qint64 endedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
 
 GatewayStatus goodStatus() {
     GatewayStatus s;
@@ -19,8 +33,8 @@ GatewayStatus goodStatus() {
     s.checkInterval = 300000;
     s.portOpened = true;
     s.modemAnswered = true;
-    s.last = {4, 3, 1, 4, 2, 1, 2, 5, 0};
-    s.totals = {40, 30, 10, 40, 20, 1, 12, 5, 3};
+    s.last = {4, 3, 1, 4, 2, 1, 2, 5, 0, 1};
+    s.totals = {40, 30, 10, 40, 20, 1, 12, 5, 3, 7};
     return s;
 }
 
@@ -29,6 +43,7 @@ TEST(GatewayStatus, FileRoundTripKeepsEveryField) {
     s.lastCycleFailed = true;
     s.lastError = QStringLiteral("Cannot open /dev/ttyUSB0: Permission denied");
     s.lastErrorTime = kNow.addSecs(-30);
+    nameThisProcess(s);
     test::ProgramDir dir(false);
     const QString path = dir.file(kStatusFileName);
     writeStatusFile(path, s);
@@ -50,7 +65,12 @@ TEST(GatewayStatus, FileRoundTripKeepsEveryField) {
     EXPECT_EQ(back->last.mailsRead, 2);
     EXPECT_EQ(back->last.mailsLeft, 1);
     EXPECT_EQ(back->last.smsWaiting, 5);
+    EXPECT_EQ(back->last.alertsSent, 1);
+    EXPECT_EQ(back->totals.alertsSent, 7);
     EXPECT_EQ(cycleSummary(back->totals), cycleSummary(s.totals));
+    EXPECT_EQ(back->pid, s.pid);
+    EXPECT_EQ(back->processStart, s.processStart);
+    EXPECT_GT(back->processStart, 0);
 }
 
 TEST(GatewayStatus, SummaryLineNamesEveryCount) {
@@ -78,6 +98,15 @@ TEST(GatewayStatus, HealthForAMonitoringSystem) {
     };
     const Case cases[] = {
         {"good", [](GatewayStatus&) {}, false, "Gateway: ok"},
+        {"its process runs", [](GatewayStatus& s) { nameThisProcess(s); }, false, "Gateway: ok"},
+        {"its process is gone", [](GatewayStatus& s) { s.pid = endedProcessId(); }, true,
+         "Gateway: not running: process "},
+        {"its process id now names another process",
+         [](GatewayStatus& s) {
+             nameThisProcess(s);
+             s.processStart += 1;
+         },
+         true, "Gateway: not running: process "},
         {"failed", [](GatewayStatus& s) { s.lastCycleFailed = true; }, true,
          "Gateway: last cycle failed"},
         {"no cycle yet", [](GatewayStatus& s) { s.lastCycle = QDateTime(); }, true,
@@ -103,6 +132,23 @@ TEST(GatewayStatus, HealthForAMonitoringSystem) {
     }
 }
 
+TEST(GatewayStatus, TheFileIsNeverWrittenThroughALink) {
+    test::ProgramDir dir(false);
+    QTemporaryDir outside;
+    const QString kept = outside.filePath("secret");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("KEEP");
+    }
+    const QString path = dir.file(kStatusFileName);
+    ASSERT_TRUE(QFile::link(kept, path));
+    EXPECT_THROW(writeStatusFile(path, goodStatus()), IoError);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "KEEP");
+}
+
 TEST(GatewayStatus, CommandReportsTheFileOrWhyItCannot) {
     test::ProgramDir dir(false);
     const QString path = dir.file(kStatusFileName);
@@ -115,11 +161,13 @@ TEST(GatewayStatus, CommandReportsTheFileOrWhyItCannot) {
     s.lastErrorTime = kNow.addSecs(-7200);
     writeStatusFile(path, s);
     EXPECT_EQ(statusCommand(path, kNow, &text), 0);
-    EXPECT_TRUE(text.contains("Last cycle:         4 listed, 3 message files, 1 alarm, 4 "
+    EXPECT_TRUE(text.contains("Last cycle moved:   4 listed, 3 message files, 1 alarm, 4 "
                               "deleted, 2 SMS sent, 0 failed"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Mail:               2 read, 1 left on the server"));
     EXPECT_TRUE(text.contains("Outbox:             5 waiting"));
+    EXPECT_TRUE(text.contains("Leak alerts:        1 SMS sent in the last cycle, 7 since start"))
+        << text.toStdString();
     EXPECT_TRUE(
         text.contains("Last error:         Fallo en conexión servidor (2026-12-24 06:00:00)"));
 

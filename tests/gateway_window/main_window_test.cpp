@@ -155,10 +155,9 @@ TEST_F(GatewayWindow, MissingModemIniIsShownOnceNotAtEveryActivation) {
     TForm1 window(&m_cycle);
     window.FormActivate();
     window.FormActivate();
-    EXPECT_EQ(m_errors, QStringList{"File not found"});
-    // Written down once, with the file it could not find.
-    EXPECT_EQ(written.texts(), QStringList{"Settings not loaded from \"" + m_dir.file("modem.ini") +
-                                           "\": File not found"});
+    // Once, with the file it could not find; nothing more in the log.
+    EXPECT_EQ(m_errors, QStringList{"File not found: " + m_dir.file("modem.ini")});
+    EXPECT_EQ(written.texts(), QStringList{});
     m_dir.writeLines("modem.ini", modemIni("no", "no"));
     window.FormActivate();
     EXPECT_EQ(m_errors.size(), 1);

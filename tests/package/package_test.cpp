@@ -108,6 +108,7 @@ TEST_F(Package, HoldsTheProgramsServiceAndPagesOfASite) {
                                  "./usr/share/man/man1/vesk.1",
                                  "./usr/share/man/man1/tarvolin.1",
                                  "./usr/share/man/man1/tplus-db.1",
+                                 "./usr/share/man/man5/alerts.ini.5",
                                  "./usr/share/man/man1/modem-sim.1",
                                  "./usr/bin/tplus-report",
                                  "./usr/share/man/man1/tplus-report.1",
