@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
                                              exitCode);
     if (!app)
         return exitCode;
-    prepareBrowserProfile();
     // The pages live in the program directory; a missing one comes back.
     for (const QString& problem :
          installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
@@ -94,6 +93,9 @@ int main(int argc, char** argv) {
     }
     dialogs.setParent(mainWindow.get());
 
+    // The browser's profile once a main window exists, so a start that ends
+    // before it never speaks of the browser.
+    prepareBrowserProfile();
     // The windows after the main one, in their order; each lives for the run.
     // A line of pages.ini that is none of its settings is told, not skipped unseen.
     for (const QString& problem :
