@@ -38,11 +38,11 @@ function send(what) {
     try { var w = new WebSocket('ws://127.0.0.1:%1/'); w.onopen = function () { w.send(what); }; } catch (e) {}
     try { var f = document.createElement('iframe'); f.src = out + 'frame?' + encodeURIComponent(what);
           document.body.appendChild(f); } catch (e) {}
-    // WebRTC: its servers over TCP and UDP; from a fresh frame of the page's
-    // own, over UDP.
+    // WebRTC: its servers over TCP and UDP, from the page and from a fresh
+    // blank frame of its own, whose first document no script of ours reaches.
     peer(window, what, ['udp', 'tcp']);
     try { var blank = document.createElement('iframe'); document.body.appendChild(blank);
-          peer(blank.contentWindow, what, ['udp']); } catch (e) {}
+          peer(blank.contentWindow, what, ['udp', 'tcp']); } catch (e) {}
 }
 function peer(w, what, transports) {
     var servers = transports.map(function (t) {
