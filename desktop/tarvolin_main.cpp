@@ -20,6 +20,7 @@
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "start_parameters.h"
+#include "stay_on_top_guard.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -61,7 +62,6 @@ int main(int argc, char** argv) {
                                              exitCode);
     if (!app)
         return exitCode;
-    prepareBrowserProfile();
     // The pages live in the program directory; a missing one comes back.
     for (const QString& problem :
          installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
         tplus::reportProblem(problem);
     const StartParameters parameters = StartParameters::fromArguments(app->arguments().mid(1));
 
+    // No question of the program ever waits under the map or the graph.
+    StayOnTopGuard stayOnTopGuard;
     MessageBoxDialogs dialogs;
     std::unique_ptr<DatabaseSession> session;
     std::unique_ptr<MainController> controller;
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
     }
     dialogs.setParent(mainWindow.get());
 
+    // The browser's profile once a main window exists, so a start that ends
+    // before it never speaks of the browser.
+    prepareBrowserProfile();
     // The windows after the main one, in their order; each lives for the run.
     // A line of pages.ini that is none of its settings is told, not skipped unseen.
     for (const QString& problem :

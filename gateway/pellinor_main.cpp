@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     using namespace tplus::gateway;
     // One modem line, claimed in turn by the cycle, the sender and "Conectar".
     ModemLine line(QtSerialPort::factory());
-    CheckCycle cycle(line, CheckCycle::Timings{});
+    CheckCycle cycle(line, CheckCycle::Timings::scaledByEnvironment());
     TForm1 window(&cycle);
 
     MailIntake mail;

@@ -19,7 +19,9 @@
 // (+CMGD=i,4 deletes all); +CMGS="num" answers CR LF "> " and takes the body up
 // to Ctrl-Z (sent: "+CMGS: n" then OK, n counting from 1) or ESC (cancelled:
 // OK), where ESC directly followed by a code of the GSM extension table in the
-// same write is that character; anything else gives ERROR.
+// same write is that character; until then every byte, command lines too, is
+// message text, as a modem whose sender went away holds it. ESC in command
+// mode is ignored. Anything else gives ERROR.
 //
 // Log: one line per event, fields separated by TAB:
 //   <milliseconds since start> <kind> <text>
@@ -408,6 +410,11 @@ public:
                     if (echo)
                         send(std::string(1, c));
                 }
+                continue;
+            }
+            if (c == 0x1B) {
+                // ESC in command mode is ignored, as modems do; it only
+                // cancels a message text.
                 continue;
             }
             if (c == '\r') {

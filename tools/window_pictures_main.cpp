@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         controller.goToMap();
         if (!runUntil([&] { return QFileInfo::exists(bmp); }, 60000))
             throw std::runtime_error("the map page did not load within 60 s");
+        settle(1000); // the inputs and zoom buttons are back after the capture
         save(maps.positionMap(), folder + "/map.png");
 
         HistoryGraphWindow::Sources sources;

@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
             reportProjectName(parsed.mode), programDir, tplus::shippedFilesDirectory());
         const ReportContent content = prepareReport(project, patrolReportParameters(programDir),
                                                     open, tplus::Clock::currentDateTime());
-        writeReportFile(content, parsed.format, parsed.output);
+        const QString note = writeReportFile(content, parsed.format, parsed.output);
+        if (!note.isEmpty())
+            tplus::reportProblem(note);
     } catch (const ReportError& error) {
         tplus::reportProblem(error.text());
         return 1;

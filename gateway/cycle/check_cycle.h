@@ -44,6 +44,10 @@ public:
         int processDelay = 20000;    // Timer4: listing start to processing
         int deletePace = 1000;       // Timer5: between deletions
         int deletionEndDelay = 2000; // Timer6: last deletion to outbox
+
+        // The intervals times the pause factor of the environment (pause.h),
+        // for tests and demos of the whole program.
+        static Timings scaledByEnvironment();
     };
 
     // Over a modem line of its own, made on a port from this factory.
@@ -131,6 +135,7 @@ private:
 
     // The steps, in the order a cycle runs them.
     void checkTick();
+    void leaveTextEntry();
     void beginListing();
     void sendNextCommand();
     void processListing();

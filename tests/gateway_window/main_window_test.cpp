@@ -91,12 +91,13 @@ TEST_F(GatewayWindow, TrayMenuOpensForcesAndEnds) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(window.tray().isPresent());
-    items[2]->trigger(); // "Forzar": the check tick opens the port
-    EXPECT_EQ(m_line->events, QList<QString>{"open"});
+    items[2]->trigger(); // "Forzar": the check tick opens the port, ESC first
+    const QList<QString> opened{"open", "write \x1B"};
+    EXPECT_EQ(m_line->events, opened);
     EXPECT_TRUE(m_cycle.isRunning());
     test::cycleTimer(m_cycle, "Timer3").stop();
     items[3]->trigger(); // the next-check caption does nothing
-    EXPECT_EQ(m_line->events, QList<QString>{"open"});
+    EXPECT_EQ(m_line->events, opened);
     items[0]->trigger(); // "Salir"
     EXPECT_FALSE(window.isVisible());
 }
