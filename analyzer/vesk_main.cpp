@@ -24,7 +24,9 @@ const tplus::ProgramUsage kUsage{
     QStringLiteral("The report analyzer: 10 s after its start it stores every message file "
                    "(*.vesk) of the\nprogram directory in the database \"t+\", deletes it, "
                    "writes the exports that vesk.ini\nasks for and ends. The program directory "
-                   "is TPLUS_HOME, else the program's own folder.")};
+                   "is TPLUS_HOME, else, for an installed program, "
+                   "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
+                   "else the program's own folder.")};
 
 } // namespace
 

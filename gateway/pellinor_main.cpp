@@ -35,8 +35,11 @@ const tplus::ProgramUsage kUsage{
     QStringLiteral("The SMS gateway: every check interval it reads the modem of modem.ini and the "
                    "mailbox,\nsorts the texts into message and alarm files, starts vesk and "
                    "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT; SIGUSR1 "
-                   "forces a check. The program directory\nis TPLUS_HOME, else the program's own "
-                   "folder.\n  --status  print the health of the last check cycle "
+                   "forces a check. The program directory\nis TPLUS_HOME, else, for an "
+                   "installed program, "
+                   "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
+                   "else the program's own folder.\n"
+                   "  --status  print the health of the last check cycle "
                    "(pellinor-status.json) and end:\n            status 0 when healthy, 1 when "
                    "the last cycle failed, none ran, or it is\n            older than three "
                    "check intervals")};
