@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# The packages as an administrator meets them: built with cpack, checked with
+# lintian, installed into a fresh Debian 12 root with their dependencies from
+# the configured Debian mirror, run without TPLUS_HOME, reinstalled with an
+# unreachable PostgreSQL alias, upgraded with a running gateway and purged.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+# Needs root (chroot, mounts) and debootstrap; exits 77 (skipped) without them.
+set -euo pipefail
+BUILD=$(cd "$1" && pwd)
+SRC=$(cd "$2" && pwd)
+WORK=$BUILD/tests/package-install
+if [ "$(id -u)" -ne 0 ] || ! command -v debootstrap >/dev/null; then
+    echo "skipped: needs root and debootstrap"
+    exit 77
+fi
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+step() { echo "== $*"; }
+
+mkdir -p "$WORK"
+ROOT=$WORK/root
+cleanup() {
+    if [ -f "$ROOT/run/tplus-gateway.pid" ]; then
+        kill "$(cat "$ROOT/run/tplus-gateway.pid")" 2>/dev/null || true
+    fi
+    for m in dev/pts dev proc; do
+        mountpoint -q "$ROOT/$m" && umount -l "$ROOT/$m" || true
+    done
+}
+trap cleanup EXIT
+cleanup
+rm -rf "$WORK/debs1" "$WORK/debs2" "$ROOT"
+
+step "packages"
+cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/debs1" >"$WORK/cpack1.log"
+TPLUS_PACKAGE_RELEASE=2 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/debs2" \
+    >"$WORK/cpack2.log"
+for p in tplus-gateway tplus-desktop; do
+    for d in debs1:1.0-1 debs2:1.0-2; do
+        [ -f "$WORK/${d%%:*}/${p}_${d#*:}_amd64.deb" ] || fail "no ${p}_${d#*:}_amd64.deb"
+        [ -f "$WORK/${d%%:*}/${p}-dbgsym_${d#*:}_amd64.ddeb" ] || fail "no ${p}-dbgsym_${d#*:}"
+    done
+done
+contents=$(dpkg-deb --contents "$WORK/debs1/tplus-gateway_1.0-1_amd64.deb"
+           dpkg-deb --contents "$WORK/debs1/tplus-desktop_1.0-1_amd64.deb")
+for absent in startup_baseline startup_browser_baseline tplus-screens bench_ _test; do
+    if grep -q -- "$absent" <<<"$contents"; then fail "the packages hold $absent"; fi
+done
+
+step "lintian"
+if ! lintian --fail-on error,warning \
+    "$WORK"/debs1/*.deb "$WORK"/debs1/*.ddeb >"$WORK/lintian.log" 2>&1; then
+    fail "lintian: $(cat "$WORK/lintian.log")"
+fi
+if grep -E '^[EW]:' "$WORK/lintian.log"; then fail "lintian reports errors or warnings"; fi
+
+step "a fresh Debian 12 root"
+# The mirror apt uses on this machine.
+MIRROR=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+[ -n "$MIRROR" ] || MIRROR=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list)
+BASE=$WORK/bookworm-minbase.tar
+if [ ! -f "$BASE" ]; then
+    rm -rf "$WORK/base"
+    mkdir -p "$WORK/base/var/cache/apt/archives"
+    # What the machine already downloaded need not come again.
+    cp -l /var/cache/apt/archives/*.deb "$WORK/base/var/cache/apt/archives/" 2>/dev/null || true
+    debootstrap --variant=minbase bookworm "$WORK/base" "$MIRROR" >"$WORK/debootstrap.log" 2>&1 ||
+        { cat "$WORK/debootstrap.log"; exit 1; }
+    rm -f "$WORK/base/var/cache/apt/archives/"*.deb
+    tar -C "$WORK/base" -cf "$BASE" .
+    rm -rf "$WORK/base"
+fi
+mkdir -p "$ROOT"
+tar -C "$ROOT" -xf "$BASE"
+mount -t proc proc "$ROOT/proc"
+mount --bind /dev "$ROOT/dev"
+mount --bind /dev/pts "$ROOT/dev/pts"
+cp /etc/resolv.conf "$ROOT/etc/resolv.conf" 2>/dev/null || true
+cp -l /var/cache/apt/archives/*.deb "$ROOT/var/cache/apt/archives/" 2>/dev/null || true
+mkdir -p "$ROOT/tmp/debs1" "$ROOT/tmp/debs2"
+cp "$WORK"/debs1/*.deb "$ROOT/tmp/debs1/"
+cp "$WORK"/debs2/*.deb "$ROOT/tmp/debs2/"
+
+# No systemd runs in a chroot: a service manager of the test's own runs the
+# unit's ExecStart as its user, enough for the maintainer scripts' calls.
+mkdir -p "$ROOT/run/systemd/system"
+cat >"$ROOT/usr/local/sbin/systemctl" <<'SH'
+#!/bin/sh
+pidfile=/run/tplus-gateway.pid
+action=""
+for word in "$@"; do case "$word" in -*) ;; *) [ -n "$action" ] || action=$word ;; esac; done
+running() { [ -f $pidfile ] && kill -0 "$(cat $pidfile)" 2>/dev/null; }
+start() {
+    command=$(sed -n 's/^ExecStart=//p' /lib/systemd/system/tplus-gateway.service | sed 's/\$\$/$/g')
+    QT_QPA_PLATFORM=offscreen setsid setpriv --reuid tplus --regid tplus --init-groups \
+        /bin/sh -c "exec $command" </dev/null >>/var/log/tplus-gateway.log 2>&1 &
+    echo $! >$pidfile
+}
+stop() {
+    if running; then
+        kill "$(cat $pidfile)"
+        while running; do sleep 0.2; done
+    fi
+    rm -f $pidfile
+}
+case "$action" in
+    is-enabled) echo enabled ;;
+    is-active) running ;;
+    start) running || start ;;
+    stop) stop ;;
+    restart) stop; start ;;
+    *) ;;
+esac
+SH
+chmod 755 "$ROOT/usr/local/sbin/systemctl"
+
+in_root() {
+    chroot "$ROOT" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"
+}
+as_tplus() { in_root setpriv --reuid tplus --regid tplus --init-groups "$@"; }
+
+step "the gateway package alone, with its dependencies"
+in_root apt-get update -q >"$WORK/apt-update.log" 2>&1 || { cat "$WORK/apt-update.log"; exit 1; }
+in_root apt-get install -y -q --no-install-recommends /tmp/debs1/tplus-gateway_1.0-1_amd64.deb \
+    >"$WORK/install-gateway.log" 2>&1 || { cat "$WORK/install-gateway.log"; exit 1; }
+webengine=$(in_root dpkg-query -W -f '${Package}\n' | grep -i -E 'webengine|qt6-declarative|libqt6quick' || true)
+[ -z "$webengine" ] || fail "the gateway package brings $webengine"
+in_root getent passwd tplus >/dev/null || fail "no user tplus"
+[ "$(stat -c '%U:%G %a' "$ROOT/var/lib/tplus")" = "tplus:tplus 2775" ] ||
+    fail "/var/lib/tplus is $(stat -c '%U:%G %a' "$ROOT/var/lib/tplus")"
+for db in t+.mdb t+it.mdb; do
+    [ "$(stat -c %U "$ROOT/var/lib/tplus/$db" 2>/dev/null)" = tplus ] || fail "$db is not the user tplus's"
+done
+
+step "the programs without TPLUS_HOME write nothing under /usr"
+cp "$SRC/examples/site/modem.ini" "$SRC/examples/site/vesk.ini" "$ROOT/var/lib/tplus/"
+chown tplus:tplus "$ROOT/var/lib/tplus/modem.ini" "$ROOT/var/lib/tplus/vesk.ini"
+touch "$WORK/marker"
+sleep 1
+out=$(as_tplus /usr/bin/tplus-db create 2>&1) || fail "tplus-db create: $out"
+out=$(in_root /usr/bin/tplus-db check /var/lib/tplus/t+.mdb 2>&1) || fail "tplus-db check: $out"
+in_root /usr/bin/pellinor --status >/dev/null 2>&1 || true
+out=$(cd /; as_tplus env QT_QPA_PLATFORM=offscreen VESK_PASS_DELAY_MS=0 /usr/bin/vesk 2>&1) ||
+    fail "vesk: $out"
+in_root systemctl start tplus-gateway.service
+sleep 5
+in_root systemctl is-active tplus-gateway.service || fail "the gateway did not stay up: $(cat "$ROOT/var/log/tplus-gateway.log")"
+written=$(find "$ROOT/usr" -newer "$WORK/marker" -not -type d | grep -v '^'"$ROOT"'/usr/local/sbin/systemctl$' || true)
+[ -z "$written" ] || fail "written under /usr: $written"
+for made in histo outbox failed; do
+    [ -d "$ROOT/var/lib/tplus/$made" ] || fail "no /var/lib/tplus/$made"
+done
+
+step "upgrade with a running gateway"
+before=$(cat "$ROOT/run/tplus-gateway.pid")
+in_root apt-get install -y -q /tmp/debs2/tplus-gateway_1.0-2_amd64.deb >"$WORK/upgrade.log" 2>&1 ||
+    fail "upgrade: $(cat "$WORK/upgrade.log")"
+after=$(cat "$ROOT/run/tplus-gateway.pid" 2>/dev/null || true)
+if [ -z "$after" ] || [ "$after" = "$before" ]; then
+    fail "the gateway was not restarted ($before, $after)"
+elif ! kill -0 "$after" 2>/dev/null; then
+    fail "the restarted gateway is gone: $(tail -5 "$ROOT/var/log/tplus-gateway.log")"
+elif readlink "/proc/$after/exe" | grep -q deleted; then
+    fail "the gateway runs the old program"
+fi
+
+step "reinstall with an unreachable PostgreSQL alias"
+printf 't+it=postgresql://tplus@127.0.0.1:1/tplusit\n' >"$ROOT/var/lib/tplus/databases.ini"
+chown tplus:tplus "$ROOT/var/lib/tplus/databases.ini"
+chmod 600 "$ROOT/var/lib/tplus/databases.ini"
+if ! in_root apt-get install -y -q --reinstall /tmp/debs2/tplus-gateway_1.0-2_amd64.deb \
+    >"$WORK/reinstall.log" 2>&1; then
+    fail "reinstall failed: $(cat "$WORK/reinstall.log")"
+fi
+grep -q "tplus-db create" "$WORK/reinstall.log" || fail "no command named: $(cat "$WORK/reinstall.log")"
+[ "$(in_root dpkg-query -W -f '${Status}' tplus-gateway)" = "install ok installed" ] ||
+    fail "tplus-gateway is $(in_root dpkg-query -W -f '${Status}' tplus-gateway)"
+rm "$ROOT/var/lib/tplus/databases.ini"
+
+step "the desktop package"
+in_root apt-get install -y -q --no-install-recommends /tmp/debs2/tplus-desktop_1.0-2_amd64.deb \
+    >"$WORK/install-desktop.log" 2>&1 || fail "desktop: $(tail -20 "$WORK/install-desktop.log")"
+in_root tarvolin --help >/dev/null 2>&1 || fail "tarvolin --help"
+for page in man1/pellinor.1 man1/tarvolin.1 man5/modem.ini.5; do
+    [ -f "$ROOT/usr/share/man/$page.gz" ] || fail "no $page.gz"
+done
+
+step "purge"
+printf '127.0.0.1:5432:*:tplus:secret\n' >"$ROOT/var/lib/tplus/.pgpass"
+chmod 644 "$ROOT/var/lib/tplus/.pgpass"
+in_root apt-get purge -y -q tplus-desktop tplus-gateway >"$WORK/purge.log" 2>&1 ||
+    fail "purge: $(cat "$WORK/purge.log")"
+grep -q "purge kept /var/lib/tplus" "$WORK/purge.log" || fail "purge did not say what it kept"
+if [ -f "$ROOT/run/tplus-gateway.pid" ] && kill -0 "$(cat "$ROOT/run/tplus-gateway.pid")" 2>/dev/null; then
+    fail "the gateway still runs after purge"
+fi
+for secret in .pgpass modem.ini t+.mdb; do
+    if in_root setpriv --reuid nobody --regid nogroup --clear-groups cat "/var/lib/tplus/$secret" \
+        >/dev/null 2>&1; then
+        fail "$secret is readable by others after purge"
+    fi
+done
+[ ! -e "$ROOT/usr/lib/tplus" ] || fail "/usr/lib/tplus is left: $(ls -A "$ROOT/usr/lib/tplus")"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "every step passed"
