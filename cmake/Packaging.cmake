@@ -84,6 +84,13 @@ foreach(component gateway desktop)
             DESTINATION ${doc} COMPONENT ${component})
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${doc} COMPONENT ${component})
 endforeach()
+# Built here, not in Debian's archive: no bug to close.
+foreach(component gateway desktop)
+    file(WRITE ${out}/overrides-${component}
+         "tplus-${component}: initial-upload-closes-no-bugs\n")
+    install(FILES ${out}/overrides-${component} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+            RENAME tplus-${component} COMPONENT ${component})
+endforeach()
 # A template program directory for the README's walk-throughs.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/site
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tplus-gateway/examples COMPONENT gateway)
@@ -91,7 +98,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/site
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tplus)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "T+ logger suite team <tplus@localhost.localdomain>")
+set(CPACK_PACKAGE_CONTACT "T+ logger suite team <tplus@tplus.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL gateway desktop)
@@ -111,15 +118,15 @@ set(CPACK_DEBIAN_GATEWAY_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_GATEWAY_PACKAGE_DEPENDS
     "adduser, init-system-helpers (>= 1.52), libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins")
 set(CPACK_COMPONENT_GATEWAY_DESCRIPTION
-    "T+ leak logger suite: SMS gateway, report analyzer and database tool
- The gateway PC of a T+ leak logger site: pellinor reads the loggers' SMS
- from a GSM modem and their mails from a mailbox, sorts them and queues the
- answers; vesk analyzes the reports into the logger databases (SQLite files
- or a PostgreSQL server); tplus-db makes, upgrades, checks and copies those
- databases, and opens them in the sqlite3 or psql shell. The service
- tplus-gateway runs the gateway as the user tplus in /var/lib/tplus.
- .
- This package needs no display and no web engine.")
+   "T+ leak logger suite: SMS gateway, report analyzer and database tool
+The gateway PC of a T+ leak logger site: pellinor reads the loggers' SMS
+from a GSM modem and their mails from a mailbox, sorts them and queues the
+answers; vesk analyzes the reports into the logger databases (SQLite files
+or a PostgreSQL server); tplus-db makes, upgrades, checks and copies those
+databases, and opens them in the sqlite3 or psql shell. The service
+tplus-gateway runs the gateway as the user tplus in /var/lib/tplus.
+
+This package needs no display and no web engine.")
 set(CPACK_DEBIAN_GATEWAY_PACKAGE_CONTROL_EXTRA
     ${pkg}/debian/postinst ${pkg}/debian/prerm ${pkg}/debian/postrm ${pkg}/debian/conffiles)
 
@@ -128,11 +135,11 @@ set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS
     "tplus-gateway (= @RELEASE@), qt6-qpa-plugins, fonts-dejavu-core")
 set(CPACK_COMPONENT_DESKTOP_DESCRIPTION
-    "T+ leak logger suite: desktop manager and reports
- The operator's PC of a T+ leak logger site: tarvolin lists the loggers and
- their history, shows them on a map, imports patrols from a handheld and
- from FTP, and prints reports; tplus-report makes the reports without a
- window.")
+   "T+ leak logger suite: desktop manager and reports
+The operator's PC of a T+ leak logger site: tarvolin lists the loggers and
+their history, shows them on a map, imports patrols from a handheld and
+from FTP, and prints reports; tplus-report makes the reports without a
+window.")
 # TPLUS_PACKAGE_RELEASE in cpack's environment makes a later release of the
 # same programs (an upgrade to try).
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageRelease.cmake)

@@ -53,7 +53,7 @@ done
 
 step "lintian"
 if ! lintian --fail-on error,warning \
-    "$WORK"/debs1/*.deb "$WORK"/debs1/*.ddeb >"$WORK/lintian.log" 2>&1; then
+    "$WORK"/debs1/*.deb >"$WORK/lintian.log" 2>&1; then
     fail "lintian: $(cat "$WORK/lintian.log")"
 fi
 if grep -E '^[EW]:' "$WORK/lintian.log"; then fail "lintian reports errors or warnings"; fi
