@@ -143,4 +143,5 @@ window.")
 # TPLUS_PACKAGE_RELEASE in cpack's environment makes a later release of the
 # same programs (an upgrade to try).
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageRelease.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebugPackages.cmake)
 include(CPack)

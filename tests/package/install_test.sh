@@ -33,7 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cleanup
-rm -rf "$WORK/debs1" "$WORK/debs2" "$ROOT"
+# Never through a mount left over: --one-file-system stops at the bound /dev.
+rm -rf --one-file-system "$WORK/debs1" "$WORK/debs2" "$ROOT"
 
 step "packages"
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/debs1" >"$WORK/cpack1.log"
@@ -53,7 +54,7 @@ done
 
 step "lintian"
 if ! lintian --fail-on error,warning \
-    "$WORK"/debs1/*.deb >"$WORK/lintian.log" 2>&1; then
+    "$WORK"/debs1/*.deb "$WORK"/debs1/*.ddeb >"$WORK/lintian.log" 2>&1; then
     fail "lintian: $(cat "$WORK/lintian.log")"
 fi
 if grep -E '^[EW]:' "$WORK/lintian.log"; then fail "lintian reports errors or warnings"; fi
@@ -88,7 +89,7 @@ cp "$WORK"/debs2/*.deb "$ROOT/tmp/debs2/"
 # No systemd runs in a chroot: a service manager of the test's own runs the
 # unit's ExecStart as its user, enough for the maintainer scripts' calls.
 mkdir -p "$ROOT/run/systemd/system"
-cat >"$ROOT/usr/local/sbin/systemctl" <<'SH'
+cat >"$ROOT/usr/bin/systemctl" <<'SH'
 #!/bin/sh
 pidfile=/run/tplus-gateway.pid
 action=""
@@ -116,7 +117,7 @@ case "$action" in
     *) ;;
 esac
 SH
-chmod 755 "$ROOT/usr/local/sbin/systemctl"
+chmod 755 "$ROOT/usr/bin/systemctl"
 
 in_root() {
     chroot "$ROOT" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
@@ -131,15 +132,18 @@ in_root apt-get install -y -q --no-install-recommends /tmp/debs1/tplus-gateway_1
 webengine=$(in_root dpkg-query -W -f '${Package}\n' | grep -i -E 'webengine|qt6-declarative|libqt6quick' || true)
 [ -z "$webengine" ] || fail "the gateway package brings $webengine"
 in_root getent passwd tplus >/dev/null || fail "no user tplus"
-[ "$(stat -c '%U:%G %a' "$ROOT/var/lib/tplus")" = "tplus:tplus 2775" ] ||
-    fail "/var/lib/tplus is $(stat -c '%U:%G %a' "$ROOT/var/lib/tplus")"
+[ "$(in_root stat -c '%U:%G %a' /var/lib/tplus)" = "tplus:tplus 2775" ] ||
+    fail "/var/lib/tplus is $(in_root stat -c '%U:%G %a' /var/lib/tplus)"
 for db in t+.mdb t+it.mdb; do
-    [ "$(stat -c %U "$ROOT/var/lib/tplus/$db" 2>/dev/null)" = tplus ] || fail "$db is not the user tplus's"
+    [ "$(in_root stat -c %U "/var/lib/tplus/$db" 2>/dev/null)" = tplus ] || fail "$db is not the user tplus's"
 done
+if grep -i "warning" "$WORK/install-gateway.log" | grep -q -i tplus; then
+    fail "the install warns: $(grep -i warning "$WORK/install-gateway.log")"
+fi
 
 step "the programs without TPLUS_HOME write nothing under /usr"
 cp "$SRC/examples/site/modem.ini" "$SRC/examples/site/vesk.ini" "$ROOT/var/lib/tplus/"
-chown tplus:tplus "$ROOT/var/lib/tplus/modem.ini" "$ROOT/var/lib/tplus/vesk.ini"
+in_root chown tplus:tplus /var/lib/tplus/modem.ini /var/lib/tplus/vesk.ini
 touch "$WORK/marker"
 sleep 1
 out=$(as_tplus /usr/bin/tplus-db create 2>&1) || fail "tplus-db create: $out"
@@ -150,7 +154,7 @@ out=$(cd /; as_tplus env QT_QPA_PLATFORM=offscreen VESK_PASS_DELAY_MS=0 /usr/bin
 in_root systemctl start tplus-gateway.service
 sleep 5
 in_root systemctl is-active tplus-gateway.service || fail "the gateway did not stay up: $(cat "$ROOT/var/log/tplus-gateway.log")"
-written=$(find "$ROOT/usr" -newer "$WORK/marker" -not -type d | grep -v '^'"$ROOT"'/usr/local/sbin/systemctl$' || true)
+written=$(find "$ROOT/usr" -newer "$WORK/marker" || true)
 [ -z "$written" ] || fail "written under /usr: $written"
 for made in histo outbox failed; do
     [ -d "$ROOT/var/lib/tplus/$made" ] || fail "no /var/lib/tplus/$made"
@@ -171,7 +175,7 @@ fi
 
 step "reinstall with an unreachable PostgreSQL alias"
 printf 't+it=postgresql://tplus@127.0.0.1:1/tplusit\n' >"$ROOT/var/lib/tplus/databases.ini"
-chown tplus:tplus "$ROOT/var/lib/tplus/databases.ini"
+in_root chown tplus:tplus /var/lib/tplus/databases.ini
 chmod 600 "$ROOT/var/lib/tplus/databases.ini"
 if ! in_root apt-get install -y -q --reinstall /tmp/debs2/tplus-gateway_1.0-2_amd64.deb \
     >"$WORK/reinstall.log" 2>&1; then
