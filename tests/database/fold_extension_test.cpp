@@ -1,6 +1,7 @@
 // The standard sqlite3 shell on a database the programs wrote, with the fold
 // loaded from the shipped extension: it writes the fold-indexed tables,
 // checks them and carries them through a dump, and folds as the programs do.
+#include "database_shell.h"
 #include "program_dir_fixture.h"
 
 #include <QFile>
@@ -145,4 +146,68 @@ TEST_F(FoldExtension, TplusDbCheckRunsTheIntegrityCheck) {
     const QString output = QString::fromLocal8Bit(check.readAll());
     EXPECT_EQ(check.exitCode(), 1) << output.toStdString();
     EXPECT_TRUE(output.contains("tarvolin_referencia_fold_exact")) << output.toStdString();
+}
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString output;
+};
+
+Outcome tplusDb(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(TPLUS_BIN_DIR "/tplus-db"), arguments);
+    if (!process.waitForStarted(10000))
+        return {-1, process.errorString()};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        return {-1, QStringLiteral("tplus-db did not finish")};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+} // namespace
+
+TEST_F(FoldExtension, TplusDbSqlOpensTheShellWithTheFoldOnAnAliasOrAFile) {
+    for (const QString& target : {QStringLiteral("t+"), dir.file("t+.mdb")}) {
+        const Outcome run = tplusDb({"sql", target}, "SELECT tplus_fold('ÑANDÚ');\n"
+                                                     "SELECT COUNT(*) FROM Tarvolin;\n");
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_EQ(run.output, "ñandú\n1\n") << target.toStdString();
+    }
+    // The shell would make an empty database of a mistyped name.
+    const Outcome missing = tplusDb({"sql", dir.file("t+x.mdb")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.output.contains("file not found")) << missing.output.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("t+x.mdb")));
+}
+
+TEST(DatabaseShell, IsSqlite3WithTheFoldOrPsqlWithThePasswordOutOfItsArguments) {
+    db::ConnectionSpec file;
+    file.driver = QStringLiteral("QSQLITE");
+    file.databaseName = QStringLiteral("/srv/t plus/t+.mdb");
+    const db::ShellCommand sqlite =
+        db::databaseShell(file, QStringLiteral("/usr/lib/tplus/tplus_fold"));
+    EXPECT_EQ(sqlite.program, "sqlite3");
+    EXPECT_EQ(sqlite.arguments,
+              QStringList({"-cmd", ".load '/usr/lib/tplus/tplus_fold'", "/srv/t plus/t+.mdb"}));
+
+    db::ConnectionSpec server;
+    server.driver = QStringLiteral("QPSQL");
+    server.databaseName = QStringLiteral("tplus it");
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = 5433;
+    server.user = QStringLiteral("o'brien");
+    server.password = QStringLiteral("s3cret");
+    const db::ShellCommand psql = db::databaseShell(server, {});
+    EXPECT_EQ(psql.program, "psql");
+    EXPECT_EQ(psql.arguments,
+              QStringList({"dbname='tplus it' host='127.0.0.1' port='5433' user='o\\'brien'"}));
+    EXPECT_FALSE(psql.arguments.join(' ').contains("s3cret"));
+    EXPECT_EQ(psql.environment.value("PGPASSWORD"), "s3cret");
+
+    server.password.clear();
+    EXPECT_NE(db::databaseShell(server, {}).environment.value("PGPASSWORD"), "s3cret");
 }
