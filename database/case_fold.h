@@ -9,7 +9,6 @@ struct sqlite3;
 
 namespace tplus::db {
 
-
 // SQLite: registers the fold (Qt's QString::toCaseFolded) on the connection;
 // every connection that writes the loggers or the readings needs it, since
 // the indexes use it. Throws DatabaseError when the engine refuses.

@@ -81,6 +81,7 @@ mount -t proc proc "$ROOT/proc"
 mount --bind /dev "$ROOT/dev"
 mount --bind /dev/pts "$ROOT/dev/pts"
 cp /etc/resolv.conf "$ROOT/etc/resolv.conf" 2>/dev/null || true
+echo "127.0.1.1 $(hostname)" >>"$ROOT/etc/hosts"
 cp -l /var/cache/apt/archives/*.deb "$ROOT/var/cache/apt/archives/" 2>/dev/null || true
 mkdir -p "$ROOT/tmp/debs1" "$ROOT/tmp/debs2"
 cp "$WORK"/debs1/*.deb "$ROOT/tmp/debs1/"
@@ -88,12 +89,26 @@ cp "$WORK"/debs2/*.deb "$ROOT/tmp/debs2/"
 
 # No systemd runs in a chroot: a service manager of the test's own runs the
 # unit's ExecStart as its user, enough for the maintainer scripts' calls.
+# systemd, when the packages' recommendations bring it, keeps its own aside.
 mkdir -p "$ROOT/run/systemd/system"
+chroot "$ROOT" dpkg-divert --local --rename --divert /bin/systemctl.distrib --add /bin/systemctl \
+    >/dev/null
 cat >"$ROOT/usr/bin/systemctl" <<'SH'
 #!/bin/sh
 pidfile=/run/tplus-gateway.pid
 action=""
-for word in "$@"; do case "$word" in -*) ;; *) [ -n "$action" ] || action=$word ;; esac; done
+ours=""
+for word in "$@"; do
+    case "$word" in
+        -*) ;;
+        tplus-gateway | tplus-gateway.service) ours=yes ;;
+        *) [ -n "$action" ] || action=$word ;;
+    esac
+done
+# Other packages' units (systemd's own, dbus) are not run here.
+if [ -z "$ours" ]; then
+    case "$action" in is-active) exit 3 ;; *) exit 0 ;; esac
+fi
 running() { [ -f $pidfile ] && kill -0 "$(cat $pidfile)" 2>/dev/null; }
 start() {
     command=$(sed -n 's/^ExecStart=//p' /lib/systemd/system/tplus-gateway.service | sed 's/\$\$/$/g')
@@ -110,6 +125,7 @@ stop() {
 }
 case "$action" in
     is-enabled) echo enabled ;;
+    enable) case " $* " in *" --now "*) running || start ;; esac ;;
     is-active) running ;;
     start) running || start ;;
     stop) stop ;;
@@ -125,9 +141,23 @@ in_root() {
 }
 as_tplus() { in_root setpriv --reuid tplus --regid tplus --init-groups "$@"; }
 
-step "the gateway package alone, with its dependencies"
+# The README's "Install the package" section, its Nth block of commands.
+readme_block() {
+    awk -v n="$1" '/^## Install the package/ { on = 1; next } on && /^## / { exit }
+        on && /^```sh/ { block++; inside = 1; next } inside && /^```/ { inside = 0; next }
+        inside && block == n' "$SRC/README.md"
+}
+
+step "the gateway package alone, with its dependencies, as the README installs it"
 in_root apt-get update -q >"$WORK/apt-update.log" 2>&1 || { cat "$WORK/apt-update.log"; exit 1; }
-in_root apt-get install -y -q --no-install-recommends /tmp/debs1/tplus-gateway_1.0-1_amd64.deb \
+in_root apt-get install -y -q --no-install-recommends sudo >"$WORK/sudo.log" 2>&1 ||
+    { cat "$WORK/sudo.log"; exit 1; }
+mkdir -p "$ROOT/root/build"
+cp "$WORK"/debs1/*.deb "$ROOT/root/build/"
+gateway_line=$(readme_block 1 | grep 'tplus-gateway_')
+desktop_line=$(readme_block 1 | grep 'tplus-desktop_')
+[ -n "$gateway_line" ] && [ -n "$desktop_line" ] || fail "the README names no package to install"
+in_root bash -c "cd /root && ${gateway_line/apt-get install/apt-get install -y -q}" \
     >"$WORK/install-gateway.log" 2>&1 || { cat "$WORK/install-gateway.log"; exit 1; }
 webengine=$(in_root dpkg-query -W -f '${Package}\n' | grep -i -E 'webengine|qt6-declarative|libqt6quick' || true)
 [ -z "$webengine" ] || fail "the gateway package brings $webengine"
@@ -141,36 +171,63 @@ if grep -i "warning" "$WORK/install-gateway.log" | grep -q -i tplus; then
     fail "the install warns: $(grep -i warning "$WORK/install-gateway.log")"
 fi
 
-step "the programs without TPLUS_HOME write nothing under /usr"
-cp "$SRC/examples/site/modem.ini" "$SRC/examples/site/vesk.ini" "$ROOT/var/lib/tplus/"
-in_root chown tplus:tplus /var/lib/tplus/modem.ini /var/lib/tplus/vesk.ini
+step "the README's first settings; the programs without TPLUS_HOME write nothing under /usr"
 touch "$WORK/marker"
 sleep 1
-out=$(as_tplus /usr/bin/tplus-db create 2>&1) || fail "tplus-db create: $out"
-out=$(in_root /usr/bin/tplus-db check /var/lib/tplus/t+.mdb 2>&1) || fail "tplus-db check: $out"
-in_root /usr/bin/pellinor --status >/dev/null 2>&1 || true
-out=$(cd /; as_tplus env QT_QPA_PLATFORM=offscreen VESK_PASS_DELAY_MS=0 /usr/bin/vesk 2>&1) ||
+# The editor leaves the template as it is (no modem: COM0).
+readme_block 2 >"$ROOT/root/first-settings.sh"
+in_root env SUDO_EDITOR=true bash -x /root/first-settings.sh >"$WORK/first-settings.log" 2>&1 || true
+[ "$(in_root stat -c '%U:%G %a' /var/lib/tplus/modem.ini 2>/dev/null)" = "tplus:tplus 660" ] ||
+    fail "modem.ini from the template: $(cat "$WORK/first-settings.log")"
+in_root systemctl is-active tplus-gateway.service ||
+    fail "the README did not start the gateway: $(cat "$WORK/first-settings.log")"
+in_root install -o tplus -g tplus -m 664 \
+    /usr/share/doc/tplus-gateway/examples/site/sample-report.vesk /var/lib/tplus/
+out=$(as_tplus tplus-db create 2>&1) || fail "tplus-db create: $out"
+out=$(in_root tplus-db check /var/lib/tplus/t+.mdb 2>&1) || fail "tplus-db check: $out"
+in_root pellinor --status >/dev/null 2>&1 || true
+out=$(cd /; as_tplus env QT_QPA_PLATFORM=offscreen VESK_PASS_DELAY_MS=0 vesk 2>&1) ||
     fail "vesk: $out"
-in_root systemctl start tplus-gateway.service
-sleep 5
-in_root systemctl is-active tplus-gateway.service || fail "the gateway did not stay up: $(cat "$ROOT/var/log/tplus-gateway.log")"
+[ ! -e "$ROOT/var/lib/tplus/sample-report.vesk" ] || fail "vesk left the message file: $out"
+sleep 3
+gateway_pid=$(cat "$ROOT/run/tplus-gateway.pid" 2>/dev/null || true)
+if ! in_root systemctl is-active tplus-gateway.service; then
+    fail "the gateway did not stay up: $(cat "$ROOT/var/log/tplus-gateway.log")"
+elif [ "$(readlink "/proc/$gateway_pid/exe")" != "$ROOT/usr/lib/tplus/pellinor" ]; then
+    fail "the service runs $(readlink "/proc/$gateway_pid/exe"), not pellinor"
+elif [ "$(stat -c %U "/proc/$gateway_pid")" != "$(stat -c %U "$ROOT/var/lib/tplus")" ]; then
+    fail "the gateway does not run as tplus"
+elif [ "$(readlink "/proc/$gateway_pid/cwd")" != "$ROOT/var/lib/tplus" ]; then
+    fail "the gateway runs in $(readlink "/proc/$gateway_pid/cwd")"
+fi
 written=$(find "$ROOT/usr" -newer "$WORK/marker" || true)
 [ -z "$written" ] || fail "written under /usr: $written"
 for made in histo outbox failed; do
     [ -d "$ROOT/var/lib/tplus/$made" ] || fail "no /var/lib/tplus/$made"
 done
 
+step "the desktop package, as the README installs it"
+in_root bash -c "cd /root && ${desktop_line/apt-get install/apt-get install -y -q}" \
+    >"$WORK/install-desktop.log" 2>&1 || fail "desktop: $(tail -20 "$WORK/install-desktop.log")"
+[ "$(in_root dpkg-query -W -f '${Status}' tplus-desktop)" = "install ok installed" ] ||
+    fail "tplus-desktop is not installed: $(tail -20 "$WORK/install-desktop.log")"
+in_root tarvolin --help >/dev/null 2>&1 || fail "tarvolin --help"
+for page in man1/pellinor.1 man1/tarvolin.1 man5/modem.ini.5; do
+    [ -f "$ROOT/usr/share/man/$page.gz" ] || fail "no $page.gz"
+done
+
 step "upgrade with a running gateway"
 before=$(cat "$ROOT/run/tplus-gateway.pid")
-in_root apt-get install -y -q /tmp/debs2/tplus-gateway_1.0-2_amd64.deb >"$WORK/upgrade.log" 2>&1 ||
+in_root apt-get install -y -q /tmp/debs2/tplus-gateway_1.0-2_amd64.deb \
+    /tmp/debs2/tplus-desktop_1.0-2_amd64.deb >"$WORK/upgrade.log" 2>&1 ||
     fail "upgrade: $(cat "$WORK/upgrade.log")"
 after=$(cat "$ROOT/run/tplus-gateway.pid" 2>/dev/null || true)
 if [ -z "$after" ] || [ "$after" = "$before" ]; then
     fail "the gateway was not restarted ($before, $after)"
 elif ! kill -0 "$after" 2>/dev/null; then
     fail "the restarted gateway is gone: $(tail -5 "$ROOT/var/log/tplus-gateway.log")"
-elif readlink "/proc/$after/exe" | grep -q deleted; then
-    fail "the gateway runs the old program"
+elif [ "$(readlink "/proc/$after/exe")" != "$ROOT/usr/lib/tplus/pellinor" ]; then
+    fail "the gateway runs $(readlink "/proc/$after/exe"), not the new pellinor"
 fi
 
 step "reinstall with an unreachable PostgreSQL alias"
@@ -185,14 +242,6 @@ grep -q "tplus-db create" "$WORK/reinstall.log" || fail "no command named: $(cat
 [ "$(in_root dpkg-query -W -f '${Status}' tplus-gateway)" = "install ok installed" ] ||
     fail "tplus-gateway is $(in_root dpkg-query -W -f '${Status}' tplus-gateway)"
 rm "$ROOT/var/lib/tplus/databases.ini"
-
-step "the desktop package"
-in_root apt-get install -y -q --no-install-recommends /tmp/debs2/tplus-desktop_1.0-2_amd64.deb \
-    >"$WORK/install-desktop.log" 2>&1 || fail "desktop: $(tail -20 "$WORK/install-desktop.log")"
-in_root tarvolin --help >/dev/null 2>&1 || fail "tarvolin --help"
-for page in man1/pellinor.1 man1/tarvolin.1 man5/modem.ini.5; do
-    [ -f "$ROOT/usr/share/man/$page.gz" ] || fail "no $page.gz"
-done
 
 step "purge"
 printf '127.0.0.1:5432:*:tplus:secret\n' >"$ROOT/var/lib/tplus/.pgpass"
