@@ -264,4 +264,7 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
     exit 1
 fi
+# A passing root is of no further use: 2 GB less in the build tree.
+cleanup
+rm -rf --one-file-system "$ROOT"
 echo "every step passed"
