@@ -1,14 +1,10 @@
 // vesk: analyses the message files of the program directory into the logger
 // database, writes the exports of its mode and ends.
 #include "analyzer_window.h"
-#include "command_line.h"
-#include "error_application.h"
-#include "error_hub.h"
+#include "application_start.h"
 #include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
-#include "program_log.h"
-#include "termination_signals.h"
 #include "vesk_program.h"
 #include "working_folders.h"
 
@@ -31,21 +27,21 @@ const tplus::ProgramUsage kUsage{
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
-        return *code;
-    tplus::setUpProgramLog(lcAnalyzer());
-    tplus::ErrorApplication app(argc, argv);
-    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
-        return *code;
-    QCoreApplication::setApplicationName(QStringLiteral("vesk"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    int exitCode = 0;
+    const auto app = tplus::startApplication(argc, argv,
+                                             {.usage = kUsage,
+                                              .logArea = &lcAnalyzer,
+                                              .quitOnLastWindowClosed = false,
+                                              .coreErrorsShown = true},
+                                             exitCode);
+    if (!app)
+        return exitCode;
     QDir::setCurrent(tplus::programDirectory());
     // Tests and demos only: every fixed pause of the analyzer shortened.
     bool shortened = false;
     const int pauseMs = qEnvironmentVariableIntValue("VESK_PAUSE_MS", &shortened);
     if (shortened && pauseMs >= 0)
         tplus::setPauseFunction([pauseMs](int) { tplus::realPause(pauseMs); });
-    tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
     // The core first, as the form's creation read the settings; the window
     // shows it and the pass timer starts with the hide timer.
     tplus::analyzer::VeskProgram program;
@@ -58,9 +54,8 @@ int main(int argc, char** argv) {
             tplus::reportProblem(problem);
     tplus::analyzer::TForm1 form(program);
     form.show();
+    program.start();
     // A stop by the service manager or Ctrl-C ends like the pass's own end: the
     // database closed, a file not yet stored kept for the next run.
-    tplus::handleTerminationSignals(&app, [] { QCoreApplication::quit(); });
-    program.start();
-    return app.exec();
+    return tplus::runApplication(*app);
 }

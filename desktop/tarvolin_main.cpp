@@ -1,14 +1,13 @@
 // tarvolin: the desktop manager of the logger database.
 //   tarvolin [i [open]]
 #include "about_box.h"
+#include "application_start.h"
 #include "browser_setup.h"
-#include "command_line.h"
-#include "component_wiring.h"
 #include "curl_ftp_client.h"
 #include "database_session.h"
-#include "error_application.h"
 #include "ftp_import.h"
 #include "ftp_settings.h"
+#include "logger_editor_wiring.h"
 #include "main_controller.h"
 #include "main_window.h"
 #include "map_windows.h"
@@ -19,9 +18,7 @@
 #include "pda_wiring.h"
 #include "problem_sink.h"
 #include "program_directory.h"
-#include "program_log.h"
 #include "start_parameters.h"
-#include "termination_signals.h"
 
 #include <QLoggingCategory>
 
@@ -46,21 +43,20 @@ const tplus::ProgramUsage kUsage{
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
-        return *code;
-    tplus::setUpProgramLog(lcDesktop());
-    prepareBrowserEngine();
-    tplus::ErrorApplication app(argc, argv);
-    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
-        return *code;
-    QApplication::setApplicationName(QStringLiteral("tarvolin"));
+    int exitCode = 0;
+    const auto app = tplus::startApplication(
+        argc, argv,
+        {.usage = kUsage, .logArea = &lcDesktop, .beforeApplication = prepareBrowserEngine},
+        exitCode);
+    if (!app)
+        return exitCode;
     prepareBrowserProfile();
     // The pages live in the program directory; a missing one comes back.
     for (const QString& problem :
          installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
              .problems)
         tplus::reportProblem(problem);
-    const StartParameters parameters = StartParameters::fromArguments(app.arguments().mid(1));
+    const StartParameters parameters = StartParameters::fromArguments(app->arguments().mid(1));
 
     MessageBoxDialogs dialogs;
     std::unique_ptr<DatabaseSession> session;
@@ -98,9 +94,8 @@ int main(int argc, char** argv) {
     PatrolReports reports(*session, dialogs, mainWindow.get());
     mainWindow->setReportCommand([&reports](OperatingMode mode) { reports.run(mode); });
 
+    mainWindow->show();
     // A log-out or kill ends the run as closing the window does, so the
     // databases are closed and their companion files go.
-    tplus::handleTerminationSignals(&app, [] { QCoreApplication::quit(); });
-    mainWindow->show();
-    return app.exec();
+    return tplus::runApplication(*app);
 }

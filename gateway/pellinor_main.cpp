@@ -2,18 +2,15 @@
 // its folder (TPLUS_HOME, else the program's own) holds modem.ini,
 // norquadi.ini and the files it writes.
 
+#include "application_start.h"
 #include "check_cycle.h"
 #include "clock.h"
-#include "command_line.h"
-#include "error_application.h"
 #include "error_hub.h"
 #include "gateway_status.h"
 #include "main_window.h"
 #include "problem_sink.h"
 #include "program_directory.h"
-#include "program_log.h"
 #include "qt_serial_port.h"
-#include "termination_signals.h"
 #include "working_folders.h"
 
 #include "mail_intake.h"
@@ -58,19 +55,20 @@ int printStatus() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const auto code = tplus::answerHelpOrVersion(argc, argv, kUsage))
-        return *code;
     if (argc == 2 && std::strcmp(argv[1], "--status") == 0) {
         QCoreApplication core(argc, argv);
         return printStatus();
     }
-    tplus::setUpProgramLog(lcGateway());
-    tplus::ErrorApplication app(argc, argv);
-    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
-        return *code;
-    QApplication::setApplicationName(QStringLiteral("pellinor"));
-    QApplication::setQuitOnLastWindowClosed(false); // hidden in the tray is still running
-    tplus::setErrorHandler([](const QString& text) { tplus::ErrorApplication::showError(text); });
+    int exitCode = 0;
+    const auto app = tplus::startApplication(
+        argc, argv,
+        {.usage = kUsage,
+         .logArea = &lcGateway,
+         .quitOnLastWindowClosed = false, // hidden in the tray is still running
+         .coreErrorsShown = true},
+        exitCode);
+    if (!app)
+        return exitCode;
     // Settings files are looked up by bare name: work in the program folder.
     QDir::setCurrent(tplus::programDirectory());
     // A missing working folder would stop the sorting pass or the outbox.
@@ -84,9 +82,6 @@ int main(int argc, char** argv) {
     ModemLine line(QtSerialPort::factory());
     CheckCycle cycle(line, CheckCycle::Timings{});
     TForm1 window(&cycle);
-    // SIGTERM and SIGINT as "Salir"; SIGUSR1 as "Forzar".
-    tplus::handleTerminationSignals(
-        &app, [] { QCoreApplication::quit(); }, [&cycle] { cycle.forceCheck(); });
 
     MailIntake mail;
     mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });
@@ -98,7 +93,7 @@ int main(int argc, char** argv) {
 
     // The health file and the tray's tooltip follow every check tick.
     StatusRecorder status(tplus::programPath(QString::fromLatin1(kStatusFileName)));
-    QObject::connect(&cycle, &CheckCycle::cycleReported, &app,
+    QObject::connect(&cycle, &CheckCycle::cycleReported, app.get(),
                      [&status, &cycle, &window](const CheckCycle::CycleReport& report) {
                          const GatewayStatus& now = status.record(
                              {report.portOpened, report.modemAnswered, report.error, report.counts,
@@ -107,7 +102,8 @@ int main(int argc, char** argv) {
                      });
 
     window.show();
-    const int code = app.exec();
+    // SIGTERM and SIGINT as "Salir"; SIGUSR1 as "Forzar".
+    const int code = tplus::runApplication(*app, [&cycle] { cycle.forceCheck(); });
     window.tray().remove();
     return code;
 }

@@ -1,5 +1,5 @@
 #include "about_box.h"
-#include "component_wiring.h"
+#include "logger_editor_wiring.h"
 #include "desktop_fixture.h"
 #include "main_window.h"
 #include "screenshots.h"

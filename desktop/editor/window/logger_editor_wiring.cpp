@@ -1,4 +1,4 @@
-#include "component_wiring.h"
+#include "logger_editor_wiring.h"
 
 #include "database_session.h"
 #include "logger_editor_window.h"
