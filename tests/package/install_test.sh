@@ -166,6 +166,8 @@ in_root getent passwd tplus >/dev/null || fail "no user tplus"
     fail "/var/lib/tplus is $(in_root stat -c '%U:%G %a' /var/lib/tplus)"
 for db in t+.mdb t+it.mdb; do
     [ "$(in_root stat -c %U "/var/lib/tplus/$db" 2>/dev/null)" = tplus ] || fail "$db is not the user tplus's"
+    # The operators of the group write them too.
+    [ -n "$(in_root find "/var/lib/tplus/$db" -perm -g+w)" ] || fail "$db is not group-writable"
 done
 if grep -i "warning" "$WORK/install-gateway.log" | grep -q -i tplus; then
     fail "the install warns: $(grep -i warning "$WORK/install-gateway.log")"
@@ -243,17 +245,37 @@ grep -q "tplus-db create" "$WORK/reinstall.log" || fail "no command named: $(cat
     fail "tplus-gateway is $(in_root dpkg-query -W -f '${Status}' tplus-gateway)"
 rm "$ROOT/var/lib/tplus/databases.ini"
 
+step "another program directory, named in /etc/default/tplus-gateway"
+echo 'TPLUS_HOME="/srv/tplus"' >>"$ROOT/etc/default/tplus-gateway"
+in_root dpkg-reconfigure tplus-gateway >"$WORK/reconfigure.log" 2>&1 ||
+    fail "dpkg-reconfigure: $(cat "$WORK/reconfigure.log")"
+for db in t+.mdb t+it.mdb; do
+    [ "$(in_root stat -c %U "/srv/tplus/$db" 2>/dev/null)" = tplus ] || fail "no /srv/tplus/$db of tplus"
+done
+out=$(as_tplus tplus-db check /srv/tplus/t+.mdb 2>&1) || fail "tplus-db check: $out"
+# Without TPLUS_HOME every program takes the folder the file names.
+out=$(as_tplus tplus-db backup t+ /tmp/t+-copy.mdb 2>&1) || fail "tplus-db backup: $out"
+grep -q "/srv/tplus/t+.mdb" <<<"$out" || fail "tplus-db used another folder: $out"
+in_root systemctl restart tplus-gateway.service
+sleep 3
+gateway_pid=$(cat "$ROOT/run/tplus-gateway.pid" 2>/dev/null || true)
+[ "$(readlink "/proc/$gateway_pid/cwd")" = "$ROOT/srv/tplus" ] ||
+    fail "the gateway runs in $(readlink "/proc/$gateway_pid/cwd"), not /srv/tplus"
+
 step "purge"
 printf '127.0.0.1:5432:*:tplus:secret\n' >"$ROOT/var/lib/tplus/.pgpass"
 chmod 644 "$ROOT/var/lib/tplus/.pgpass"
 in_root apt-get purge -y -q tplus-desktop tplus-gateway >"$WORK/purge.log" 2>&1 ||
     fail "purge: $(cat "$WORK/purge.log")"
-grep -q "purge kept /var/lib/tplus" "$WORK/purge.log" || fail "purge did not say what it kept"
+for kept in /var/lib/tplus /srv/tplus; do
+    grep -q "purge kept $kept " "$WORK/purge.log" || fail "purge did not say it kept $kept: $(cat "$WORK/purge.log")"
+done
 if [ -f "$ROOT/run/tplus-gateway.pid" ] && kill -0 "$(cat "$ROOT/run/tplus-gateway.pid")" 2>/dev/null; then
     fail "the gateway still runs after purge"
 fi
-for secret in .pgpass modem.ini t+.mdb; do
-    if in_root setpriv --reuid nobody --regid nogroup --clear-groups cat "/var/lib/tplus/$secret" \
+for secret in .pgpass modem.ini t+.mdb /srv/tplus/t+.mdb; do
+    case "$secret" in /*) path=$secret ;; *) path=/var/lib/tplus/$secret ;; esac
+    if in_root setpriv --reuid nobody --regid nogroup --clear-groups cat "$path" \
         >/dev/null 2>&1; then
         fail "$secret is readable by others after purge"
     fi
