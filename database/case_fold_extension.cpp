@@ -1,6 +1,6 @@
 // tplus_fold as a loadable SQLite extension: ".load /usr/lib/tplus/tplus_fold"
-// in the sqlite3 shell lets it write, check (PRAGMA integrity_check), dump and
-// recover the logger databases, whose indexes use the fold.
+// in the sqlite3 shell lets it write, check (PRAGMA integrity_check) and dump
+// the logger databases, whose indexes use the fold.
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
