@@ -75,6 +75,7 @@ RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record) {
     reading.phoneNumber = m_phoneNumber;
     reading.values = {record.leak, record.level, record.spread, *day};
     reading.storageDay = toDayNumber(Clock::currentDate());
+    reading.alertTo = m_alertTo ? &*m_alertTo : nullptr;
     const db::StoredReportReading stored = db::storeReportReading(m_connection, reading);
     outcome.stored = true;
     outcome.loggerCreated = stored.loggerCreated;

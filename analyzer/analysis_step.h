@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "leak_alerts.h"
 #include "logger_report.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tplus::analyzer {
@@ -42,6 +44,9 @@ public:
     void setPhoneNumber(const QString& phoneNumber) { m_phoneNumber = phoneNumber; }
     const QString& phoneNumber() const { return m_phoneNumber; }
     int repeaterSerial() const { return m_repeaterSerial; }
+    // Where the alert of a reading that makes its logger a leak goes; none:
+    // no alerts. Recorded with the reading, sent after the commit.
+    void setAlertRecipients(std::optional<db::AlertRecipients> to) { m_alertTo = std::move(to); }
 
     // Clears the result memo and analyses the text. Throws OperationError
     // (a header or hexadecimal field that is not a number) or
@@ -60,6 +65,7 @@ private:
     QString m_phoneNumber;
     int m_repeaterSerial = 0;
     QStringList m_resultMemo;
+    std::optional<db::AlertRecipients> m_alertTo;
 };
 
 inline const char* const kBelquistProgram = "belquist.exe";

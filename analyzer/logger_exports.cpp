@@ -22,6 +22,14 @@ constexpr int kPauseAfterLogger = 1000;
 
 } // namespace
 
+QString exportFieldText(const QString& value, QChar separator) {
+    QString field = value;
+    for (QChar& c : field)
+        if (c == separator || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    return field;
+}
+
 QString fileNameSafe(const QString& reference) {
     static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
     QString name = reference;
@@ -145,11 +153,13 @@ ExportSummary LoggerExporter::writeCsvFiles() {
             db::newReadings(m_connection, logger.reference, logger.day);
         QString path;
         if (!readings.empty()) {
-            const QString& r = readings.front().reference;
+            const QChar sep(QLatin1Char(';'));
+            const QString r = exportFieldText(readings.front().reference, sep);
             QStringList memo{QStringLiteral("$Date;$Time;nivel%1;dispersion%1;estado%1").arg(r)};
             for (const db::NewReading& reading : readings)
-                memo << reading.dayText + QLatin1Char(';') + reading.level + QLatin1Char(';') +
-                            reading.spread + QLatin1Char(';') + reading.status;
+                memo << reading.dayText + sep + exportFieldText(reading.level, sep) + sep +
+                            exportFieldText(reading.spread, sep) + sep +
+                            exportFieldText(reading.status, sep);
             setMemo(memo);
             path = unusedCsvPath();
             writeLoggerFile(path, memo, logger, readings, summary);
@@ -181,10 +191,13 @@ ExportSummary LoggerExporter::writeImportFiles() {
             db::newReadings(m_connection, logger.reference, logger.day);
         if (!readings.empty()) {
             QStringList memo{QStringLiteral("ASCII"), QStringLiteral("|"), header};
+            const QChar sep(QLatin1Char('|'));
             for (const db::NewReading& reading : readings) {
-                const QString& r = reading.reference;
+                const QString r = exportFieldText(reading.reference, sep);
                 const QString day = FechaIAS(reading.dayText, 0);
-                const QString values[] = {reading.level, reading.spread, reading.status};
+                const QString values[] = {exportFieldText(reading.level, sep),
+                                          exportFieldText(reading.spread, sep),
+                                          exportFieldText(reading.status, sep)};
                 const char* const names[] = {"nivel", "dispersion", "estado"};
                 for (int i = 0; i < 3; ++i)
                     memo << QString::fromLatin1(names[i]) + r + QStringLiteral("|0|") + day +

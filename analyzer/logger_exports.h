@@ -87,6 +87,11 @@ private:
     int m_commitAfterMs = kCommitAfterMs;
 };
 
+// A value as an export field: the file's separator and the control
+// characters (a line break would start a line of its own) become '_', so
+// that no value adds fields or lines for the program that reads the file.
+QString exportFieldText(const QString& value, QChar separator);
+
 // A reference reduced to characters a file name can hold.
 QString fileNameSafe(const QString& reference);
 

@@ -1,5 +1,6 @@
 #include "vesk_program.h"
 
+#include "alert_dispatch.h"
 #include "error_hub.h"
 #include "io_error.h"
 #include "pause.h"
@@ -120,8 +121,17 @@ void VeskProgram::refreshMessageList() {
     setMessageList(messageFileNames());
 }
 
+bool VeskProgram::prepareAlerts(const AlertSettings& alerts) {
+    AnalysisStep& analysis = step();
+    const bool on = alertsRecorded(*m_connection, alerts);
+    analysis.setAlertRecipients(on ? std::optional(alerts.recipients()) : std::nullopt);
+    return on;
+}
+
 void VeskProgram::analyseCodeField() {
     AnalysisStep& analysis = step();
+    // A leak analysed by hand alerts too, at this run's pass.
+    prepareAlerts(readAlertSettings());
     setResultMemo({});
     try {
         analysis.analyse(m_codeField);
@@ -155,8 +165,11 @@ void VeskProgram::runPass() {
         emit finished();
         return;
     }
+    const AlertSettings alerts = readAlertSettings();
+    bool alertsOn = false;
     try {
         AnalysisStep& analysis = step();
+        alertsOn = prepareAlerts(alerts);
         AnalyzerPass pass(*m_connection, analysis, m_settings);
         PassObserver observer;
         observer.codeField = [this](const QString& text) { setCodeField(text); };
@@ -175,6 +188,16 @@ void VeskProgram::runPass() {
     } catch (const std::exception& error) {
         m_failed = true;
         reportError(lcPass(), QStringLiteral("The analyzer pass stopped: %1")
+                                  .arg(QString::fromStdString(error.what())));
+    }
+    // After the commits, whatever became of the exports: what this pass (or
+    // an earlier one) raised goes out.
+    try {
+        if (alertsOn)
+            dispatchLeakAlerts(*m_connection, alerts);
+    } catch (const std::exception& error) {
+        m_failed = true;
+        reportError(lcPass(), QStringLiteral("Leak alerts not sent, kept for the next pass: %1")
                                   .arg(QString::fromStdString(error.what())));
     }
     m_ended = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alert_settings.h"
 #include "analysis_step.h"
 #include "analyzer_pass.h"
 #include "analyzer_settings.h"
@@ -79,6 +80,8 @@ signals:
     void finished();
 
 private:
+    // Where this run's leak alerts go; whether there are any.
+    bool prepareAlerts(const AlertSettings& alerts);
     AnalysisStep& step();
     void setResultMemo(const QStringList& lines);
     void setExportMemo(const QStringList& lines);

@@ -61,7 +61,7 @@ set(man_pages
     gateway:1:pellinor gateway:1:vesk gateway:1:tplus-db gateway:1:modem-sim
     desktop:1:tarvolin desktop:1:tplus-report
     gateway:5:modem.ini gateway:5:mail.ini gateway:5:databases.ini gateway:5:vesk.ini
-    gateway:5:modem_waits.ini desktop:5:pages.ini desktop:5:pda.ini)
+    gateway:5:modem_waits.ini gateway:5:alerts.ini desktop:5:pages.ini desktop:5:pda.ini)
 file(MAKE_DIRECTORY ${out}/man ${out}/doc)
 foreach(entry ${man_pages})
     string(REPLACE ":" ";" parts ${entry})

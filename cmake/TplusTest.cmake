@@ -10,6 +10,7 @@ function(tplus_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tplus_testsupport GTest::gtest)
     target_compile_definitions(${T_NAME} PRIVATE
         TPLUS_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+        TPLUS_TEST_SUPPORT_DIR="${PROJECT_SOURCE_DIR}/tests/support"
         TPLUS_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(NOT T_TIMEOUT)

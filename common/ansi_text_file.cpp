@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -90,7 +91,22 @@ void writeRawLines(const QString& path, const QList<QByteArray>& lines) {
     writeWholeFile(path, content);
 }
 
+void refuseUnsafeWriteTarget(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return; // nothing there yet: the write makes a new regular file
+    if (S_ISLNK(status.st_mode))
+        throw IoError(cannotCreateFileText(path, QStringLiteral("The name is a symbolic link")));
+    if (!S_ISREG(status.st_mode))
+        throw IoError(cannotCreateFileText(path, QStringLiteral("The name is not a regular file")));
+#else
+    (void)path;
+#endif
+}
+
 void writeWholeFile(const QString& path, const QByteArray& content) {
+    refuseUnsafeWriteTarget(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw IoError(cannotCreateFileText(path, file.errorString()));

@@ -11,12 +11,18 @@ namespace tplus {
 QByteArray toAnsi(const QString& text);
 QString fromAnsi(const QByteArray& bytes);
 
+// Refuses (IoError "Cannot create file ...") a name that is a symbolic link
+// or anything but a regular file. The program directory is shared with a
+// group: a write must never land where a link planted there points.
+void refuseUnsafeWriteTarget(const QString& path);
+
 // Writes the lines whole (through a temporary file and a rename), CR LF after
 // every line. Throws IoError with cannotCreateFileText() when it cannot.
 void writeAnsiLines(const QString& path, const QStringList& lines);
 // Same, with lines that are already bytes (kept exactly as received).
 void writeRawLines(const QString& path, const QList<QByteArray>& lines);
-// Any content, whole or not at all, on the disk before it takes the name.
+// Any content, whole or not at all, on the disk before it takes the name;
+// never through a symbolic link (refuseUnsafeWriteTarget).
 void writeWholeFile(const QString& path, const QByteArray& content);
 
 // Reads a text file as lines (CR LF, LF or CR ends a line). Throws IoError

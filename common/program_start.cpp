@@ -24,13 +24,13 @@ QString locateProgram(const QString& name) {
     QStringList candidates{name};
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         candidates.append(name.left(name.size() - 4));
-    const QStringList dirs{programDirectory(), QCoreApplication::applicationDirPath()};
-    for (const QString& dir : dirs) {
-        for (const QString& candidate : candidates) {
-            const QFileInfo info(dir + QLatin1Char('/') + candidate);
-            if (info.isFile() && info.isExecutable())
-                return info.absoluteFilePath();
-        }
+    // Only the installed programs: the program directory is shared data that
+    // a whole group can write, so code planted there must never run.
+    const QString installed = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(installed + QLatin1Char('/') + candidate);
+        if (info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
     }
     return QString();
 }

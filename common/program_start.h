@@ -18,9 +18,9 @@ struct ProgramStartRequest {
     WindowMode window = WindowMode::Normal;
 };
 
-// Finds a program by name: the program directory first, then the directory
-// of the running executable; the name as written, then without ".exe".
-// Never the current directory or PATH. Empty when not found.
+// Finds a program by name in the directory of the running executable only
+// (the installed programs); the name as written, then without ".exe". Never
+// the program directory, the current directory or PATH. Empty when not found.
 QString locateProgram(const QString& name);
 
 // Starts a program by name, not waited for. A program that is not found is

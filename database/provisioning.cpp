@@ -33,8 +33,9 @@ ProvisionResult provision(const QString& aliasOrFile) {
                 throw DatabaseError(
                     QStringLiteral("cannot make folder %1").arg(info.absolutePath()));
             if (!info.exists()) {
+                // Made new only: a dangling link planted at the name is not followed.
                 QFile file(spec.databaseName);
-                if (!file.open(QIODevice::WriteOnly))
+                if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                     throw DatabaseError(file.errorString());
             }
         }

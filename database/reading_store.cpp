@@ -1,5 +1,6 @@
 #include "reading_store.h"
 
+#include "clock.h"
 #include "statement_steps.h"
 #include "transaction.h"
 
@@ -61,13 +62,20 @@ StoredReportReading storeReportReading(Connection& connection, const ReportReadi
     const ReadingValues& v = reading.values;
 
     const Query logger = connection.query(
-        QStringLiteral("SELECT referencia_gis, fecha FROM Tarvolin WHERE nserie = ? LIMIT 1") +
+        QStringLiteral("SELECT referencia_gis, fecha, estado, coordx, coordy FROM Tarvolin WHERE "
+                       "nserie = ? LIMIT 1") +
             connection.rowLock(),
         {serial});
     std::optional<int> storedDay;
+    bool wasLeak = false;
+    QString coordx = QStringLiteral("0");
+    QString coordy = QStringLiteral("0");
     if (!logger.eof()) {
         stored.reference = logger.asText(0);
         storedDay = dayValue(logger.value(1));
+        wasLeak = isLeakCode(logger.value(2));
+        coordx = logger.asText(3);
+        coordy = logger.asText(4);
     } else {
         stored.reference = QString::number(serial);
         ejecutaSQL(connection,
@@ -86,6 +94,23 @@ StoredReportReading storeReportReading(Connection& connection, const ReportReadi
         ejecutaSQL(connection, QString::fromLatin1(kInsertReading),
                    readingParams(reading, stored.reference),
                    QStringLiteral("Cannot store the reading of logger %1").arg(serial));
+    }
+    // The row lock above makes a second writer of the logger see this state.
+    if (reading.alertTo && reading.alertTo->any() && stored.loggerUpdated && !wasLeak &&
+        isLeakCode(v.status)) {
+        LeakAlert alert;
+        alert.raisedAt = Clock::currentDateTime();
+        alert.serial = serial;
+        alert.reference = stored.reference;
+        alert.level = static_cast<int>(v.level);
+        alert.spread = static_cast<int>(v.spread);
+        alert.day = v.day;
+        alert.coordx = coordx;
+        alert.coordy = coordy;
+        alert.sms = reading.alertTo->sms;
+        alert.mail = reading.alertTo->mail;
+        recordLeakAlert(connection, alert);
+        stored.alertRaised = true;
     }
     transaction.commit();
     return stored;

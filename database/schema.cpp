@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "case_fold.h"
+#include "leak_alerts.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -115,6 +116,25 @@ QList<SchemaAddition> schemaAdditions(const QString& driver) {
         {QStringLiteral("repetidor_telefono"),
          Kind::Index,
          QStringLiteral("CREATE INDEX repetidor_telefono ON Repetidor (telefono)"),
+         {}},
+        // One row per leak alert, in the transaction of the reading that
+        // raised it; what went out is kept beside it, so that a kill, a
+        // restart or a second analyzer never sends it twice.
+        {QString::fromLatin1(kLeakAlertsTable),
+         Kind::Table,
+         QStringLiteral("CREATE TABLE leak_alerts (id %1, raised_at VARCHAR(32), nserie INTEGER, "
+                        "referencia_gis VARCHAR(255), nivel INTEGER, dispersion INTEGER, "
+                        "fecha INTEGER, coordx VARCHAR(20), coordy VARCHAR(20), "
+                        "sms_to VARCHAR(1000), mail_to VARCHAR(1000), sms_claim VARCHAR(200), "
+                        "sms_queued_at VARCHAR(32), mail_claim VARCHAR(200), "
+                        "mail_claimed_at VARCHAR(32), mail_sent_at VARCHAR(32), "
+                        "mail_failure VARCHAR(1000))")
+             .arg(rowKey(driver)),
+         {}},
+        {QString::fromLatin1(kAlertDigestsTable),
+         Kind::Table,
+         QStringLiteral("CREATE TABLE alert_digests (day INTEGER PRIMARY KEY, claim VARCHAR(200), "
+                        "claimed_at VARCHAR(32), sent_at VARCHAR(32), failure VARCHAR(1000))"),
          {}},
     };
     return additions;

@@ -4,12 +4,19 @@
 //   tplus-db check FILE
 //   tplus-db backup ALIAS|FILE TARGET
 //   tplus-db sql ALIAS|FILE
+//   tplus-db export-gis ALIAS FILE.geojson
+//   tplus-db import-positions ALIAS FILE
 #include "alias.h"
+#include "backup_rotation.h"
+#include "clock.h"
 #include "command_line.h"
 #include "connection.h"
 #include "database_backup.h"
 #include "database_shell.h"
 #include "error.h"
+#include "gis_export.h"
+#include "io_error.h"
+#include "position_import.h"
 #include "problem_sink.h"
 #include "program_log.h"
 #include "provisioning.h"
@@ -32,16 +39,22 @@ namespace {
 const tplus::ProgramUsage kUsage{
     QStringLiteral("tplus-db"),
     QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db upgrade [alias or file "
-                   "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET\n"
-                   "       tplus-db sql ALIAS|FILE"),
+                   "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET"
+                   "\n       tplus-db sql ALIAS|FILE"
+                   "\n       tplus-db export-gis ALIAS FILE.geojson"
+                   "\n       tplus-db import-positions ALIAS FILE"),
     QStringLiteral(
         "create: makes the missing logger databases (both aliases when none is "
         "given) and never\ntouches one that already holds tables. upgrade: adds to "
         "an existing logger database\nwhat a newer version keeps beside its tables "
-        "(ledger, indexes), never a row.\ncheck: whether FILE is a sound logger database: "
-        "its tables and\nSQLite's integrity check (exit status 0) or not (1). backup: "
-        "a copy of an SQLite\ndatabase. sql: the sqlite3 shell with the case fold "
-        "loaded, or psql for a server.")};
+        "(ledger, indexes, leak alerts), never a row.\ncheck: whether FILE is a sound logger "
+        "database: its tables and\nSQLite's integrity check (exit status 0) or not (1). backup: "
+        "a copy of an SQLite\ndatabase. sql: the sqlite3 shell with the case fold loaded, or psql "
+        "for a server.\nexport-gis: every logger with a position as a GeoJSON "
+        "point for a GIS; the\nloggers without one are named in the summary.\nimport-positions: "
+        "the positions of a "
+        "CSV or GeoJSON file (reference, longitude,\nlatitude) into the loggers of "
+        "those references, after a copy into backups/.")};
 
 // A copy of an SQLite logger database with the engine's backup.
 int backup(const QString& source, const QString& target) {
@@ -109,6 +122,48 @@ int shell(const QString& aliasOrFile) {
     return 1;
 }
 
+// An alias or file that holds a logger database: opening a file that is not
+// there would make an empty one. Throws Error saying why not.
+std::unique_ptr<tplus::db::Connection> openLoggerDatabase(const QString& aliasOrFile) {
+    const tplus::db::ConnectionSpec spec = tplus::db::resolveAlias(aliasOrFile);
+    if (spec.isSqlite()) {
+        const tplus::db::SchemaCheck check = tplus::db::checkSchemaFile(spec.databaseName);
+        if (!check.ok)
+            throw tplus::OperationError(check.reason);
+    }
+    return tplus::db::Connection::open(spec);
+}
+
+// The loggers of an alias or file as GeoJSON for the utility's GIS.
+int exportGis(const QString& source, const QString& target) {
+    try {
+        auto connection = openLoggerDatabase(source);
+        const auto result =
+            tplus::db::writeGisExport(*connection, target, tplus::Clock::currentDate());
+        for (const QString& line : tplus::db::gisExportSummary(result, target))
+            std::printf("%s\n", line.toLocal8Bit().constData());
+    } catch (const tplus::Error& error) {
+        tplus::reportProblem(QStringLiteral("Nothing exported: %1").arg(error.text()));
+        return 1;
+    }
+    return 0;
+}
+
+// Positions from the GIS into the loggers of the same references.
+int importPositions(const QString& target, const QString& file) {
+    try {
+        auto connection = openLoggerDatabase(target);
+        const auto result = tplus::db::importPositions(
+            *connection, file, [&] { return tplus::db::backUpDatabase(*connection); });
+        for (const QString& line : tplus::db::positionImportSummary(result, file))
+            std::printf("%s\n", line.toLocal8Bit().constData());
+    } catch (const tplus::Error& error) {
+        tplus::reportProblem(QStringLiteral("Nothing imported: %1").arg(error.text()));
+        return 1;
+    }
+    return 0;
+}
+
 int usage() {
     std::fputs(tplus::usageText(kUsage).toLocal8Bit().constData(), stderr);
     return 2;
@@ -165,5 +220,9 @@ int main(int argc, char** argv) {
         return shell(args.first());
     if (command == QLatin1String("backup") && args.size() == 2)
         return backup(args.at(0), args.at(1));
+    if (command == QLatin1String("export-gis") && args.size() == 2)
+        return exportGis(args.at(0), args.at(1));
+    if (command == QLatin1String("import-positions") && args.size() == 2)
+        return importPositions(args.at(0), args.at(1));
     return usage();
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace tplus;
     using namespace tplus::gateway;
     const QString folder = tplus::fuzz::scratchFolder() + QStringLiteral("/outbox");
     QDir().mkpath(folder);

@@ -9,6 +9,7 @@
 #include "browser_setup.h"
 #include "connection.h"
 #include "markers_file.h"
+#include "page_files.h"
 #include "page_installer.h"
 #include "provisioning.h"
 #include "ratio_table.h"
@@ -185,7 +186,7 @@ void timePage(benchmark::State& state, const QString& page, std::map<std::string
         blank.wait(10000);
         QElapsedTimer timer;
         timer.start();
-        view.load(QUrl::fromLocalFile(dir.file(page)));
+        view.load(pageUrl(page));
         while (shownMarkers(view.page()) != QString::number(kLoggers)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(5);

@@ -6,6 +6,7 @@
 #include "database_backup.h"
 #include "database_backups.h"
 #include "file_filter.h"
+#include "gis_export_command.h"
 #include "io_error.h"
 #include "logger_tables.h"
 
@@ -284,6 +285,10 @@ void MainController::saveAs() {
     if (QFileInfo::exists(target) && !m_dialogs.confirm(QString::fromLatin1(kReplaceFileQuestion)))
         return;
     db::saveDatabaseCopy(fixedDb, target);
+}
+
+void MainController::exportForGis() {
+    desktop::exportForGis(m_session.working(), m_dialogs, Clock::currentDate());
 }
 
 bool MainController::tellServerBackup() {

@@ -97,6 +97,8 @@ public:
     // "Modify DataBase" and "File".
     void newEmptyDatabase();
     void saveAs();
+    // "Export for GIS": the current mode's loggers with a position as GeoJSON.
+    void exportForGis();
     void load();
 
     // Windows of other parts: empty until they exist.

@@ -32,13 +32,19 @@ QString nameFromServer(const QByteArray& raw) {
 struct CurlFtpClient::Transfer {
     const TransferControl* control = nullptr;
     QByteArray* text = nullptr; // a listing
-    QIODevice* sink = nullptr;  // a download
+    qint64 textLimit = 0;
+    bool textTooLong = false;
+    QIODevice* sink = nullptr; // a download
     QString sinkError;
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
         const qint64 bytes = static_cast<qint64>(size * count);
         if (t->text) {
+            if (t->text->size() + bytes > t->textLimit) {
+                t->textTooLong = true;
+                return 0; // ends the transfer
+            }
             t->text->append(data, bytes);
             return size * count;
         }
@@ -131,17 +137,40 @@ QStringList CurlFtpClient::listNames(const QString& wildcard, const TransferCont
     Transfer transfer;
     transfer.control = &control;
     transfer.text = &listing;
+    transfer.textLimit = m_bounds.bytes;
     curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 1L);
-    perform(folderUrl(), transfer, QStringLiteral("list the folder"));
+    try {
+        perform(folderUrl(), transfer, QStringLiteral("list the folder"));
+    } catch (...) {
+        curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
+        throw;
+    }
     curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
+    const auto refuse = [this](const QString& why) {
+        return FtpError(QStringLiteral("FTP server %1: cannot list the folder: %2; nothing was "
+                                       "imported")
+                            .arg(m_server, why));
+    };
+    if (transfer.textTooLong)
+        throw refuse(QStringLiteral("its listing is over %1 bytes, the most a listing may take")
+                         .arg(m_bounds.bytes));
 
     m_listedNames.clear();
     QStringList names;
-    for (QByteArray line : listing.split('\n')) {
+    // Line by line, without a list of every line of a listing that may be large.
+    for (qsizetype start = 0; start < listing.size();) {
+        qsizetype end = listing.indexOf('\n', start);
+        if (end < 0)
+            end = listing.size();
+        QByteArray line = listing.mid(start, end - start);
+        start = end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
+        if (names.size() == m_bounds.names)
+            throw refuse(QStringLiteral("it holds more than %1 names, the most a listing may have")
+                             .arg(m_bounds.names));
         const QString name = nameFromServer(line);
         m_listedNames.insert(name, line);
         names << name;
@@ -176,8 +205,8 @@ void CurlFtpClient::perform(const QByteArray& url, Transfer& transfer, const QSt
         return;
     if (code == CURLE_ABORTED_BY_CALLBACK)
         throw FtpCancelled(QStringLiteral("Cancelled by the operator"));
-    if (code == CURLE_WRITE_ERROR && !transfer.sinkError.isEmpty())
-        return; // told by the caller with the file's reason
+    if (code == CURLE_WRITE_ERROR && (!transfer.sinkError.isEmpty() || transfer.textTooLong))
+        return; // told by the caller with its reason
     const QString reason = errorText[0] ? QString::fromLocal8Bit(errorText)
                                         : QString::fromUtf8(curl_easy_strerror(code));
     throw FtpError(QStringLiteral("FTP server %1: cannot %2: %3").arg(m_server, step, reason));

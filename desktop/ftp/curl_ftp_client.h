@@ -23,6 +23,14 @@ public:
     // Certificates trusted instead of the system store (a private server).
     void setTrustedCertificates(const QString& caFile) { m_caFile = caFile; }
 
+    // A listing is outside data: more names or bytes than this are refused
+    // with a message, before they take the memory of the desktop.
+    struct ListingBounds {
+        qsizetype names = 100000;
+        qint64 bytes = 16 * 1024 * 1024;
+    };
+    void setListingBounds(ListingBounds bounds) { m_bounds = bounds; }
+
     void open(const FtpSettings& settings, const TransferControl& control) override;
     QStringList listNames(const QString& wildcard, const TransferControl& control) override;
     void download(const QString& remoteName, QIODevice& sink,
@@ -39,6 +47,7 @@ private:
     CURL* m_curl = nullptr;
     FtpSettings m_settings;
     QString m_caFile;
+    ListingBounds m_bounds;
     QString m_server; // "host:port" for messages
     // The names of the last listing as the server sent them.
     QHash<QString, QByteArray> m_listedNames;

@@ -1,6 +1,7 @@
 #include "ftp_import.h"
 
 #include "alias.h"
+#include "ansi_text_file.h"
 #include "belquist_launch.h"
 #include "io_error.h"
 #include "patrol_import.h"
@@ -129,6 +130,7 @@ QString FtpImport::download(const QString& name) {
 
     // Only a complete copy gets the name; one left by an earlier run is replaced.
     const QString target = folder + QLatin1Char('/') + name;
+    refuseUnsafeWriteTarget(target);
     if (QFile::exists(target) && !QFile::remove(target))
         throw IoError(
             cannotCreateFileText(target, QStringLiteral("An older copy cannot be removed")));

@@ -1,7 +1,9 @@
 #include "device_file_copy.h"
 
+#include "ansi_text_file.h"
 #include "device_path.h"
 #include "device_root.h"
+#include "io_error.h"
 #include "off_thread_job.h"
 
 #include <QFile>
@@ -47,6 +49,12 @@ bool DeviceFileCopy::runOn(OffThreadJob& job, const QString& root) const {
     if (!source.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = source.size();
+    // The copy comes into the shared program directory: never through a link.
+    try {
+        refuseUnsafeWriteTarget(ends->target);
+    } catch (const IoError&) {
+        return false;
+    }
     QSaveFile target(ends->target);
     if (!target.open(QIODevice::WriteOnly))
         return false;

@@ -8,6 +8,19 @@ namespace tplus::desktop {
 
 namespace {
 
+// The first items of a list, never more than limit, read without splitting
+// the rest of a text that may be very long.
+QStringList firstItems(QStringView text, QChar separator, qsizetype limit,
+                       Qt::SplitBehavior behavior = Qt::KeepEmptyParts) {
+    QStringList items;
+    for (const QStringView item : text.tokenize(separator, behavior)) {
+        if (items.size() == limit)
+            break;
+        items.append(item.toString());
+    }
+    return items;
+}
+
 double number(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -15,7 +28,7 @@ double number(const QString& text) {
 }
 
 void readSize(const QString& value, ChartRequest& request) {
-    const QStringList parts = value.split(QLatin1Char('x'));
+    const QStringList parts = firstItems(value, QLatin1Char('x'), 3);
     if (parts.size() != 2)
         return;
     bool okW = false, okH = false;
@@ -26,7 +39,7 @@ void readSize(const QString& value, ChartRequest& request) {
 }
 
 void readRange(const QString& value, ChartRequest& request) {
-    const QStringList parts = value.split(QLatin1Char(','));
+    const QStringList parts = firstItems(value, QLatin1Char(','), 3);
     if (parts.size() < 2)
         return;
     const double lo = number(parts[0]), hi = number(parts[1]);
@@ -39,18 +52,20 @@ void readRange(const QString& value, ChartRequest& request) {
 void readData(const QString& value, ChartRequest& request) {
     if (!value.startsWith(QLatin1String("t:")))
         return;
-    for (const QString& series : value.mid(2).split(QLatin1Char('|'))) {
+    for (const QString& series :
+         firstItems(QStringView(value).mid(2), QLatin1Char('|'), kMaxChartSeries)) {
         std::vector<double> values;
         if (!series.isEmpty())
-            for (const QString& item : series.split(QLatin1Char(',')))
+            for (const QString& item : firstItems(series, QLatin1Char(','), kMaxChartBars))
                 values.push_back(number(item));
         request.data.push_back(std::move(values));
     }
 }
 
 void readMarkers(const QString& value, ChartRequest& request) {
-    for (const QString& entry : value.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const QStringList f = entry.split(QLatin1Char(','));
+    for (const QString& entry :
+         firstItems(value, QLatin1Char('|'), kMaxChartBars * kMaxChartSeries, Qt::SkipEmptyParts)) {
+        const QStringList f = firstItems(entry, QLatin1Char(','), 5);
         if (f.size() < 5)
             continue;
         const double point = number(f[3]);
@@ -68,7 +83,8 @@ void readAxisLabels(const QString& value, ChartRequest& request) {
     // "0:|a|b|": the labels of axis 0, the last "|" ending the list.
     if (!value.startsWith(QLatin1String("0:")))
         return;
-    QStringList labels = value.mid(2).split(QLatin1Char('|'));
+    // One more than the bars: the list begins with an empty item.
+    QStringList labels = firstItems(QStringView(value).mid(2), QLatin1Char('|'), kMaxChartBars + 1);
     if (!labels.isEmpty() && labels.first().isEmpty())
         labels.removeFirst();
     if (!labels.isEmpty() && labels.last().isEmpty())
@@ -77,7 +93,7 @@ void readAxisLabels(const QString& value, ChartRequest& request) {
 }
 
 void readAxisStyle(const QString& value, ChartRequest& request) {
-    const QStringList f = value.split(QLatin1Char(','));
+    const QStringList f = firstItems(value, QLatin1Char(','), 3);
     if (f.size() >= 2 && chartColor(f[1]).isValid())
         request.axisColor = chartColor(f[1]);
     if (f.size() >= 3) {
@@ -122,15 +138,16 @@ ChartRequest parseChartRequest(const QUrlQuery& query) {
         else if (key == QLatin1String("cht"))
             request.type = value;
         else if (key == QLatin1String("chdl"))
-            request.legend = value.split(QLatin1Char('|'));
+            request.legend = firstItems(value, QLatin1Char('|'), kMaxChartSeries);
         else if (key == QLatin1String("chxt"))
-            request.xAxis = value.split(QLatin1Char(',')).contains(QLatin1String("x"));
+            request.xAxis =
+                firstItems(value, QLatin1Char(','), kMaxChartSeries).contains(QLatin1String("x"));
         else if (key == QLatin1String("chxl"))
             readAxisLabels(value, request);
         else if (key == QLatin1String("chxs"))
             readAxisStyle(value, request);
         else if (key == QLatin1String("chco"))
-            for (const QString& c : value.split(QLatin1Char(',')))
+            for (const QString& c : firstItems(value, QLatin1Char(','), kMaxChartSeries))
                 if (chartColor(c).isValid())
                     request.colors.push_back(chartColor(c));
     }

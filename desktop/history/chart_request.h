@@ -39,9 +39,14 @@ struct ChartRequest {
 
 // The largest image a request may ask for; larger sizes are cut down.
 inline constexpr int kMaxChartSide = 2000;
+// A chart page shows 30 readings in two series: a request for more (from a
+// page someone wrote) is cut down to these before anything is drawn.
+inline constexpr int kMaxChartBars = 30;
+inline constexpr int kMaxChartSeries = 8;
 
 // Reads the keys of a query ("chs=1000x300&chds=-50,80&..."). Unknown keys
-// and values that do not read are left at their defaults.
+// and values that do not read are left at their defaults; lists longer than
+// the bounds above are cut down to them.
 ChartRequest parseChartRequest(const QUrlQuery& query);
 
 // "RRGGBB" or "RRGGBBAA"; an invalid colour otherwise.

@@ -47,8 +47,22 @@ QString xmlAttributeText(const QString& value) {
         case '"':
             text += QLatin1String("&quot;");
             break;
+        // Kept as written: a parser would make spaces of them in a value.
+        case '\t':
+            text += QLatin1String("&#9;");
+            break;
+        case '\n':
+            text += QLatin1String("&#10;");
+            break;
+        case '\r':
+            text += QLatin1String("&#13;");
+            break;
         default:
-            text += c;
+            // XML cannot carry the other control characters at all, not even
+            // as references: one such value would make the whole file unreadable.
+            text += c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF
+                        ? QChar(QChar::ReplacementCharacter)
+                        : c;
         }
     }
     return text;

@@ -9,7 +9,9 @@ namespace tplus::desktop {
 
 inline const char* const kMarkersFileName = "example.xml";
 
-// Text for an XML attribute value: & < > and " escaped, nothing else changed.
+// Text for an XML attribute value: & < > and " escaped, tab and line breaks
+// as character references, the control characters XML 1.0 cannot carry
+// replaced by U+FFFD (written '?' in the code page); nothing else changed.
 QString xmlAttributeText(const QString& value);
 
 // The lines of the markers file for the loggers of the serial list: the

@@ -24,6 +24,8 @@ PageSettings loadPageSettings(const QString& path) {
             while (settings.chartBase.endsWith(QLatin1Char('/')))
                 settings.chartBase.chop(1);
         }
+        if (key == QLatin1String("tiles"))
+            settings.tiles = value; // the last line wins, as in the pages
     }
     return settings;
 }

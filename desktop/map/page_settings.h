@@ -11,8 +11,12 @@ inline const char* const kPageSettingsFileName = "pages.ini";
 // Served by the desktop manager itself, so the charts need no network.
 inline const char* const kDefaultChartBase = "tpluschart://local";
 
+// The online map tiles unless "tiles" says otherwise (empty: no tiles).
+inline const char* const kDefaultTiles = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+
 struct PageSettings {
     QString chartBase = QString::fromLatin1(kDefaultChartBase);
+    QString tiles = QString::fromLatin1(kDefaultTiles);
 };
 
 // The settings of the file; the defaults for what it does not say, or

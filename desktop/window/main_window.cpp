@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "alerts_sent_dialog.h"
 #include "ftp_file_panel.h"
 #include "ftp_import.h"
 #include "ftp_settings_panel.h"
@@ -133,6 +134,8 @@ void TForm1::buildMenus() {
     m_liftAndShiftImportFtp = liftPatrol->addAction(QStringLiteral("Import from F&TP"));
     QAction* liftBuilder = m_liftAndShiftMenu->addAction(QStringLiteral("&Create PDA DataBase"));
     m_pdaActions = {fixedImportPda, fixedBuilder, liftImportPda, liftBuilder};
+    database->addSeparator();
+    QAction* exportGis = database->addAction(QStringLiteral("Export for &GIS"));
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("&Settings"));
     m_ftpSettings = settings->addAction(QStringLiteral("&FTP Settings"));
@@ -140,6 +143,8 @@ void TForm1::buildMenus() {
     QMenu* reports = menuBar()->addMenu(QStringLiteral("&Reports"));
     m_lastPatrol = reports->addAction(QStringLiteral("&Last Patrol"));
     m_liftAndShiftReport = reports->addAction(QStringLiteral("Lift and Shift DataBase &Report"));
+    reports->addSeparator();
+    QAction* alertsSent = reports->addAction(QStringLiteral("Alerts &sent..."));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* about = help->addAction(QStringLiteral("&About..."));
@@ -163,6 +168,12 @@ void TForm1::buildMenus() {
             m_openEditor();
     });
     connect(saveAs, &QAction::triggered, this, [this] { m_controller.saveAs(); });
+    connect(exportGis, &QAction::triggered, this, [this] { m_controller.exportForGis(); });
+    connect(alertsSent, &QAction::triggered, this, [this] {
+        // The alerts are of "t+", whose readings the analyzer stores.
+        AlertsSentDialog dialog(m_controller.session().fixed(), this);
+        dialog.exec();
+    });
     connect(load, &QAction::triggered, this, [this] { m_controller.load(); });
     connect(m_lastPatrol, &QAction::triggered, this, [this] {
         if (m_runReport)

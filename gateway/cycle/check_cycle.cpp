@@ -453,6 +453,7 @@ void CheckCycle::sendOutboxAndFinish() {
         m_report.counts.smsSent = outbox.sent;
         m_report.counts.smsFailed = outbox.failed;
         m_report.counts.smsWaiting = outbox.waiting;
+        m_report.counts.alertsSent = outbox.alertsSent;
     }
     if (!askSignalQuality())
         finishCycle();

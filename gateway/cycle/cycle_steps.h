@@ -43,9 +43,10 @@ public:
     virtual void sendOutbox() = 0;
     // What the last sendOutbox did, for the gateway's status.
     struct Counts {
-        int sent = 0;    // lines the modem confirmed
-        int failed = 0;  // lines moved to the failed folder
-        int waiting = 0; // lines still in the outbox afterwards
+        int sent = 0;       // lines the modem confirmed
+        int failed = 0;     // lines moved to the failed folder
+        int waiting = 0;    // lines still in the outbox afterwards
+        int alertsSent = 0; // of the lines sent, those of leak alert files
     };
     virtual Counts lastCounts() const { return {}; }
 };

@@ -26,7 +26,7 @@ constexpr CountField kCountFields[] = {
     {"alarmFiles", &CycleCounts::alarmFiles}, {"deleted", &CycleCounts::deleted},
     {"mailsRead", &CycleCounts::mailsRead},   {"mailsLeft", &CycleCounts::mailsLeft},
     {"smsSent", &CycleCounts::smsSent},       {"smsWaiting", &CycleCounts::smsWaiting},
-    {"smsFailed", &CycleCounts::smsFailed}};
+    {"smsFailed", &CycleCounts::smsFailed},   {"alertsSent", &CycleCounts::alertsSent}};
 
 QJsonObject countsObject(const CycleCounts& counts) {
     QJsonObject object;
@@ -174,6 +174,9 @@ QString statusReport(const GatewayStatus& s, const QDateTime& now) {
                  .arg(s.last.mailsRead)
                  .arg(s.last.mailsLeft)
           << QStringLiteral("Outbox:             %1 waiting").arg(s.last.smsWaiting)
+          << QStringLiteral("Leak alerts:        %1 SMS sent in the last cycle, %2 since start")
+                 .arg(s.last.alertsSent)
+                 .arg(s.totals.alertsSent)
           << QStringLiteral("Since start:        %1, %2 mails read")
                  .arg(cycleSummary(s.totals))
                  .arg(s.totals.mailsRead)

@@ -20,6 +20,7 @@ struct CycleCounts {
     int smsSent = 0;      // outbox lines the modem confirmed
     int smsWaiting = 0;   // outbox lines still to send after the cycle
     int smsFailed = 0;    // outbox lines moved to failed/
+    int alertsSent = 0;   // of the SMS sent, leak alerts
 
     void add(const CycleCounts& other);
 };

@@ -3,6 +3,7 @@
 #include "error_hub.h"
 #include "gsm_alphabet.h"
 #include "io_error.h"
+#include "leak_alert_files.h"
 #include "outbox_in_flight.h"
 #include "pause.h"
 
@@ -291,9 +292,11 @@ void OutboxSender::sendOutbox() {
             const QByteArray& line = lines.at(i);
             const LineFate fate = sendOutboxLine(OutboxQueue::originalName(name), line);
             stopped = fate == LineFate::Stop || fate == LineFate::FailedThenStop;
-            if (fate == LineFate::Sent)
+            if (fate == LineFate::Sent) {
                 ++m_counts.sent;
-            else if (fate == LineFate::MovedToFailed || fate == LineFate::FailedThenStop)
+                if (isLeakAlertFile(OutboxQueue::originalName(name)))
+                    ++m_counts.alertsSent;
+            } else if (fate == LineFate::MovedToFailed || fate == LineFate::FailedThenStop)
                 ++m_counts.failed;
             if (fate == LineFate::Kept || fate == LineFate::Stop) {
                 remaining.append(line);

@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 using namespace tplus;
 using namespace tplus::analyzer;
@@ -154,6 +156,57 @@ TEST_P(AnalyzerExports, Mode2WritesTheImportFile) {
     EXPECT_EQ(summary.loggersExported, 2);
     expectAbcMovedTo6March();
     EXPECT_EQ(pauses, (std::vector<int>{1000, 1000, 1000}));
+}
+
+// A reference is outside data: it never adds fields or lines to a record.
+TEST_P(AnalyzerExports, AReferenceCannotForgeFieldsOrLines) {
+    writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
+    addLogger("X|0|2001/01/01|9", 300, k4March2008);
+    addReading("X|0|2001/01/01|9", 300, k5March2008, 8, 9, 1);
+    addLogger("Y\r\nnivelZ;1", 400, k4March2008);
+    addReading("Y\r\nnivelZ;1", 400, k5March2008, 6, 7, 0);
+    runExport("2");
+    for (const QString& name : outFiles()) {
+        const QStringList lines = readAnsiLines(dir.file("out/" + name));
+        ASSERT_GE(lines.size(), 4) << name.toStdString();
+        for (const QString& line : lines.mid(3))
+            EXPECT_EQ(line.count('|'), 6) << line.toStdString();
+    }
+    EXPECT_EQ(readAnsiLines(dir.file("out/Importar080307_X_0_2001_01_01_9.csv")).value(3),
+              "nivelX_0_2001/01/01_9|0|2008/03/05|00:00:0.000|0|8|192");
+    EXPECT_EQ(readAnsiLines(dir.file("out/Importar080307_Y__nivelZ;1.csv")).size(), 6);
+}
+
+// A dangling link planted at the next import name: refused, nothing made
+// where it points.
+TEST_P(AnalyzerExports, AnImportFileIsNeverWrittenThroughALink) {
+    writeAnsiLines(dir.file("baseinsql.txt"), {"INSERT HEADER|x"});
+    QTemporaryDir outside;
+    const QString target = outside.filePath("made-by-the-export");
+    ASSERT_TRUE(QFile::link(target, dir.file("out/Importar080307_abc.csv")));
+    try {
+        runExport("2");
+        ADD_FAILURE() << "written through the link";
+    } catch (const IoError& e) {
+        EXPECT_TRUE(e.text().contains("The name is a symbolic link")) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(AnalyzerExportField, TheSeparatorAndControlCharactersBecomeUnderscores) {
+    const std::tuple<const char*, char, const char*> cases[] = {
+        {"ABC", '|', "ABC"},
+        {"A|B", '|', "A_B"},
+        {"A;B", '|', "A;B"},
+        {"A;B", ';', "A_B"},
+        {"a\r\nb", '|', "a__b"},
+        {"t\tx\x01", ';', "t_x_"},
+        {"Peñíscola", '|', "Peñíscola"},
+    };
+    for (const auto& [value, separator, field] : cases)
+        EXPECT_EQ(exportFieldText(QString::fromUtf8(value), QLatin1Char(separator)),
+                  QString::fromUtf8(field))
+            << value;
 }
 
 TEST_P(AnalyzerExports, Mode2NeverOverwritesAnImportFileNotYetTaken) {

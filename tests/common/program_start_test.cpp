@@ -59,39 +59,79 @@ TEST(CommonProgramDirectory, HomeVariableElseExecutableDirectory) {
         qputenv("TPLUS_HOME", saved);
 }
 
-TEST(CommonProgramStart, LooksInTheProgramDirectoryOnlyWithOrWithoutExe) {
-    QTemporaryDir home, elsewhere;
-    HomeGuard guard(home.path());
-    writeScript(home.filePath("belquist"), "true");
-    writeScript(home.filePath("plain.txt"), "true", false);
-    writeScript(elsewhere.filePath("corvath"), "true");
+namespace {
 
-    EXPECT_EQ(locateProgram("belquist.exe"), home.filePath("belquist"));
-    EXPECT_EQ(locateProgram("belquist"), home.filePath("belquist"));
-    EXPECT_TRUE(locateProgram("plain.txt").isEmpty()); // not executable
-    // Neither PATH nor the current directory is searched.
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", elsewhere.path().toLocal8Bit() + ":" + oldPath);
-    const QString oldCwd = QDir::currentPath();
-    QDir::setCurrent(elsewhere.path());
-    EXPECT_TRUE(locateProgram("corvath.exe").isEmpty());
-    EXPECT_FALSE(startProgram({"corvath.exe", {}, WindowMode::Hidden}));
-    QDir::setCurrent(oldCwd);
-    qputenv("PATH", oldPath);
+// A program placed beside the running executable for the life of the object.
+class InstalledScript {
+public:
+    InstalledScript(const QString& name, const QByteArray& body, bool executable = true)
+        : m_path(QCoreApplication::applicationDirPath() + '/' + name) {
+        writeScript(m_path, body, executable);
+    }
+    ~InstalledScript() { QFile::remove(m_path); }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+bool waitForFile(const QString& path) {
+    for (int i = 0; i < 100 && !QFileInfo::exists(path); ++i)
+        QThread::msleep(50);
+    return QFileInfo::exists(path);
 }
 
-TEST(CommonProgramStart, StartsWithArgumentsAndDoesNotWait) {
+} // namespace
+
+// Programs planted in the shared program directory, on PATH or in the
+// current directory never run; they would leave a trace file.
+TEST(CommonProgramStart, OnlyTheInstalledProgramsRunNeverOnesPlantedElsewhere) {
+    QTemporaryDir home, onPath, current;
+    HomeGuard guard(home.path());
+    const QString trace = home.filePath("planted-ran");
+    const QByteArray leaveTrace = "echo \"$0\" >> " + trace.toLocal8Bit();
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", onPath.path().toLocal8Bit() + ":" + oldPath);
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    for (const char* name : {"vesk", "belquist", "corvath"}) {
+        for (const QTemporaryDir* dir : {&home, &onPath, &current})
+            writeScript(dir->filePath(name), leaveTrace);
+        const QString exe = QString::fromLatin1(name) + ".exe";
+        EXPECT_TRUE(locateProgram(exe).isEmpty()) << name;
+        EXPECT_TRUE(locateProgram(name).isEmpty()) << name;
+        EXPECT_FALSE(startProgram({exe, {}, WindowMode::Hidden})) << name;
+    }
+    QDir::setCurrent(oldCwd);
+    qputenv("PATH", oldPath);
+    QThread::msleep(300);
+    EXPECT_FALSE(QFileInfo::exists(trace));
+}
+
+TEST(CommonProgramStart, TheInstalledProgramIsFoundWithOrWithoutExe) {
     QTemporaryDir home;
     HomeGuard guard(home.path());
+    const QString name =
+        QStringLiteral("tplus-start-probe-%1").arg(QCoreApplication::applicationPid());
+    InstalledScript installed(name, "true");
+    InstalledScript plain(name + ".txt", "true", false);
+    writeScript(home.filePath(name), "true"); // the same name planted: the installed one wins
+    EXPECT_EQ(locateProgram(name + ".exe"), installed.path());
+    EXPECT_EQ(locateProgram(name), installed.path());
+    EXPECT_TRUE(locateProgram(name + ".txt").isEmpty()); // not executable
+}
+
+TEST(CommonProgramStart, StartsInTheProgramDirectoryWithArgumentsAndDoesNotWait) {
+    QTemporaryDir home;
+    HomeGuard guard(home.path());
+    const QString name =
+        QStringLiteral("tplus-start-wait-%1").arg(QCoreApplication::applicationPid());
+    InstalledScript installed(name, "sleep 1; echo \"$1\" > out.txt");
     const QString out = home.filePath("out.txt");
-    writeScript(home.filePath("belquist"),
-                QByteArray("sleep 1; echo \"$1\" > ") + out.toLocal8Bit());
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(startProgram({"belquist.exe", {"t+"}, WindowMode::Hidden}));
+    ASSERT_TRUE(startProgram({name + ".exe", {"t+"}, WindowMode::Hidden}));
     EXPECT_FALSE(QFileInfo::exists(out)); // returned before the program finished
-    for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
-        QThread::msleep(50);
+    ASSERT_TRUE(waitForFile(out));
+    QThread::msleep(100);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().trimmed(), QByteArray("t+"));

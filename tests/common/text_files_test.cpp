@@ -5,9 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace tplus;
 
@@ -54,6 +59,54 @@ TEST(CommonAnsiText, ReportsAFileThatCannotBeCreated) {
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
             << e.what();
     }
+}
+
+// A member of the program directory's group plants something at a name the
+// programs write; the write is refused with its reason and what the name
+// leads to stays as it was.
+TEST(CommonAnsiText, ANameThatIsALinkOrNotARegularFileIsRefused) {
+    QTemporaryDir dir, outside;
+    const QString kept = outside.filePath("root-owned.txt");
+    writeBytes(kept, "KEEP");
+    const QString neverMade = outside.filePath("never-made.txt");
+    struct Planted {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+        const char* reason;
+    };
+    const Planted planted[] = {
+        {"link-to-file", [&](const QString& at) { return QFile::link(kept, at); },
+         "The name is a symbolic link"},
+        {"dangling-link", [&](const QString& at) { return QFile::link(neverMade, at); },
+         "The name is a symbolic link"},
+        {"link-to-folder", [&](const QString& at) { return QFile::link(outside.path(), at); },
+         "The name is a symbolic link"},
+        {"folder", [](const QString& at) { return QDir().mkdir(at); },
+         "The name is not a regular file"},
+        {"fifo", [](const QString& at) { return ::mkfifo(QFile::encodeName(at), 0600) == 0; },
+         "The name is not a regular file"},
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> writers[] = {
+        {"writeWholeFile", [](const QString& p) { writeWholeFile(p, "NEW"); }},
+        {"writeAnsiLines", [](const QString& p) { writeAnsiLines(p, {"NEW"}); }},
+        {"writeRawLines", [](const QString& p) { writeRawLines(p, {"NEW"}); }},
+    };
+    for (const Planted& kind : planted) {
+        for (const auto& [writer, write] : writers) {
+            const QString at = dir.filePath(QString::fromLatin1(kind.name) + "-" + writer);
+            ASSERT_TRUE(kind.plant(at)) << kind.name;
+            try {
+                write(at);
+                ADD_FAILURE() << writer << " wrote through " << kind.name;
+            } catch (const IoError& e) {
+                EXPECT_EQ(e.text(), cannotCreateFileText(at, kind.reason)) << writer;
+            }
+            EXPECT_EQ(readBytes(kept), QByteArray("KEEP")) << writer << " " << kind.name;
+            EXPECT_FALSE(QFile::exists(neverMade)) << writer << " " << kind.name;
+            EXPECT_FALSE(QFileInfo(outside.filePath(QFileInfo(at).fileName())).exists());
+        }
+    }
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"root-owned.txt"});
 }
 
 TEST(CommonLineSettings, ValuesByPositionExactlyAsTheLineReads) {

@@ -93,6 +93,8 @@ TEST(DatabaseProvisioning, UpgradeAddsTheLedgerAndIndexesAnOlderDatabaseLacks) {
         auto t = dir.open();
         ASSERT_TRUE(t->exec("DROP TABLE processed_files"));
         ASSERT_TRUE(t->exec("DROP INDEX recepcion_nserie_fecha"));
+        ASSERT_TRUE(t->exec("DROP TABLE leak_alerts"));
+        ASSERT_TRUE(t->exec("DROP TABLE alert_digests"));
         // The reference indexes of before the Unicode case fold and of
         // before the exact text followed the fold.
         ASSERT_TRUE(t->exec("DROP INDEX tarvolin_referencia_fold_exact"));
@@ -105,13 +107,15 @@ TEST(DatabaseProvisioning, UpgradeAddsTheLedgerAndIndexesAnOlderDatabaseLacks) {
     ToolRun first = tplusDb({"upgrade", "t+"});
     ASSERT_EQ(first.status, 0) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains("added processed_files, processed_files_identity, "
-                                   "tarvolin_referencia_fold_exact, recepcion_nserie_fecha"))
+                                   "tarvolin_referencia_fold_exact, recepcion_nserie_fecha, "
+                                   "leak_alerts, alert_digests"))
         << first.out.toStdString();
     ToolRun again = tplusDb({"upgrade"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out.count("up to date"), 2) << again.out.toStdString();
     auto t = dir.open();
     EXPECT_TRUE(t->hasTable("processed_files"));
+    EXPECT_TRUE(t->hasTable("leak_alerts"));
     EXPECT_FALSE(db::hasIndex(*t, "tarvolin_referencia"));
     EXPECT_FALSE(db::hasIndex(*t, "tarvolin_referencia_fold"));
     EXPECT_EQ(t->scalar("SELECT referencia_gis FROM Tarvolin").toString(), QStringLiteral("kept"));

@@ -8,6 +8,7 @@
 #include "statement_faults.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
@@ -175,6 +176,29 @@ TEST_F(FtpImportCommand, ALeftoverCopyNeverBlocksTheDownload) {
     EXPECT_EQ(m_dialogs.notices, QStringList{"1 line: 1 imported, 0 refused"});
     EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
     EXPECT_TRUE(downloadFolder().isEmpty());
+}
+
+TEST_F(FtpImportCommand, ADownloadIsNeverWrittenThroughALinkAtItsName) {
+    QTemporaryDir outside;
+    const QString kept = outside.filePath("root-owned");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("KEEP");
+    }
+    QDir().mkpath(m_dir->file(kFtpDownloadFolder));
+    const QString at = m_dir->file(QStringLiteral("%1/patrol.csv").arg(kFtpDownloadFolder));
+    ASSERT_TRUE(QFile::link(kept, at));
+
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
+    runImport();
+    m_import->fetchAndImport("patrol.csv");
+    const QString told = (m_dialogs.notices + reasons.texts()).join('\n');
+    EXPECT_TRUE(told.contains("The name is a symbolic link")) << told.toStdString();
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "KEEP");
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1"}));
 }
 
 TEST_P(FtpImportStoring, TwoImportsOfOneFileAddItsReadingsTwice) {

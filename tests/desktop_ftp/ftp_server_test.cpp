@@ -4,6 +4,9 @@
 #include "patrol_import_commands.h"
 #include "plain_file_name.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 
 using namespace tplus::desktop;
@@ -243,3 +246,68 @@ TEST_F(FtpServerImport, AServerStoppedDuringTheDownloadLeavesNoFileAndKeepsTheDa
         << m_dialogs.notices.constFirst().toStdString();
     expectLiftAndShiftDataKept(m_client);
 }
+
+namespace {
+
+struct ListingBoundCase {
+    const char* name;
+    int files;
+    int nameLength;
+    CurlFtpClient::ListingBounds bounds;
+    const char* refusal; // nullptr: listed
+};
+
+class FtpServerListingBound : public FtpServerImport,
+                              public ::testing::WithParamInterface<ListingBoundCase> {};
+
+// A server's listing is outside data: past its bounds it is refused with the
+// reason, and nothing of the data changes.
+TEST_P(FtpServerListingBound, AListingPastItsBoundsIsRefusedWithTheReason) {
+    const ListingBoundCase& c = GetParam();
+    for (int i = 0; i < c.files; ++i) {
+        const QString number = QString::number(i);
+        const QString stem = QString(c.nameLength - 4 - number.size(), QLatin1Char('p')) + number;
+        QFile file(QDir(m_server.folder()).filePath(stem + ".csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    m_client.setListingBounds(c.bounds);
+    toLiftAndShift();
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
+    runImport();
+    if (!c.refusal) {
+        EXPECT_TRUE(m_import->panel().visible) << reasons.texts().join('\n').toStdString();
+        EXPECT_EQ(m_import->panel().names.size(), c.files);
+        return;
+    }
+    EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
+    expectLiftAndShiftDataKept(m_client);
+    const QString written = reasons.texts().join('\n');
+    EXPECT_TRUE(
+        written.contains(QStringLiteral("FTP server 127.0.0.1:%1: cannot list the folder: %2")
+                             .arg(m_server.port())
+                             .arg(c.refusal)))
+        << written.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, FtpServerListingBound,
+    ::testing::Values(
+        ListingBoundCase{"AsManyNamesAsAllowed", 20, 12, {20, 1 << 20}, nullptr},
+        ListingBoundCase{"OneNameTooMany",
+                         21,
+                         12,
+                         {20, 1 << 20},
+                         "it holds more than 20 names, the most a listing may have"},
+        ListingBoundCase{"TooManyBytes",
+                         40,
+                         200,
+                         {1000, 4096},
+                         "its listing is over 4096 bytes, the most a listing may take"},
+        ListingBoundCase{"MoreThanTheDefaultNames",
+                         100001,
+                         12,
+                         {},
+                         "it holds more than 100000 names, the most a listing may have"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

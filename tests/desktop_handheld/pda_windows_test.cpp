@@ -1,3 +1,4 @@
+#include "browser_setup.h"
 #include "copy_progress_window.h"
 #include "desktop_fixture.h"
 #include "expected_problems.h"
@@ -39,6 +40,9 @@ using namespace tplus::desktop::test;
 
 namespace {
 
+// The page scheme must be known before the application object exists.
+[[maybe_unused]] const bool kEngineReady = (prepareBrowserEngine(), true);
+
 using tplus::test::keepScreenshot;
 
 template <typename W> W* child(QWidget& parent, const char* name) {
@@ -50,6 +54,7 @@ template <typename W> W* child(QWidget& parent, const char* name) {
 class BuilderWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        prepareBrowserProfile();
         root = makeHandheld(dir);
         fixed = dir.open("t+");
         ASSERT_TRUE(fixed->exec("INSERT INTO Almacen (nserie) VALUES (1234567), (22222222)"));
@@ -148,7 +153,7 @@ TEST_F(BuilderWindowTest, TheMapPartReadsThePickerPageIntoTheLabels) {
     EXPECT_EQ(form->y(), top);
     EXPECT_FALSE(child<QPushButton>(*form, "buttonMap")->isEnabled());
     ASSERT_TRUE(tplus::test::waitUntil([&] { return form->coordinateTimer().isActive(); }, 20000));
-    EXPECT_TRUE(form->browser()->url().toLocalFile().endsWith("/marcarxy.html"));
+    EXPECT_TRUE(form->browser()->url().path() == "/marcarxy.html");
     EXPECT_EQ(runScript("typeof L"), "object") << "Leaflet did not load";
 
     // The operator clicks the map's middle.
@@ -192,7 +197,7 @@ TEST_F(BuilderWindowTest, TheMapPartReadsThePickerPageIntoTheLabels) {
 TEST_F(BuilderWindowTest, WithoutThePickerPageTheErrorPageShows) {
     click("buttonMap");
     ASSERT_TRUE(tplus::test::waitUntil([&] { return form->coordinateTimer().isActive(); }, 20000));
-    EXPECT_TRUE(form->browser()->url().toLocalFile().endsWith("/error.html"));
+    EXPECT_TRUE(form->browser()->url().path() == "/error.html");
     EXPECT_EQ(runScript("document.body.innerText"), "No map");
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -166,6 +167,23 @@ TEST_P(ChartPages, APageThatCannotBeWrittenEndsTheWriting) {
     addHistory(fixedDb(), "R", 31);
     const QString blocked = QDir(folder()).filePath("blocked");
     EXPECT_THROW(writeChartPages(blocked, historyReadings(fixedDb(), "R"), kBase), tplus::IoError);
+}
+
+TEST_P(ChartPages, NoPageIsWrittenThroughALinkPlantedAtItsName) {
+    addHistory(fixedDb(), "R", 31);
+    QTemporaryDir outside;
+    const QString kept = outside.filePath("root-owned");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("KEEP");
+    }
+    ASSERT_TRUE(QFile::link(kept, page(2)));
+    EXPECT_THROW(writeChartPages(folder(), historyReadings(fixedDb(), "R"), kBase), tplus::IoError);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "KEEP");
+    EXPECT_TRUE(QFile::exists(page(1))) << "the pages before it are written";
 }
 
 } // namespace

@@ -120,4 +120,54 @@ TEST(ChartRenderer, AnEmptyPageAndBadValuesStillGiveAnImage) {
     }
 }
 
+// A page someone wrote asks for far more than a chart page holds: the lists
+// are cut to a page's bars and series, the first ones kept.
+TEST(ChartRenderer, AHugeRequestIsCutToOnePageOfBars) {
+    constexpr int kAsked = 200000;
+    QStringList values, labels, markers, names;
+    for (int i = 0; i < kAsked; ++i) {
+        values << QString::number(i % 90);
+        labels << QString::number(i);
+        markers << QStringLiteral("o,FF0000,0,%1,9.0").arg(i);
+    }
+    for (int i = 0; i < 100; ++i)
+        names << QStringLiteral("s%1").arg(i);
+    const QString series = values.join(',');
+    QStringList allSeries;
+    for (int i = 0; i < 50; ++i)
+        allSeries << series;
+    const QString keys = "chs=300x150&chd=t:" + allSeries.join('|') + "&chxt=x&chxl=0:|" +
+                         labels.join('|') + "|&chm=" + markers.join('|') +
+                         "&chdl=" + names.join('|') +
+                         "&chco=" + QStringList(kAsked, QStringLiteral("FF0000")).join(',');
+    const ChartRequest r = parseChartRequest(pageQuery(keys));
+    ASSERT_EQ(r.data.size(), static_cast<size_t>(kMaxChartSeries));
+    for (const std::vector<double>& s : r.data) {
+        ASSERT_EQ(s.size(), static_cast<size_t>(kMaxChartBars));
+        EXPECT_EQ(s.front(), 0);
+        EXPECT_EQ(s.back(), kMaxChartBars - 1);
+    }
+    ASSERT_EQ(r.xLabels.size(), kMaxChartBars);
+    EXPECT_EQ(r.xLabels.front(), "0");
+    EXPECT_EQ(r.xLabels.back(), QString::number(kMaxChartBars - 1));
+    EXPECT_EQ(r.markers.size(), static_cast<size_t>(kMaxChartBars * kMaxChartSeries));
+    EXPECT_EQ(r.legend.size(), kMaxChartSeries);
+    EXPECT_EQ(r.colors.size(), static_cast<size_t>(kMaxChartSeries));
+    EXPECT_EQ(QImage::fromData(renderChartPng(r), "PNG").size(), QSize(300, 150));
+}
+
+TEST(ChartRenderer, APageOfThirtyBarsIsKeptWhole) {
+    QStringList values, labels;
+    for (int i = 0; i < kMaxChartBars; ++i) {
+        values << QString::number(i);
+        labels << QString::number(i);
+    }
+    const ChartRequest r =
+        parseChartRequest(pageQuery("chd=t:" + values.join(',') + "|" + values.join(',') +
+                                    "&chxl=0:|" + labels.join('|') + "|"));
+    ASSERT_EQ(r.data.size(), 2u);
+    EXPECT_EQ(r.data[1].size(), static_cast<size_t>(kMaxChartBars));
+    EXPECT_EQ(r.xLabels, labels);
+}
+
 } // namespace

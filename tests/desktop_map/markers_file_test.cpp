@@ -117,13 +117,29 @@ TEST_P(MarkersFile, AReferenceWithMarkupCharactersComesBackAsWritten) {
               QStringLiteral("Date: 25/11/2009<br>Level = 1<br>Spread = 1"));
 }
 
-TEST_P(MarkersFile, EscapingChangesOnlyTheMarkupCharacters) {
+TEST_P(MarkersFile, EscapingChangesOnlyTheMarkupAndControlCharacters) {
+    const QString bad(QChar::ReplacementCharacter);
     const std::pair<QString, QString> cases[] = {
-        {"plain 41.38", "plain 41.38"},       {"a&b", "a&amp;b"}, {"<x>", "&lt;x&gt;"},
-        {"say \"hi\"", "say &quot;hi&quot;"}, {"it's", "it's"},   {"", ""},
+        {"plain 41.38", "plain 41.38"},
+        {"a&b", "a&amp;b"},
+        {"<x>", "&lt;x&gt;"},
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"it's", "it's"},
+        {"", ""},
+        {"Evil\x01Ref", "Evil" + bad + "Ref"},
+        {QString("a") + QChar(0) + "\x1f\x0b", "a" + bad + bad + bad},
+        {"tab\there\nline\rend", "tab&#9;here&#10;line&#13;end"},
+        {QString("x") + QChar(0xFFFE) + QChar(0xFFFF), "x" + bad + bad},
+        {QString::fromUtf8("Peñíscola €"), QString::fromUtf8("Peñíscola €")},
     };
     for (const auto& [value, escaped] : cases)
         EXPECT_EQ(xmlAttributeText(value), escaped) << value.toStdString();
+}
+
+// One reference with a control character never hides the other loggers.
+TEST_P(MarkersFile, AReferenceWithAControlCharacterKeepsTheFileWellFormed) {
+    addLogger(fixedDb(), {9, "Evil\x01Ref", 0, 1, QDate(2009, 11, 25), 1, 1, "41.42", "2.12"});
+    EXPECT_EQ(writtenLabels({"B", "Evil\x01Ref", "b"}), (QStringList{"B", "Evil?Ref", "b"}));
 }
 
 TEST_P(MarkersFile, AFileThatCannotBeWrittenEndsWithTheError) {

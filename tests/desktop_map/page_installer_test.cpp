@@ -82,4 +82,20 @@ TEST(PageSettingsFile, TheChartAddressIsReadWithItsDefault) {
     EXPECT_EQ(loadPageSettings(dir.file("missing.ini")).chartBase, "tpluschart://local");
 }
 
+TEST(PageSettingsFile, TheTileAddressIsTheLastTilesLineElseTheOnlineOne) {
+    tplus::test::ProgramDir dir(false);
+    const std::pair<QStringList, QString> cases[] = {
+        {{}, QString::fromLatin1(kDefaultTiles)},
+        {{"tiles="}, ""},
+        {{"tiles=http://a/{z}/{x}/{y}.png", " tiles = http://b/{z}/{x}/{y}.png "},
+         "http://b/{z}/{x}/{y}.png"},
+        {{"# tiles="}, QString::fromLatin1(kDefaultTiles)},
+    };
+    for (const auto& [lines, tiles] : cases) {
+        dir.writeLines("pages.ini", lines);
+        EXPECT_EQ(loadPageSettings(dir.file("pages.ini")).tiles, tiles)
+            << lines.join('|').toStdString();
+    }
+}
+
 } // namespace

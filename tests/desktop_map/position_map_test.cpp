@@ -186,7 +186,7 @@ TEST_F(PositionMap, GoToMapOfTheMainWindowWorksInBothModes) {
 namespace {
 
 TEST_F(PositionMap, TheTileAddressComesFromThePageSettings) {
-    const QString tiles = QUrl::fromLocalFile(m_dir->file("tiles")).toString();
+    const QString tiles = QStringLiteral("tpluspage://home/tiles");
     m_dir->writeLines("pages.ini", {"# our own map", "tiles=" + tiles + "/{z}/{x}/{y}.png"});
     m_controller->goToMap();
     ASSERT_TRUE(markersShown(4));
@@ -204,6 +204,20 @@ TEST_F(PositionMap, TheTileAddressComesFromThePageSettings) {
 } // namespace
 
 namespace {
+
+TEST_F(PositionMap, AReferenceWithAControlCharacterHidesNoMarker) {
+    addLogger(fixedDb(), {5, "Evil\x01Ref", 0, 1, QDate(2009, 11, 25), 1, 1, "41.39", "2.17"});
+    m_controller->chooseAllTarvolin();
+    m_controller->goToMap();
+    ASSERT_TRUE(markersShown(5));
+    const QStringList labels =
+        evaluate(page(), "Array.from(document.querySelectorAll('.tplus-label'))"
+                         ".map(function (e) { return e.textContent; }).join('|')")
+            .toString()
+            .split('|');
+    EXPECT_TRUE(labels.contains("Evil?Ref")) << labels.join('|').toStdString();
+    EXPECT_TRUE(labels.contains("R1")) << labels.join('|').toStdString();
+}
 
 TEST_F(PositionMap, AReferenceOutsideAsciiShowsAsWritten) {
     const QString reference = QString::fromUtf8("Peñíscola €1");

@@ -1,6 +1,6 @@
 #include "about_box.h"
-#include "logger_editor_wiring.h"
 #include "desktop_fixture.h"
+#include "logger_editor_wiring.h"
 #include "main_window.h"
 #include "screenshots.h"
 
@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
@@ -176,6 +179,35 @@ TEST_P(DesktopWindowLists, DatePanelFollowsTheOptionsAndTheRangeBox) {
     w.option(FilterOption::AllTarvolin)->click();
     EXPECT_FALSE(w.datePanel()->isVisible());
     EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("2"));
+}
+
+// "Export for GIS" writes the current mode's loggers with a position.
+TEST_F(DesktopWindow, ExportForGisTakesTheCurrentModesDatabase) {
+    ASSERT_TRUE(fixedDb().exec("UPDATE Tarvolin SET coordx = '-3.7', coordy = '40.4'"));
+    ASSERT_TRUE(liftAndShiftDb().exec("UPDATE Tarvolin SET coordx = '2.1', coordy = '41.3'"));
+    TForm1 w(startedController());
+    QAction* exportGis = w.menuAction({"DataBase", "Export for GIS"});
+    ASSERT_NE(exportGis, nullptr);
+    ASSERT_NE(w.menuAction({"Reports", "Alerts sent..."}), nullptr);
+    struct Case {
+        bool switchMode;
+        const char* file;
+        QStringList references;
+    };
+    const Case cases[] = {{false, "fixed.geojson", {"F1", "F2"}}, {true, "lift.geojson", {"L1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.switchMode)
+            w.controller().switchMode();
+        m_dialogs.fileAnswers = {m_dir->file(c.file)};
+        exportGis->trigger();
+        QFile file(m_dir->file(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList references;
+        for (const QJsonValue& f : QJsonDocument::fromJson(file.readAll())["features"].toArray())
+            references << f["properties"]["reference"].toString();
+        EXPECT_EQ(references, c.references);
+    }
 }
 
 TEST_F(DesktopWindow, AboutBoxOpensWithoutBlockingAndOkHidesIt) {

@@ -6,19 +6,22 @@
 #include "expected_problems.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
+#include "program_directory.h"
+#include "program_start.h"
 #include "qt_serial_port.h"
 #include "wait_until.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace tplus::test {
 
 // A program directory where the gateway's cycle runs and the real analyzer
-// answers its start (its ten-second wait shortened), with the pauses skipped
+// (the build's) answers its start (its ten-second wait shortened), with the pauses skipped
 // and every reported error kept for the test to check.
 class AnalyzerRoad : public ::testing::Test {
 protected:
@@ -29,15 +32,26 @@ protected:
         ASSERT_TRUE(QFileInfo(vesk).isExecutable()) << vesk.toStdString();
         QDir(dir.path()).mkpath("histo");
         dir.writeLines("vesk.ini", {"", "", "", ""});
-        ASSERT_TRUE(QFile::link(vesk, dir.file("vesk")));
+        // The gateway starts the analyzer from its own folder; here that is
+        // the build's, not the test's.
+        setProgramStarter(&startTheBuildsAnalyzer);
         qputenv("VESK_PASS_DELAY_MS", "0");
         setPauseFunction([](int) {});
         setErrorHandler([this](const QString& text) { errors << text; });
     }
     void TearDown() override {
+        setProgramStarter({});
         setPauseFunction({});
         setErrorHandler({});
         qunsetenv("VESK_PASS_DELAY_MS");
+    }
+
+    // The start of "vesk.exe" as the installed gateway makes it; nothing else starts.
+    static bool startTheBuildsAnalyzer(const ProgramStartRequest& request) {
+        if (request.name != QLatin1String("vesk.exe"))
+            return false;
+        return QProcess::startDetached(QStringLiteral(TPLUS_BIN_DIR "/vesk"), request.arguments,
+                                       programDirectory());
     }
 
     static gateway::CheckCycle::Timings fastTimings() {

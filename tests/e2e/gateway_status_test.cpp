@@ -1,6 +1,7 @@
 // The real gateway's health file and `pellinor --status`, as a monitoring
 // system reads them: after a good cycle, a port that cannot open, a mailbox
 // that cannot be read, and a file left by a gateway that stopped.
+#include "connection.h"
 #include "gateway_status.h"
 #include "loopback_server.h"
 #include "modem_ini.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -90,8 +92,23 @@ TEST_F(GatewayStatusProgram, AGoodCycleIsHealthyWithItsCounts) {
     m_dir.writeLines("modem.ini", modemIni(sim.devicePath()));
     // The signal quality too, after the outbox (line 6 of modem_waits.ini).
     m_dir.writeLines("modem_waits.ini", {"", "", "", "", "Señal", "5000"});
+    // Programs planted in the shared program directory, which the cycle must
+    // never run: the installed analyzer beside the gateway stores the report.
+    const QString trace = m_dir.file("planted-ran");
+    for (const char* planted : {"vesk", "vesk.exe", "corvath", "corvath.exe"}) {
+        QFile script(m_dir.file(planted));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$0\" >> " + trace.toLocal8Bit() + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     runOneCheck();
     const std::optional<GatewayStatus> status = waitForStatus(90000);
+    const std::unique_ptr<tplus::db::Connection> t = m_dir.open();
+    EXPECT_TRUE(tplus::test::waitUntil(
+        [&] { return t->scalar("SELECT COUNT(*) FROM Recepcion_Tplus").toInt() == 1; }, 30000))
+        << "the installed analyzer stored no reading";
+    EXPECT_FALSE(QFile::exists(trace));
     const QString log = stop();
     ASSERT_TRUE(status) << log.toStdString();
     EXPECT_EQ(status->signal, (tplus::gateway::SignalQuality{21, 0}));

@@ -34,7 +34,6 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("\r\n\r\n\r\n\r\n");
         ini.close();
-        ASSERT_TRUE(QFile::link(QStringLiteral(TPLUS_BIN_DIR "/vesk"), disk.file("vesk")));
         QFile outbox(disk.file("outbox/queue.txt"));
         ASSERT_TRUE(outbox.open(QIODevice::WriteOnly));
         outbox.write("600000012;FIRST QUERY\r\n600000012;SECOND QUERY\r\n");

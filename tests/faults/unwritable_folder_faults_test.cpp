@@ -70,7 +70,7 @@ protected:
         bool analyzerStarted = false;
         setProgramStarter([&](const ProgramStartRequest& request) {
             analyzerStarted = analyzerStarted || request.name == "vesk.exe";
-            return startProgramForReal(request);
+            return startTheBuildsAnalyzer(request);
         });
         const bool finished = runOneCycle(cycle, settings, 60000);
         setProgramStarter({});

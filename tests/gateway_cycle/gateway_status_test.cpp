@@ -1,8 +1,10 @@
 #include "gateway_status.h"
+#include "io_error.h"
 
 #include "program_dir_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,8 @@ GatewayStatus goodStatus() {
     s.checkInterval = 300000;
     s.portOpened = true;
     s.modemAnswered = true;
-    s.last = {4, 3, 1, 4, 2, 1, 2, 5, 0};
-    s.totals = {40, 30, 10, 40, 20, 1, 12, 5, 3};
+    s.last = {4, 3, 1, 4, 2, 1, 2, 5, 0, 1};
+    s.totals = {40, 30, 10, 40, 20, 1, 12, 5, 3, 7};
     return s;
 }
 
@@ -50,6 +52,8 @@ TEST(GatewayStatus, FileRoundTripKeepsEveryField) {
     EXPECT_EQ(back->last.mailsRead, 2);
     EXPECT_EQ(back->last.mailsLeft, 1);
     EXPECT_EQ(back->last.smsWaiting, 5);
+    EXPECT_EQ(back->last.alertsSent, 1);
+    EXPECT_EQ(back->totals.alertsSent, 7);
     EXPECT_EQ(cycleSummary(back->totals), cycleSummary(s.totals));
 }
 
@@ -103,6 +107,23 @@ TEST(GatewayStatus, HealthForAMonitoringSystem) {
     }
 }
 
+TEST(GatewayStatus, TheFileIsNeverWrittenThroughALink) {
+    test::ProgramDir dir(false);
+    QTemporaryDir outside;
+    const QString kept = outside.filePath("secret");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("KEEP");
+    }
+    const QString path = dir.file(kStatusFileName);
+    ASSERT_TRUE(QFile::link(kept, path));
+    EXPECT_THROW(writeStatusFile(path, goodStatus()), IoError);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "KEEP");
+}
+
 TEST(GatewayStatus, CommandReportsTheFileOrWhyItCannot) {
     test::ProgramDir dir(false);
     const QString path = dir.file(kStatusFileName);
@@ -120,6 +141,8 @@ TEST(GatewayStatus, CommandReportsTheFileOrWhyItCannot) {
         << text.toStdString();
     EXPECT_TRUE(text.contains("Mail:               2 read, 1 left on the server"));
     EXPECT_TRUE(text.contains("Outbox:             5 waiting"));
+    EXPECT_TRUE(text.contains("Leak alerts:        1 SMS sent in the last cycle, 7 since start"))
+        << text.toStdString();
     EXPECT_TRUE(
         text.contains("Last error:         Fallo en conexión servidor (2026-12-24 06:00:00)"));
 

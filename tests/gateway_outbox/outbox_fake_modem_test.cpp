@@ -136,6 +136,18 @@ TEST_F(OutboxFakeModem, AcceptedLineLeavesItsFileBeforeTheNextGoes) {
     EXPECT_TRUE(QDir(m_home.file(QStringLiteral("outbox"))).isEmpty(QDir::Files | QDir::Hidden));
 }
 
+// The lines of the analyzer's leak alert files are counted apart, for the
+// gateway's status.
+TEST_F(OutboxFakeModem, LeakAlertLinesAreCountedAmongTheSent) {
+    m_home.writeLines(QStringLiteral("outbox/leak-alert-3.txt"), {"1;LEAK R1", "2;LEAK R1"});
+    m_home.writeLines(QStringLiteral("outbox/other.txt"), {"3;hola"});
+    OutboxSender& sender = makeSender(100);
+    sender.refreshOutbox();
+    sender.sendOutbox();
+    EXPECT_EQ(sender.lastCounts().sent, 3);
+    EXPECT_EQ(sender.lastCounts().alertsSent, 2);
+}
+
 // A line the modem takes but never confirms may have gone out: it is never
 // sent again but moves to the failed folder, marked so; the rest of the file
 // waits for the next send, so that a late confirmation is not taken for it.

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,41 @@ TEST_F(GatewaySortingPass, WorkedAlarmExampleGivesTheAlarmFileAndHistory) {
     EXPECT_EQ(fileBytes(m_dir.file("debug.txt")), crlf({kHeader, text}));
     EXPECT_EQ(m_pauses, (QList<int>{1000, 5000}));
     EXPECT_EQ(m_started, (QStringList{"corvath.exe", "vesk.exe"}));
+}
+
+// A link planted at a name the pass writes, aimed at a file of the gateway's
+// user: nothing is written through it, and the pass says why it stopped.
+TEST_F(GatewaySortingPass, NoWriteGoesThroughALinkPlantedAtItsNames) {
+    QTemporaryDir outside;
+    const QString kept = outside.filePath("secret");
+    const QByteArray text = "12:34 vesk report and Ch alarm \"ABCDEFGHIJKLMNOP0205FFEE070508\"";
+    for (const QString& planted : {QStringLiteral("debug.txt"), "histo/histo" + name(2000) + ".txt",
+                                   name(1000) + ".vesk", "alarma" + name(0) + ".sms"}) {
+        // Each name on a program folder of its own, as a first pass finds it.
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.file("histo"));
+        m_now = m_start;
+        {
+            QFile file(kept);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("KEEP");
+        }
+        const QString at = m_dir.file(planted);
+        ASSERT_TRUE(QFile::link(kept, at)) << planted.toStdString();
+        QString stopped;
+        try {
+            pass().run({kHeader, text});
+        } catch (const SortingStopped& e) {
+            stopped = e.text();
+        }
+        EXPECT_EQ(fileBytes(kept), "KEEP") << planted.toStdString();
+        EXPECT_TRUE(QFileInfo(at).isSymLink()) << planted.toStdString();
+        // A fixed name is refused; a fresh one passes the taken name by.
+        if (planted == QLatin1String("debug.txt")) {
+            EXPECT_TRUE(stopped.contains(cannotCreateFileText(at, "The name is a symbolic link")))
+                << stopped.toStdString();
+        }
+    }
 }
 
 TEST_F(GatewaySortingPass, ChannelAlarmThatIsAlsoAReportGivesAlarmThenMessageFile) {

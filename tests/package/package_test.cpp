@@ -119,7 +119,7 @@ TEST_F(Package, EachPCGetsItsProgramsAndNothingOfTheBuild) {
           "./usr/lib/tplus/tplus_fold.so", "./usr/lib/systemd/system/tplus-gateway.service",
           "./etc/default/tplus-gateway", "./usr/share/man/man1/pellinor.1.gz",
           "./usr/share/man/man1/tplus-db.1.gz", "./usr/share/man/man5/modem.ini.5.gz",
-          "./usr/share/doc/tplus-gateway/copyright",
+          "./usr/share/man/man5/alerts.ini.5.gz", "./usr/share/doc/tplus-gateway/copyright",
           "./usr/share/doc/tplus-gateway/changelog.Debian.gz",
           "./usr/share/doc/tplus-gateway/README.md",
           "./usr/share/doc/tplus-gateway/examples/site/modem.ini"}},

@@ -3,7 +3,9 @@
 #include "page_settings.h"
 
 #include "browser_setup.h"
+#include "page_files.h"
 #include "page_installer.h"
+#include "program_directory.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -36,7 +38,7 @@ QVariant evaluate(QWebEnginePage* page, const QString& script) {
 
 bool loadAndWait(QWebEngineView& browser, const QString& path) {
     QSignalSpy finished(&browser, &QWebEngineView::loadFinished);
-    browser.load(QUrl::fromLocalFile(path));
+    browser.load(pageUrl(QDir(tplus::programDirectory()).relativeFilePath(path)));
     return finished.wait(20000) && finished.first().first().toBool();
 }
 

@@ -18,7 +18,8 @@ namespace tplus::desktop::test {
 
 // Runs a script in the page and waits for its result (invalid after 10 s).
 QVariant evaluate(QWebEnginePage* page, const QString& script);
-// Loads a local file and waits until it has loaded; false when it did not.
+// Loads a file of the program directory as the pages are loaded, and waits
+// until it has loaded; false when it did not.
 bool loadAndWait(QWebEngineView& browser, const QString& path);
 using tplus::test::keepScreenshot;
 

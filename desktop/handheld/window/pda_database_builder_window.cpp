@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "error_application.h"
+#include "page_files.h"
 #include "program_directory.h"
 
 #include <QCheckBox>
@@ -213,7 +214,7 @@ void PdaDatabaseBuilderWindow::OkClick() {
 }
 
 void PdaDatabaseBuilderWindow::showPage(const QString& name) {
-    m_browser->setUrl(QUrl::fromLocalFile(programPath(name)));
+    m_browser->setUrl(pageUrl(name));
 }
 
 void PdaDatabaseBuilderWindow::MapClick() {

@@ -1,8 +1,10 @@
 #include "history_graph_window.h"
 
 #include "chart_pages.h"
+#include "page_files.h"
 #include "program_directory.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,7 +64,7 @@ void HistoryGraphWindow::rebuild() {
         const std::vector<ChartReading> readings = historyReadings(m_sources.database(), reference);
         // Each page is shown as soon as it is written; the last one stays.
         writeChartPages(folder, readings, m_sources.chartBase, [this](const QString& path) {
-            m_browser->load(QUrl::fromLocalFile(path));
+            m_browser->load(pageUrl(QFileInfo(path).fileName()));
         });
         m_history->clear();
         for (const QString& line : historyTextLines(reference, readings))
@@ -75,9 +77,9 @@ void HistoryGraphWindow::rebuild() {
 void HistoryGraphWindow::showNeighbourPage(int step) {
     const std::optional<QString> page =
         neighbourChartPage(tplus::programDirectory(), m_browser->url().fileName(), step);
-    // Local files are never cached by the browser: a plain load reads the file anew.
+    // The page scheme is never cached: a plain load reads the file anew.
     if (page)
-        m_browser->load(QUrl::fromLocalFile(*page));
+        m_browser->load(pageUrl(QFileInfo(*page).fileName()));
 }
 
 } // namespace tplus::desktop

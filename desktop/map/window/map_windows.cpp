@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "main_controller.h"
 #include "markers_file.h"
+#include "page_files.h"
 #include "program_directory.h"
 #include "short_date.h"
 
@@ -22,7 +23,7 @@ void showOnTop(QWidget& window) {
 
 // The browser's navigation to a local page; false when it cannot even start.
 bool navigateTo(QWebEngineView& browser, const QString& fileName) {
-    const QUrl url = QUrl::fromLocalFile(tplus::programPath(fileName));
+    const QUrl url = pageUrl(fileName);
     if (!url.isValid() || url.isEmpty())
         return false;
     browser.load(url);

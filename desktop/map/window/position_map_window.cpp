@@ -1,13 +1,14 @@
 #include "position_map_window.h"
 
+#include "ansi_text_file.h"
 #include "io_error.h"
 #include "program_directory.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWebEngineView>
 
@@ -93,9 +94,11 @@ void PositionMapWindow::captureBrowser(const QString& path) {
         image = image.scaled(kBrowserWidth, kBrowserHeight, Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit())
-        throw IoError(cannotCreateFileText(path, file.errorString()));
+    QBuffer bmp;
+    bmp.open(QIODevice::WriteOnly);
+    if (!image.save(&bmp, "BMP"))
+        throw IoError(cannotCreateFileText(path, QStringLiteral("The picture cannot be encoded")));
+    writeWholeFile(path, bmp.data());
 }
 
 } // namespace tplus::desktop

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace tplus::gateway {
+namespace tplus {
 
 namespace {
 
@@ -84,4 +84,4 @@ GsmText toGsmText(const QByteArray& ansiText) {
     return result;
 }
 
-} // namespace tplus::gateway
+} // namespace tplus

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tplus::gateway {
+namespace tplus {
 
 // An outgoing text in the GSM 7-bit default alphabet (3GPP TS 23.038), one
 // byte a septet, as a modem in text mode with AT+CSCS="GSM" takes it: a
@@ -21,4 +21,4 @@ constexpr int kSmsSeptets = 160;
 // text longer than one SMS, gives the error instead.
 GsmText toGsmText(const QByteArray& ansiText);
 
-} // namespace tplus::gateway
+} // namespace tplus

@@ -1,0 +1,52 @@
+#include "page_request_rule.h"
+
+#include "page_files.h"
+
+#include <QRegularExpression>
+
+namespace tplus::desktop {
+
+namespace {
+
+bool isNetworkScheme(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// The template as a pattern: its placeholders stand for what tile addresses
+// put there (numbers, a subdomain, "@2x"), the rest is taken as written.
+QRegularExpression tilePattern(const QString& tileTemplate) {
+    QString pattern = QRegularExpression::escape(tileTemplate);
+    pattern.replace(QStringLiteral("\\{s\\}"), QStringLiteral("[a-z0-9-]+"));
+    pattern.replace(QStringLiteral("\\{r\\}"), QStringLiteral("(@2x)?"));
+    for (const char* number : {"\\{z\\}", "\\{x\\}", "\\{y\\}"})
+        pattern.replace(QLatin1String(number), QStringLiteral("-?[0-9]+"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+} // namespace
+
+bool isTileAddress(const QUrl& url, const QString& tileTemplate) {
+    if (tileTemplate.isEmpty())
+        return false;
+    return tilePattern(tileTemplate).match(url.toString(QUrl::FullyEncoded)).hasMatch();
+}
+
+bool pageRequestAllowed(const QUrl& url, bool isImage, const PageSettings& settings) {
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String(kPageScheme))
+        return url.host() == QLatin1String(kPageHost);
+    // Made inside the page itself: nothing is read or sent.
+    if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") ||
+        scheme == QLatin1String("about"))
+        return true;
+    if (!isImage)
+        return false;
+    const QUrl chartBase(settings.chartBase);
+    if (scheme == chartBase.scheme() &&
+        url.toString(QUrl::FullyEncoded)
+            .startsWith(chartBase.toString(QUrl::FullyEncoded) + QStringLiteral("/chart?")))
+        return true;
+    return isNetworkScheme(scheme) && isTileAddress(url, settings.tiles);
+}
+
+} // namespace tplus::desktop
