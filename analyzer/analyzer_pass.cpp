@@ -42,10 +42,15 @@ QString passSummaryLine(const PassSummary& summary) {
     const auto counted = [](qsizetype n, const char* one, const char* many) {
         return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
     };
-    return QStringLiteral("%1: %2 stored, %3 rejected")
-        .arg(counted(summary.analysed.size(), "file", "files"),
-             counted(summary.readingsStored, "reading", "readings"),
-             counted(summary.rejected.size(), "file", "files"));
+    QString line = QStringLiteral("%1: %2 stored, %3 rejected")
+                       .arg(counted(summary.analysed.size(), "file", "files"),
+                            counted(summary.readingsStored, "reading", "readings"),
+                            counted(summary.rejected.size(), "file", "files"));
+    // Else a file stored by an earlier pass reads as one that stored nothing.
+    if (!summary.alreadyStored.isEmpty())
+        line += QStringLiteral(", %1 already stored before, deleted")
+                    .arg(counted(summary.alreadyStored.size(), "file", "files"));
+    return line;
 }
 
 AnalyzerPass::AnalyzerPass(db::Connection& connection, AnalysisStep& step,

@@ -2,8 +2,11 @@
 
 #include "io_error.h"
 #include "line_settings.h"
+#include "program_directory_check.h"
+#include "settings_check.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tplus::analyzer {
 
@@ -27,6 +30,28 @@ AnalyzerSettings readAnalyzerSettings(const QString& path) {
     settings.exportMode = lines.line(2);
     settings.exportDirectory = lines.line(4);
     return settings;
+}
+
+QStringList analyzerSettingsProblems(const QString& path) {
+    const QString unreadable = requiredFileProblem(path, QStringLiteral("the settings file"));
+    if (!unreadable.isEmpty())
+        return {unreadable};
+    const AnalyzerSettings settings = readAnalyzerSettings(path);
+    QStringList problems;
+    static const QStringList kModes{"0", "1", "2", ""};
+    if (!kModes.contains(settings.exportMode))
+        problems << settingsProblem(path, 2, settings.exportMode,
+                                    QStringLiteral("expected the export mode \"0\", \"1\" or "
+                                                   "\"2\", or an empty line for no export; read "
+                                                   "as no export"));
+    const QString folder = settings.exportDirectory;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) &&
+        QFileInfo(QDir(QFileInfo(path).path()), folder).isDir())
+        problems << settingsProblem(path, 4, folder,
+                                    QStringLiteral("expected \"/\" at the end of the folder: "
+                                                   "every export file's name begins with this "
+                                                   "text"));
+    return problems;
 }
 
 } // namespace tplus::analyzer

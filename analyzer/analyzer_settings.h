@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tplus::analyzer {
 
@@ -18,5 +19,9 @@ inline const char* const kSettingsFileName = "vesk.ini";
 
 // Throws IoError naming the file when it is missing or unreadable.
 AnalyzerSettings readAnalyzerSettings(const QString& path);
+
+// vesk --check: what vesk.ini lacks, each problem naming the file, the line,
+// the value and what the line expects.
+QStringList analyzerSettingsProblems(const QString& path);
 
 } // namespace tplus::analyzer

@@ -1,5 +1,7 @@
 // vesk: analyses the message files of the program directory into the logger
 // database, writes the exports of its mode and ends.
+#include "alias.h"
+#include "analyzer_settings.h"
 #include "analyzer_window.h"
 #include "application_start.h"
 #include "pause.h"
@@ -16,13 +18,23 @@ Q_LOGGING_CATEGORY(lcAnalyzer, "analyzer", QtInfoMsg)
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("vesk"), QStringLiteral("vesk"),
+    QStringLiteral("vesk"), QStringLiteral("vesk\n       vesk --check"),
     QStringLiteral("The report analyzer: 10 s after its start it stores every message file "
                    "(*.vesk) of the\nprogram directory in the database \"t+\", deletes it, "
                    "writes the exports that vesk.ini\nasks for and ends. The program directory "
                    "is TPLUS_HOME, else, for an installed program, "
                    "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
-                   "else the program's own folder.")};
+                   "else the program's own folder.\n  --check  read vesk.ini and "
+                   "databases.ini, print each problem with its file and line\n           and "
+                   "end: status 0 only when all are sound")};
+
+// vesk --check: vesk.ini and databases.ini.
+QStringList settingsProblems(const QString& programDirectory) {
+    return tplus::analyzer::analyzerSettingsProblems(
+               QDir(programDirectory)
+                   .filePath(QString::fromLatin1(tplus::analyzer::kSettingsFileName))) +
+           tplus::db::aliasFileProblems();
+}
 
 } // namespace
 
@@ -32,7 +44,9 @@ int main(int argc, char** argv) {
                                              {.usage = kUsage,
                                               .logArea = &lcAnalyzer,
                                               .quitOnLastWindowClosed = false,
-                                              .coreErrorsShown = true},
+                                              .coreErrorsShown = true,
+                                              .headless = tplus::Headless::Possible,
+                                              .settingsCheck = settingsProblems},
                                              exitCode);
     if (!app)
         return exitCode;

@@ -62,7 +62,8 @@ void VeskProgram::start() {
 
 AnalysisStep& VeskProgram::step() {
     if (!m_connection) {
-        m_connection = db::Connection::open(QString::fromLatin1(db::kFixedAlias));
+        m_connection = db::Connection::openFor(QString::fromLatin1(db::kFixedAlias),
+                                               db::Connection::Work::Writing);
         m_step = std::make_unique<AnalysisStep>(*m_connection);
         m_step->setPhoneNumber(m_pendingPhone);
     }

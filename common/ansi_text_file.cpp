@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -105,19 +106,83 @@ void refuseUnsafeWriteTarget(const QString& path) {
 #endif
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// A new file beside the target, made with O_EXCL (never through a link) and
+// the mode a new file gets from the umask, or the target's own mode.
+int createTemporaryBeside(const QString& path, QByteArray& temporaryName) {
+    const QByteArray target = QFile::encodeName(path);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
+    struct stat existing {};
+    const bool exists = ::lstat(target.constData(), &existing) == 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = folder + '.' + name + '.' + QByteArray::number(::getpid()) + '.' +
+                        QByteArray::number(attempt) + ".tmp";
+        const int fd = ::open(temporaryName.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (exists)
+                (void)::fchmod(fd, existing.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+} // namespace
+#endif
+
 void writeWholeFile(const QString& path, const QByteArray& content) {
     refuseUnsafeWriteTarget(path);
+#ifdef Q_OS_UNIX
+    // Our own temporary file and rename: the rename replaces whatever name is
+    // there without following it, so a link planted after the check above is
+    // replaced, never written through.
+    QByteArray temporary;
+    const int fd = createTemporaryBeside(path, temporary);
+    if (fd < 0)
+        throw IoError(cannotCreateFileText(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw IoError(cannotCreateFileText(path, QString::fromLocal8Bit(std::strerror(error))));
+    };
+    // A full disk can take part of the bytes, or fail only at the sync: check
+    // each step, so a short file is never put in place.
+    for (qsizetype written = 0; written < content.size();) {
+        const ssize_t n = ::write(fd, content.constData() + written,
+                                  static_cast<size_t>(content.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        written += n;
+    }
+    if (!syncToDisk(fd))
+        fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw IoError(cannotCreateFileText(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw IoError(cannotCreateFileText(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+#else
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw IoError(cannotCreateFileText(path, file.errorString()));
-    // A full disk can take part of the bytes, or fail only at the flush, and
-    // commit() would still put the short file in place: check each step and
-    // make the bytes reach the disk before the rename.
     const auto fail = [&](const QString& reason) {
         file.cancelWriting();
         throw IoError(cannotCreateFileText(path, reason));
     };
-    // A short write is followed by another, which then tells why it stopped.
     for (qsizetype written = 0; written < content.size();) {
         const qint64 n = file.write(content.constData() + written, content.size() - written);
         if (n <= 0)
@@ -130,6 +195,7 @@ void writeWholeFile(const QString& path, const QByteArray& content) {
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit())
         throw IoError(cannotCreateFileText(path, file.errorString()));
+#endif
 }
 
 void writeAnsiLines(const QString& path, const QStringList& lines) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "command_line.h"
+#include "display_check.h"
 #include "error_application.h"
+#include "settings_check.h"
 
 #include <QLoggingCategory>
 
@@ -22,12 +24,20 @@ struct StartOptions {
     // The core's errors (the error hub) shown as an escaped exception is shown;
     // otherwise they go to the problem sink.
     bool coreErrorsShown = false;
+    // Without a display: whether a service of this program runs headless.
+    Headless headless = Headless::Impossible;
+    // The files of the program directory the program cannot go without.
+    QStringList requiredFiles = {};
+    // "--check": the problems of every settings file of the program.
+    SettingsProblems settingsCheck = {};
 };
 
-// The start of every program, in its order: "--help" and "--version"
-// answered before anything graphical, the program's log, the application
-// object, unknown options refused, the application's name and where the
-// core's errors go. Returns no application when the program must end at once, with exitCode
+// The start of every program, in its order: "--help", "--version" and
+// "--check" answered, unknown options refused and a missing display told,
+// all before anything graphical; the program's log, the application object,
+// a program directory that cannot serve refused (and what is made there
+// shared with its group), the application's name and where the core's
+// errors go. Returns no application when the program must end at once, with exitCode
 // set.
 std::unique_ptr<ErrorApplication> startApplication(int& argc, char** argv,
                                                    const StartOptions& options, int& exitCode);

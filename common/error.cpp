@@ -5,6 +5,12 @@ namespace tplus {
 Error::Error(const QString& text)
     : std::runtime_error(withControlCharactersEscaped(text).toStdString()), m_text(text) {}
 
+QString errorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->text();
+    return QString::fromLocal8Bit(error.what());
+}
+
 QString withControlCharactersEscaped(const QString& text) {
     QString out;
     out.reserve(text.size());

@@ -18,6 +18,10 @@ private:
     QString m_text;
 };
 
+// The text of any exception: an Error's own, else what() as the system
+// gives it.
+QString errorText(const std::exception& error);
+
 // Control characters (a NUL byte, a stray CR) as "\x00", tab kept: for lines
 // of the log and error boxes, which would otherwise end or jump there.
 QString withControlCharactersEscaped(const QString& text);

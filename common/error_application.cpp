@@ -16,10 +16,18 @@ bool ErrorApplication::showsBoxes() {
            QGuiApplication::platformName() != QLatin1String("minimal");
 }
 
+QString ErrorApplication::boxCaption() {
+    if (const QWidget* active = QApplication::activeWindow())
+        if (!active->window()->windowTitle().isEmpty())
+            return active->window()->windowTitle();
+    return QApplication::applicationName();
+}
+
 void ErrorApplication::showError(const QString& text) {
     reportProblem(text);
+    // Over the window the operator works in, under its title.
     if (showsBoxes())
-        QMessageBox::critical(nullptr, QApplication::applicationName(),
+        QMessageBox::critical(QApplication::activeWindow(), boxCaption(),
                               withControlCharactersEscaped(text), QMessageBox::Ok);
 }
 

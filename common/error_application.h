@@ -18,6 +18,8 @@ public:
     static bool showsBoxes();
     // Shows an error the way an escaped exception is shown.
     static void showError(const QString& text);
+    // The title of the window the operator works in, else the program's name.
+    static QString boxCaption();
 };
 
 } // namespace tplus

@@ -2,6 +2,7 @@
 
 #include "ansi_text_file.h"
 #include "io_error.h"
+#include "working_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,8 +26,9 @@ ShippedFileInstall installShippedFile(const QString& name, const QString& progra
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw IoError(QStringLiteral("Cannot read \"%1\". %2").arg(source, in.errorString()));
-    if (!QDir(programDir).mkpath(QFileInfo(name).path()))
-        throw IoError(QStringLiteral("Cannot create the folder of \"%1\"").arg(target));
+    const QStringList folderProblems = makeMissingFolders(programDir, {QFileInfo(name).path()});
+    if (!folderProblems.isEmpty())
+        throw IoError(folderProblems.first());
     // Whole or not at all: a half-copied file would count as adapted.
     writeWholeFile(target, in.readAll());
     return ShippedFileInstall::Copied;

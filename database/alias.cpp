@@ -2,11 +2,15 @@
 
 #include "ansi_text_file.h"
 #include "program_directory.h"
+#include "settings_check.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <map>
 
 namespace tplus::db {
 
@@ -57,22 +61,70 @@ ConnectionSpec fromTarget(const QString& alias, const QString& target) {
     return sqliteSpec(alias, target);
 }
 
-QString overrideFor(const QString& alias) {
+struct AliasEntry {
+    QString target;
+    int line = 0;
+};
+
+// databases.ini read whole: its entries, and every line that is not one.
+struct AliasFile {
+    std::map<QString, AliasEntry> entries;
+    QStringList problems;
+};
+
+bool isKnownAlias(const QString& alias) {
+    return alias == QLatin1String(kFixedAlias) || alias == QLatin1String(kLiftAndShiftAlias);
+}
+
+bool isServerAddress(const QString& target) {
+    return target.startsWith(QLatin1String("postgresql://")) ||
+           target.startsWith(QLatin1String("postgres://"));
+}
+
+AliasFile readAliasFile() {
+    AliasFile file;
     const QString path = aliasFilePath();
     if (!QFileInfo::exists(path))
-        return QString();
-    for (const QString& raw : readAnsiLines(path)) {
-        const QString line = raw.trimmed();
+        return file;
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QStringList lines = readAnsiLines(path);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
             line.startsWith(QLatin1Char(';')))
             continue;
+        const auto problem = [&](const QString& expectation) {
+            file.problems << settingsProblem(path, i + 1, line, expectation);
+        };
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
+        if (eq <= 0) {
+            problem(QStringLiteral("expected alias=file or alias=postgresql://user@host/database"));
             continue;
-        if (line.left(eq).trimmed().compare(alias, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1).trimmed();
+        }
+        const QString alias = line.left(eq).trimmed().toLower();
+        const QString target = line.mid(eq + 1).trimmed();
+        if (!isKnownAlias(alias)) {
+            problem(QStringLiteral("expected the alias \"t+\" or \"t+it\" before \"=\""));
+        } else if (target.isEmpty()) {
+            problem(QStringLiteral("expected a file or a postgresql:// address after \"=\""));
+        } else if (scheme.match(target).hasMatch() && !isServerAddress(target)) {
+            problem(QStringLiteral("expected postgresql:// (or postgres://) for a server, or a "
+                                   "file"));
+        } else if (const auto it = file.entries.find(alias); it != file.entries.end()) {
+            problem(QStringLiteral("\"%1\" is given already on line %2")
+                        .arg(alias)
+                        .arg(it->second.line));
+        } else if (!isServerAddress(target) &&
+                   !QFileInfo(QDir(programDirectory()), target).absoluteDir().exists()) {
+            problem(QStringLiteral("expected a file in an existing folder: %1 does not exist")
+                        .arg(QDir::toNativeSeparators(
+                            QFileInfo(QDir(programDirectory()), target).absolutePath())));
+            file.entries.emplace(alias, AliasEntry{target, i + 1});
+        } else {
+            file.entries.emplace(alias, AliasEntry{target, i + 1});
+        }
     }
-    return QString();
+    return file;
 }
 
 } // namespace
@@ -101,10 +153,30 @@ ConnectionSpec resolveAlias(const QString& aliasOrFile) {
     if (!isAlias)
         return fromTarget(aliasOrFile, aliasOrFile);
     const QString alias = aliasOrFile.toLower();
-    const QString target = overrideFor(alias);
-    if (!target.isEmpty())
-        return fromTarget(alias, target);
-    return sqliteSpec(alias, defaultFileName(alias));
+    const AliasFile file = readAliasFile();
+    const auto entry = file.entries.find(alias);
+    ConnectionSpec spec = entry != file.entries.end() ? fromTarget(alias, entry->second.target)
+                                                      : sqliteSpec(alias, defaultFileName(alias));
+    // A file with a mistake is refused whole: a typo must not lead elsewhere.
+    if (!file.problems.isEmpty())
+        spec.refusal = file.problems.join(QStringLiteral("; "));
+    return spec;
+}
+
+QStringList aliasFileProblems() {
+    AliasFile file = readAliasFile();
+    for (const auto& [alias, entry] : file.entries) {
+        const ConnectionSpec spec = fromTarget(alias, entry.target);
+        if (!spec.refusal.isEmpty())
+            file.problems << spec.refusal;
+        else if (spec.isSqlite() && !QFileInfo::exists(spec.databaseName) &&
+                 QFileInfo(spec.databaseName).absoluteDir().exists())
+            file.problems << settingsProblem(
+                aliasFilePath(), entry.line, alias + QLatin1Char('=') + entry.target,
+                QStringLiteral("no database is there (\"tplus-db create %1\" makes one)")
+                    .arg(alias));
+    }
+    return file.problems;
 }
 
 } // namespace tplus::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tplus::db {
 
@@ -38,6 +39,12 @@ inline const char* const kLiftAndShiftAlias = "t+it";
 // "t+" -> t+.mdb, "t+it" -> t+it.mdb in the program directory unless
 // databases.ini says otherwise. Anything else is taken as a file path.
 ConnectionSpec resolveAlias(const QString& aliasOrFile);
+// Every problem of databases.ini, each naming the line, its text and what it
+// expects (a line that is not alias=target, an unknown alias or scheme, an
+// empty target, a folder that does not exist, a file that is not there, a
+// password others can read); empty when it is sound or absent. Any problem
+// but a missing file refuses the aliases (ConnectionSpec::refusal).
+QStringList aliasFileProblems();
 // The file name an alias has without databases.ini ("t+.mdb").
 QString defaultFileName(const QString& alias);
 

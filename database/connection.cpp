@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "case_fold.h"
+#include "database_access.h"
 
 #include "day_count.h"
 #include "problem_sink.h"
@@ -189,15 +190,24 @@ std::unique_ptr<Connection> Connection::open(const QString& aliasOrFile) {
     return open(resolveAlias(aliasOrFile));
 }
 
+std::unique_ptr<Connection> Connection::openFor(const QString& aliasOrFile, Work work) {
+    const ConnectionSpec spec = resolveAlias(aliasOrFile);
+    const QString problem = databaseAccessProblem(spec, work == Work::Writing);
+    if (!problem.isEmpty())
+        throw DatabaseError(problem, Refusal::Unavailable);
+    return open(spec);
+}
+
 std::unique_ptr<Connection> Connection::open(const ConnectionSpec& spec) {
     const QString name =
         QStringLiteral("tplus-%1-%2").arg(spec.alias).arg(connectionCounter.fetchAndAddRelaxed(1));
-    if (spec.isSqlite() && !QFileInfo::exists(spec.databaseName))
-        throw DatabaseError(
-            QStringLiteral("Database \"%1\" not found: %2").arg(spec.alias, spec.databaseName),
-            Refusal::Unavailable);
     if (!spec.refusal.isEmpty())
         throw DatabaseError(spec.refusal, Refusal::Unavailable);
+    if (spec.isSqlite() && !QFileInfo::exists(spec.databaseName))
+        throw DatabaseError(
+            QStringLiteral("Database \"%1\" not found: %2 (\"tplus-db create %1\" makes it)")
+                .arg(spec.alias, spec.databaseName),
+            Refusal::Unavailable);
     std::unique_ptr<Connection> connection(new Connection(spec, name));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(spec.driver, name);
@@ -232,8 +242,13 @@ bool Connection::openDatabase(QString& why) {
             registerCaseFold(m_spec, db);
     }
     if (m_spec.isSqlite()) {
+        // A file opened read-only refuses these: no new handle for them, which
+        // would run them again, and again.
+        const bool reconnecting = m_reconnecting;
+        m_reconnecting = true;
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+        m_reconnecting = reconnecting;
     }
     return true;
 }

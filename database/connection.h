@@ -78,6 +78,11 @@ public:
     // Throws DatabaseError when the database cannot be opened.
     static std::unique_ptr<Connection> open(const QString& aliasOrFile);
     static std::unique_ptr<Connection> open(const ConnectionSpec& spec);
+    // For a program's own work: a database file this user cannot read (or
+    // write) is refused at once, naming the permission that is missing,
+    // rather than refusing every statement later.
+    enum class Work { Reading, Writing };
+    static std::unique_ptr<Connection> openFor(const QString& aliasOrFile, Work work);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

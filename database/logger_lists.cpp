@@ -132,9 +132,13 @@ std::vector<ReadingSummary> readingsOldestFirst(Connection& connection, const QS
              QStringLiteral("SELECT Fecha,nivel,dispersion,estado from Recepcion_Tplus where ") +
                  referenceMatches() + QStringLiteral(" order by fecha asc"),
              {reference});
-         !q.eof(); q.next())
+         !q.eof(); q.next()) {
+        // A reading without a usable date is given as such, for the caller
+        // to say where the history breaks.
+        const std::optional<int> day = dayValue(q.value(0));
         readings.push_back(
-            {dayValue(q.value(0)), q.asDateText(0), q.asText(1), q.asText(2), q.asText(3)});
+            {day, day ? q.asDateText(0) : QString(), q.asText(1), q.asText(2), q.asText(3)});
+    }
     return readings;
 }
 

@@ -2,6 +2,7 @@
 
 #include "alias.h"
 #include "connection.h"
+#include "database_access.h"
 #include "schema.h"
 #include "schema_upgrade.h"
 
@@ -27,6 +28,8 @@ ProvisionResult provision(const QString& aliasOrFile) {
     const ConnectionSpec spec = resolveAlias(aliasOrFile);
     ProvisionResult result = resultFor(aliasOrFile, spec);
     try {
+        if (!spec.refusal.isEmpty())
+            throw DatabaseError(spec.refusal);
         if (spec.isSqlite()) {
             const QFileInfo info(spec.databaseName);
             if (!QDir().mkpath(info.absolutePath()))
@@ -76,6 +79,8 @@ ProvisionResult upgrade(const QString& aliasOrFile) {
     const ConnectionSpec spec = resolveAlias(aliasOrFile);
     ProvisionResult result = resultFor(aliasOrFile, spec);
     try {
+        if (const QString lacking = databaseAccessProblem(spec, true); !lacking.isEmpty())
+            throw DatabaseError(lacking);
         auto connection = Connection::open(spec);
         const QStringList added = upgradeSchema(*connection);
         result.outcome =

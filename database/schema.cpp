@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "case_fold.h"
+#include "database_access.h"
 #include "leak_alerts.h"
 
 #include <QAtomicInt>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace tplus::db {
@@ -189,6 +191,16 @@ void createSchema(Connection& connection) {
 
 namespace {
 
+SchemaCheck cannotRead(const QString& path, const QString& engineReason) {
+    ConnectionSpec spec = resolveAlias(path);
+    const QString access = databaseAccessProblem(spec, false);
+    return {false,
+            QStringLiteral("%1 cannot be opened, so whether it is a logger database is not "
+                           "known: %2")
+                .arg(path, access.isEmpty() ? engineReason : access),
+            true};
+}
+
 SchemaCheck checkDatabase(QSqlDatabase db, const QString& label) {
     const QStringList present = db.tables(QSql::Tables);
     for (const TableColumns& t : schemaTables()) {
@@ -221,7 +233,7 @@ SchemaCheck checkSchemaFile(const QString& path) {
         return {false, QStringLiteral("%1: file not found").arg(path)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("%1: %2").arg(path, file.errorString())};
+        return cannotRead(path, file.errorString());
     const QByteArray magic = file.read(16);
     if (magic != QByteArray("SQLite format 3\0", 16))
         return {false, QStringLiteral("%1 is not a database file").arg(path)};
@@ -234,12 +246,17 @@ SchemaCheck checkSchemaFile(const QString& path) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open()) {
-            result = {false, QStringLiteral("%1: %2").arg(path, db.lastError().text())};
+        // Opening is lazy: the first read tells whether this user gets in.
+        QSqlQuery probe(db);
+        if (!db.open() || !probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QString why = db.isOpen() ? probe.lastError().text() : db.lastError().text();
+            probe = QSqlQuery();
+            result = cannotRead(path, why);
         } else {
+            probe = QSqlQuery();
             result = checkDatabase(db, path);
-            db.close();
         }
+        db.close();
     }
     QSqlDatabase::removeDatabase(name);
     return result;

@@ -33,6 +33,9 @@ void createSchema(Connection& connection);
 struct SchemaCheck {
     bool ok = false;
     QString reason; // what is missing or wrong, for the operator
+    // The file could not be read at all: whether it is a logger database is
+    // not known.
+    bool unreadable = false;
 };
 SchemaCheck checkSchema(Connection& connection);
 // Same for a file that may not be a database at all; never modifies it.

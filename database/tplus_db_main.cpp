@@ -18,9 +18,11 @@
 #include "io_error.h"
 #include "position_import.h"
 #include "problem_sink.h"
+#include "program_directory.h"
 #include "program_log.h"
 #include "provisioning.h"
 #include "schema.h"
+#include "shared_file_modes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -48,13 +50,12 @@ const tplus::ProgramUsage kUsage{
         "given) and never\ntouches one that already holds tables. upgrade: adds to "
         "an existing logger database\nwhat a newer version keeps beside its tables "
         "(ledger, indexes, leak alerts), never a row.\ncheck: whether FILE is a sound logger "
-        "database: its tables and\nSQLite's integrity check (exit status 0) or not (1). backup: "
-        "a copy of an SQLite\ndatabase. sql: the sqlite3 shell with the case fold loaded, or psql "
-        "for a server.\nexport-gis: every logger with a position as a GeoJSON "
-        "point for a GIS; the\nloggers without one are named in the summary.\nimport-positions: "
-        "the positions of a "
-        "CSV or GeoJSON file (reference, longitude,\nlatitude) into the loggers of "
-        "those references, after a copy into backups/.")};
+        "database: its tables and\nSQLite's integrity check (exit status 0) or not (1), or cannot "
+        "be opened by this user (3).\nbackup: a copy of an SQLite database. sql: the sqlite3 shell "
+        "with the case fold loaded,\nor psql for a server.\nexport-gis: every "
+        "logger with a position as a GeoJSON point for a GIS; the\nloggers without one are named "
+        "in the summary.\nimport-positions: the positions of a CSV or GeoJSON file (reference, "
+        "longitude,\nlatitude) into the loggers of those references, after a copy into backups/.")};
 
 // A copy of an SQLite logger database with the engine's backup.
 int backup(const QString& source, const QString& target) {
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
         return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
@@ -187,7 +189,11 @@ int main(int argc, char** argv) {
         const auto results = command == QLatin1String("create") ? tplus::db::provisionAll(args)
                                                                 : tplus::db::upgradeAll(args);
         for (const auto& r : results) {
-            const QString line = QStringLiteral("%1: %2 (%3)").arg(r.target, r.message, r.location);
+            // A failure's text may name the place already.
+            const QString line =
+                r.message.contains(r.location)
+                    ? QStringLiteral("%1: %2").arg(r.target, r.message)
+                    : QStringLiteral("%1: %2 (%3)").arg(r.target, r.message, r.location);
             // A failure is an error of the log; what was done, the tool's answer.
             if (r.outcome == tplus::db::ProvisionOutcome::Failed) {
                 tplus::reportProblem(line);
@@ -203,7 +209,7 @@ int main(int argc, char** argv) {
         const tplus::db::SchemaCheck check = tplus::db::checkSchemaFile(file);
         if (!check.ok) {
             std::printf("%s\n", check.reason.toLocal8Bit().constData());
-            return 1;
+            return check.unreadable ? 3 : 1;
         }
         const QStringList problems = tplus::db::integrityProblems(file);
         if (problems.isEmpty()) {

@@ -1,6 +1,7 @@
 // tarvolin: the desktop manager of the logger database.
 //   tarvolin [i [open]]
 #include "about_box.h"
+#include "alias.h"
 #include "application_start.h"
 #include "browser_setup.h"
 #include "curl_ftp_client.h"
@@ -19,7 +20,9 @@
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "start_parameters.h"
+#include "stay_on_top_guard.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 
 #include <exception>
@@ -32,25 +35,35 @@ Q_LOGGING_CATEGORY(lcDesktop, "desktop", QtInfoMsg)
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("tarvolin"), QStringLiteral("tarvolin [i [open]]"),
+    QStringLiteral("tarvolin"), QStringLiteral("tarvolin [i [open]]\n       tarvolin --check"),
     QStringLiteral("The desktop manager of the logger databases \"t+\" (fixed) and \"t+it\" "
                    "(lift and shift).\n  i     first: start with the lift and shift import from "
                    "the PDA\n  open  second: open the map at start\nThe program directory is "
                    "TPLUS_HOME, else, for an installed program, "
                    "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
-                   "else the program's own folder.")};
+                   "else the program's own folder.\n  --check  read databases.ini and "
+                   "pages.ini, print each problem with its file and line and\n           end: "
+                   "status 0 only when all are sound")};
+
+// tarvolin --check: databases.ini and pages.ini.
+QStringList settingsProblems(const QString& programDirectory) {
+    return tplus::db::aliasFileProblems() +
+           pageSettingsProblems(
+               QDir(programDirectory).filePath(QString::fromLatin1(kPageSettingsFileName)));
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     int exitCode = 0;
-    const auto app = tplus::startApplication(
-        argc, argv,
-        {.usage = kUsage, .logArea = &lcDesktop, .beforeApplication = prepareBrowserEngine},
-        exitCode);
+    const auto app = tplus::startApplication(argc, argv,
+                                             {.usage = kUsage,
+                                              .logArea = &lcDesktop,
+                                              .beforeApplication = prepareBrowserEngine,
+                                              .settingsCheck = settingsProblems},
+                                             exitCode);
     if (!app)
         return exitCode;
-    prepareBrowserProfile();
     // The pages live in the program directory; a missing one comes back.
     for (const QString& problem :
          installMissingPages(QCoreApplication::applicationDirPath(), tplus::programDirectory())
@@ -58,6 +71,8 @@ int main(int argc, char** argv) {
         tplus::reportProblem(problem);
     const StartParameters parameters = StartParameters::fromArguments(app->arguments().mid(1));
 
+    // No question of the program ever waits under the map or the graph.
+    StayOnTopGuard stayOnTopGuard;
     MessageBoxDialogs dialogs;
     std::unique_ptr<DatabaseSession> session;
     std::unique_ptr<MainController> controller;
@@ -83,7 +98,14 @@ int main(int argc, char** argv) {
     }
     dialogs.setParent(mainWindow.get());
 
+    // The browser's profile once a main window exists, so a start that ends
+    // before it never speaks of the browser.
+    prepareBrowserProfile();
     // The windows after the main one, in their order; each lives for the run.
+    // A line of pages.ini that is none of its settings is told, not skipped unseen.
+    for (const QString& problem :
+         pageSettingsProblems(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))))
+        tplus::reportProblem(problem);
     MapWindows maps(
         *controller, dialogs,
         loadPageSettings(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))));

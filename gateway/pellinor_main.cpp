@@ -6,6 +6,7 @@
 #include "check_cycle.h"
 #include "clock.h"
 #include "error_hub.h"
+#include "gateway_settings.h"
 #include "gateway_status.h"
 #include "main_window.h"
 #include "problem_sink.h"
@@ -14,6 +15,7 @@
 #include "working_folders.h"
 
 #include "mail_intake.h"
+#include "mail_settings.h"
 #include "outbox_sender.h"
 
 #include <QDir>
@@ -28,7 +30,7 @@ Q_LOGGING_CATEGORY(lcGateway, "gateway", QtInfoMsg)
 namespace {
 
 const tplus::ProgramUsage kUsage{
-    QStringLiteral("pellinor"), QStringLiteral("pellinor [--status]"),
+    QStringLiteral("pellinor"), QStringLiteral("pellinor [--status]\n       pellinor --check"),
     QStringLiteral("The SMS gateway: every check interval it reads the modem of modem.ini and the "
                    "mailbox,\nsorts the texts into message and alarm files, starts vesk and "
                    "sends the outbox; it runs\nuntil \"Salir\", SIGTERM or SIGINT; SIGUSR1 "
@@ -38,8 +40,11 @@ const tplus::ProgramUsage kUsage{
                    "else the program's own folder.\n"
                    "  --status  print the health of the last check cycle "
                    "(pellinor-status.json) and end:\n            status 0 when healthy, 1 when "
-                   "the last cycle failed, none ran, or it is\n            older than three "
-                   "check intervals")};
+                   "the last cycle failed, none ran, it is older\n            than three "
+                   "check intervals, or the gateway's process is gone\n  --check   read modem.ini, "
+                   "modem_waits.ini, norquadi.ini and mail.ini, "
+                   "print each\n            problem with its file and line and end: status 0 "
+                   "only when all are sound")};
 
 // pellinor --status: what the running gateway last wrote, for a person or a
 // monitoring system.
@@ -50,6 +55,14 @@ int printStatus() {
         tplus::Clock::currentDateTime(), &text);
     std::fputs(text.toLocal8Bit().constData(), stdout);
     return code;
+}
+
+// pellinor --check: every settings file the gateway reads.
+QStringList settingsProblems(const QString& programDirectory) {
+    return tplus::gateway::gatewaySettingsProblems(programDirectory) +
+           tplus::gateway::loadMailSettings(
+               QDir(programDirectory).filePath(QStringLiteral("mail.ini")))
+               .problems;
 }
 
 } // namespace
@@ -65,7 +78,10 @@ int main(int argc, char** argv) {
         {.usage = kUsage,
          .logArea = &lcGateway,
          .quitOnLastWindowClosed = false, // hidden in the tray is still running
-         .coreErrorsShown = true},
+         .coreErrorsShown = true,
+         .headless = tplus::Headless::Possible,
+         .requiredFiles = {QStringLiteral("modem.ini")},
+         .settingsCheck = settingsProblems},
         exitCode);
     if (!app)
         return exitCode;
@@ -80,7 +96,7 @@ int main(int argc, char** argv) {
     using namespace tplus::gateway;
     // One modem line, claimed in turn by the cycle, the sender and "Conectar".
     ModemLine line(QtSerialPort::factory());
-    CheckCycle cycle(line, CheckCycle::Timings{});
+    CheckCycle cycle(line, CheckCycle::Timings::scaledByEnvironment());
     TForm1 window(&cycle);
 
     MailIntake mail;

@@ -1,48 +1,8 @@
 // modem-sim: a GSM modem in SMS text mode on a pseudo-terminal, for tests and
 // demos of the gateway.
 //
-// Usage: modem-sim [options]
-//   --store FILE          SMS store to load. One entry a line, fields separated
-//                         by TAB: index, status, sender, time stamp, text, e.g.
-//                         1<TAB>REC UNREAD<TAB>+34600111222<TAB>08/05/07,08:40:12+08<TAB>vesk...
-//                         Empty lines and lines beginning with '#' are skipped.
-//                         Text bytes are kept as they are (8-bit).
-//   --dump FILE           rewrite the store to FILE (same format) after every
-//                         change (listing marks unread entries read, deletion,
-//                         delivery) and at start.
-//   --log FILE            command log (see below); truncated at start.
-//   --link PATH           also make PATH a symbolic link to the device.
-//   --control FILE        instructions, read every 100 ms and before each
-//                         command; lines appended later are applied once each.
-//   --silent              never answer nor echo (commands are still logged).
-//   --error               answer ERROR to every command.
-//   --no-prompt           +CMGS gives no "> " prompt and stays in command mode.
-//   --refuse-sms LIST     answer ERROR to these message bodies, counted from 1
-//                         in the order received: "2", "1,3" or "all".
-//   --refuse-number NUM   answer ERROR to every message for this number.
-//   --drop-after N        drop the line (close the device and end) when the
-//                         N-th command has been received, before answering it.
-//   --drop-in-listing K   in a listing, send the first K entries (marking them
-//                         read), no more and no final OK, and drop the line
-//                         half a second after they went: a line lost in the
-//                         middle of a listing. The entries after them stay
-//                         unread.
-//   --capacity N          storage positions (default 50).
-//   --cmgs-delay MS       confirm a sent message ("+CMGS: n", OK) only MS
-//                         milliseconds after its Ctrl-Z, as slow networks do.
-//   --line-speed N        send at most N bytes per second (960 is 9600 baud
-//                         8N1); without it everything goes out at once.
-//   --sim-delay MS        the SIM takes MS milliseconds to read each entry of
-//                         a listing.
-//   --urc-after-header I:CODE, --urc-after-text I:CODE
-//                         in a listing, put the unsolicited result code CODE
-//                         (framed as CR LF CODE CR LF) right after the header
-//                         or the text of the entry at position I; repeatable.
-//   --pdu-only            refuse text mode: "+CMGF=1" answers ERROR and
-//                         listings come in PDU form ("+CMGL: i,stat,,len" and
-//                         hex), still marking unread entries read.
-//   --signal RSSI,BER     what +CSQ answers (default "21,0"; "99,99" is a
-//                         modem that knows no signal).
+// Usage: modem-sim [options]; "modem-sim --help" says what each option does
+// (kOptions below).
 //
 // The first line on standard output is the device path (then nothing else).
 //
@@ -59,7 +19,9 @@
 // (+CMGD=i,4 deletes all); +CMGS="num" answers CR LF "> " and takes the body up
 // to Ctrl-Z (sent: "+CMGS: n" then OK, n counting from 1) or ESC (cancelled:
 // OK), where ESC directly followed by a code of the GSM extension table in the
-// same write is that character; anything else gives ERROR.
+// same write is that character; until then every byte, command lines too, is
+// message text, as a modem whose sender went away holds it. ESC in command
+// mode is ignored. Anything else gives ERROR.
 //
 // Log: one line per event, fields separated by TAB:
 //   <milliseconds since start> <kind> <text>
@@ -450,6 +412,11 @@ public:
                 }
                 continue;
             }
+            if (c == 0x1B) {
+                // ESC in command mode is ignored, as modems do; it only
+                // cancels a message text.
+                continue;
+            }
             if (c == '\r') {
                 const std::string line = m_line;
                 m_line.clear();
@@ -695,14 +662,65 @@ private:
     double m_budget = 0;
 };
 
-void usage() {
-    std::fprintf(stderr, "usage: modem-sim [--store FILE] [--dump FILE] [--log FILE] [--link PATH]"
+// What each option does, for --help.
+const char* const kOptions = R"(Options:
+  --store FILE          SMS store to load. One entry a line, fields separated
+                        by TAB: index, status, sender, time stamp, text, e.g.
+                        1<TAB>REC UNREAD<TAB>+34600111222<TAB>08/05/07,08:40:12+08<TAB>vesk...
+                        Empty lines and lines beginning with '#' are skipped.
+                        Text bytes are kept as they are (8-bit).
+  --dump FILE           rewrite the store to FILE (same format) after every
+                        change (listing marks unread entries read, deletion,
+                        delivery) and at start.
+  --log FILE            command log (see below); truncated at start.
+  --link PATH           also make PATH a symbolic link to the device.
+  --control FILE        instructions, read every 100 ms and before each
+                        command; lines appended later are applied once each.
+  --silent              never answer nor echo (commands are still logged).
+  --error               answer ERROR to every command.
+  --no-prompt           +CMGS gives no "> " prompt and stays in command mode.
+  --refuse-sms LIST     answer ERROR to these message bodies, counted from 1
+                        in the order received: "2", "1,3" or "all".
+  --refuse-number NUM   answer ERROR to every message for this number.
+  --drop-after N        drop the line (close the device and end) when the
+                        N-th command has been received, before answering it.
+  --drop-in-listing K   in a listing, send the first K entries (marking them
+                        read), no more and no final OK, and drop the line
+                        half a second after they went: a line lost in the
+                        middle of a listing. The entries after them stay
+                        unread.
+  --capacity N          storage positions (default 50).
+  --cmgs-delay MS       confirm a sent message ("+CMGS: n", OK) only MS
+                        milliseconds after its Ctrl-Z, as slow networks do.
+  --line-speed N        send at most N bytes per second (960 is 9600 baud
+                        8N1); without it everything goes out at once.
+  --sim-delay MS        the SIM takes MS milliseconds to read each entry of
+                        a listing.
+  --urc-after-header I:CODE, --urc-after-text I:CODE
+                        in a listing, put the unsolicited result code CODE
+                        (framed as CR LF CODE CR LF) right after the header
+                        or the text of the entry at position I; repeatable.
+  --pdu-only            refuse text mode: "+CMGF=1" answers ERROR and
+                        listings come in PDU form ("+CMGL: i,stat,,len" and
+                        hex), still marking unread entries read.
+  --signal RSSI,BER     what +CSQ answers (default "21,0"; "99,99" is a
+                        modem that knows no signal).
+)";
+
+void usage(std::FILE* stream) {
+    std::fprintf(stream, "usage: modem-sim [--store FILE] [--dump FILE] [--log FILE] [--link PATH]"
                          " [--control FILE] [--silent] [--error] [--no-prompt]"
                          " [--refuse-sms LIST] [--refuse-number NUM] [--drop-after N]"
                          " [--drop-in-listing K]"
                          " [--capacity N] [--cmgs-delay MS] [--line-speed N] [--sim-delay MS]"
                          " [--urc-after-header I:CODE] [--urc-after-text I:CODE] [--pdu-only]"
                          " [--signal RSSI,BER]\n");
+    if (stream == stdout)
+        std::fprintf(stream,
+                     "\nA GSM modem in SMS text mode on a pseudo-terminal, for tests and "
+                     "demos of the\ngateway; the first line on standard output is the "
+                     "device path.\n\n%s",
+                     kOptions);
 }
 
 } // namespace
@@ -761,10 +779,14 @@ int main(int argc, char** argv) {
         else if (option == "--signal")
             sim.signal = value();
         else if (option == "--help" || option == "-h") {
-            usage();
+            usage(stdout);
+            return 0;
+        } else if (option == "--version") {
+            std::printf("modem-sim %s\n", TPLUS_VERSION);
             return 0;
         } else {
-            usage();
+            std::fprintf(stderr, "modem-sim: unknown option \"%s\"\n", option.c_str());
+            usage(stderr);
             return 2;
         }
     }

@@ -5,6 +5,7 @@
 //   tplus-screens FOLDER REFERENCE
 // writes FOLDER/main-window.png, FOLDER/map.png and FOLDER/history-graph.png.
 #include "browser_setup.h"
+#include "command_line.h"
 #include "database_session.h"
 #include "dialogs.h"
 #include "error_application.h"
@@ -76,6 +77,14 @@ bool browserShowsChart(QWebEngineView& browser) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const tplus::ProgramUsage usage{
+        QStringLiteral("tplus-screens"), QStringLiteral("tplus-screens FOLDER REFERENCE"),
+        QStringLiteral("Pictures of the desktop manager's windows, taken without a display "
+                       "(QT_QPA_PLATFORM=offscreen)\non the program directory TPLUS_HOME: "
+                       "FOLDER/main-window.png, FOLDER/map.png and\nFOLDER/history-graph.png "
+                       "of the logger REFERENCE.")};
+    if (const auto code = tplus::answerHelpOrVersion(argc, argv, usage))
+        return *code;
     prepareBrowserEngine();
     tplus::ErrorApplication app(argc, argv);
     const QStringList arguments = app.arguments();
@@ -109,6 +118,7 @@ int main(int argc, char** argv) {
         controller.goToMap();
         if (!runUntil([&] { return QFileInfo::exists(bmp); }, 60000))
             throw std::runtime_error("the map page did not load within 60 s");
+        settle(1000); // the inputs and zoom buttons are back after the capture
         save(maps.positionMap(), folder + "/map.png");
 
         HistoryGraphWindow::Sources sources;

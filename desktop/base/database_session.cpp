@@ -24,7 +24,9 @@ db::Connection& DatabaseSession::fixed() {
 db::Connection& DatabaseSession::connection(const QString& alias) {
     auto it = m_connections.find(alias);
     if (it == m_connections.end())
-        it = m_connections.emplace(alias, db::Connection::open(alias)).first;
+        it = m_connections
+                 .emplace(alias, db::Connection::openFor(alias, db::Connection::Work::Writing))
+                 .first;
     return *it->second;
 }
 

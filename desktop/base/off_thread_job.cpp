@@ -34,6 +34,11 @@ void OffThreadJob::reportProgress(int percent) {
     m_changed.notify_all();
 }
 
+bool OffThreadJob::connected() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connected;
+}
+
 bool OffThreadJob::abandoned() const {
     const std::lock_guard lock(m_mutex);
     return m_abandoned;

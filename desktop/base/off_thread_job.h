@@ -24,6 +24,8 @@ public:
     void markConnected();
     void reportProgress(int percent);
     bool abandoned() const;
+    // Whether the worker reached the handheld (markConnected()).
+    bool connected() const;
     // Runs finish under the job's lock unless the job was abandoned; false
     // when abandoned. The commit of a copy goes here, so a copy given up on
     // never lands.

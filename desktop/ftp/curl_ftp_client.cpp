@@ -21,6 +21,40 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// What went wrong, as the operator can act on it; curl's own text after.
+QString reasonOf(CURLcode code, long reply, const QString& detail) {
+    const QString replyText = reply > 0 ? QStringLiteral(" (%1)").arg(reply) : QString();
+    switch (code) {
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("Wrong user or password%1").arg(replyText);
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("The server name is not known: %1").arg(detail);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("The server cannot be reached: %1").arg(detail);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("The server did not answer in time: %1").arg(detail);
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("The server refuses access%1: %2").arg(replyText, detail);
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("The server has no such file%1").arg(replyText);
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("The secure connection failed (certificate or TLS): %1").arg(detail);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("The connection to the server broke off: %1").arg(detail);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+        return QStringLiteral("The server's answer is not what an FTP server says: %1").arg(detail);
+    default:
+        return detail;
+    }
+}
+
 QString nameFromServer(const QByteArray& raw) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(raw);
@@ -48,10 +82,11 @@ struct CurlFtpClient::Transfer {
             t->text->append(data, bytes);
             return size * count;
         }
-        if (t->sink && t->sink->write(data, bytes) == bytes)
+        if (!t->sink) // a file's size and date, asked for without its content
             return size * count;
-        if (t->sink)
-            t->sinkError = t->sink->errorString();
+        if (t->sink->write(data, bytes) == bytes)
+            return size * count;
+        t->sinkError = t->sink->errorString();
         return 0;
     }
 
@@ -147,9 +182,9 @@ QStringList CurlFtpClient::listNames(const QString& wildcard, const TransferCont
     }
     curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 0L);
     const auto refuse = [this](const QString& why) {
-        return FtpError(QStringLiteral("FTP server %1: cannot list the folder: %2; nothing was "
-                                       "imported")
-                            .arg(m_server, why));
+        // The import adds what became of the data.
+        return FtpError(
+            QStringLiteral("FTP server %1: cannot list the folder: %2.").arg(m_server, why));
     };
     if (transfer.textTooLong)
         throw refuse(QStringLiteral("its listing is over %1 bytes, the most a listing may take")
@@ -175,7 +210,32 @@ QStringList CurlFtpClient::listNames(const QString& wildcard, const TransferCont
         m_listedNames.insert(name, line);
         names << name;
     }
-    return namesMatching(names, wildcard);
+    // The listing comes in text mode, where libcurl ends a line at a lone
+    // CR too: a name holding one arrives as two names the server has not.
+    // Each name is asked for by itself, so that only real files are offered.
+    m_notOnServer.clear();
+    QStringList files;
+    for (const QString& name : namesMatching(names, wildcard))
+        (isFileOnServer(name, control) ? files : m_notOnServer) << name;
+    return files;
+}
+
+bool CurlFtpClient::isFileOnServer(const QString& name, const TransferControl& control) {
+    Transfer probe;
+    probe.control = &control;
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    try {
+        perform(folderUrl() + remoteBytes(name).toPercentEncoding(), probe,
+                QStringLiteral("look for \"%1\"").arg(name));
+    } catch (const FtpNoSuchFile&) {
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+        return false;
+    } catch (...) {
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+        throw;
+    }
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+    return true;
 }
 
 void CurlFtpClient::download(const QString& remoteName, QIODevice& sink,
@@ -207,9 +267,14 @@ void CurlFtpClient::perform(const QByteArray& url, Transfer& transfer, const QSt
         throw FtpCancelled(QStringLiteral("Cancelled by the operator"));
     if (code == CURLE_WRITE_ERROR && (!transfer.sinkError.isEmpty() || transfer.textTooLong))
         return; // told by the caller with its reason
-    const QString reason = errorText[0] ? QString::fromLocal8Bit(errorText)
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND && !transfer.text && !transfer.sink)
+        throw FtpNoSuchFile(QStringLiteral("No such file"));
+    const QString detail = errorText[0] ? QString::fromLocal8Bit(errorText)
                                         : QString::fromUtf8(curl_easy_strerror(code));
-    throw FtpError(QStringLiteral("FTP server %1: cannot %2: %3").arg(m_server, step, reason));
+    long reply = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &reply);
+    throw FtpError(QStringLiteral("%1. FTP server %2, while trying to %3.")
+                       .arg(reasonOf(code, reply, detail), m_server, step));
 }
 
 void CurlFtpClient::close() {
@@ -218,6 +283,7 @@ void CurlFtpClient::close() {
     curl_easy_cleanup(m_curl); // sends QUIT on the open connection
     m_curl = nullptr;
     m_listedNames.clear();
+    m_notOnServer.clear();
 }
 
 } // namespace tplus::desktop

@@ -37,12 +37,14 @@ public:
                   const TransferControl& control) override;
     void close() override;
     bool isOpen() const override { return m_curl != nullptr; }
+    QStringList namesNotOnServer() const override { return m_notOnServer; }
 
 private:
     struct Transfer;
     void perform(const QByteArray& url, Transfer& transfer, const QString& step);
     QByteArray folderUrl() const;
     QByteArray remoteBytes(const QString& name) const;
+    bool isFileOnServer(const QString& name, const TransferControl& control);
 
     CURL* m_curl = nullptr;
     FtpSettings m_settings;
@@ -51,6 +53,7 @@ private:
     QString m_server; // "host:port" for messages
     // The names of the last listing as the server sent them.
     QHash<QString, QByteArray> m_listedNames;
+    QStringList m_notOnServer;
 };
 
 } // namespace tplus::desktop

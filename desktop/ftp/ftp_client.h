@@ -17,6 +17,12 @@ public:
     using OperationError::OperationError;
 };
 
+// The server has no file of the name asked for.
+class FtpNoSuchFile : public FtpError {
+public:
+    using FtpError::FtpError;
+};
+
 // The operator stopped the transfer.
 class FtpCancelled : public FtpError {
 public:
@@ -44,6 +50,9 @@ public:
                           const TransferControl& control) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Names of the last listing that matched but that the server then did
+    // not have as files (a listing line broken by a CR in a name).
+    virtual QStringList namesNotOnServer() const { return {}; }
 };
 
 // The names that match a wildcard such as "*.csv", in their order; letter

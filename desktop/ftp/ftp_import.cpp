@@ -47,9 +47,11 @@ void FtpImport::importFromFtp() {
     } catch (const FtpCancelled&) {
         endWithout(QString());
     } catch (const std::exception& error) {
-        // The operator sees the one message; the reason goes to standard error.
-        writeDown(QString::fromLocal8Bit(error.what()));
-        endWithout(QString::fromLatin1(kFtpMisconfigured));
+        const QString reason = errorText(error);
+        writeDown(reason);
+        endWithout(QString::fromLatin1(kFtpMisconfigured) + QLatin1Char('\n') + reason +
+                   QLatin1Char(' ') +
+                   nothingImportedText(m_commandMode == OperatingMode::LiftAndShift));
     }
 }
 
@@ -69,8 +71,13 @@ void FtpImport::listServer() {
         (isPlainFileName(name) ? plain : refused) << name;
     for (const QString& name : refused)
         writeDown(notPlainFileNameText(name));
+    const QStringList missing = m_client.namesNotOnServer();
+    for (const QString& name : missing)
+        writeDown(QStringLiteral("\"%1\" is listed, but the server has no such file")
+                      .arg(printableFileName(name)));
+    refused += missing;
     if (plain.isEmpty())
-        throw FtpError(QStringLiteral("FTP server %1 lists no %2 file")
+        throw FtpError(QStringLiteral("The FTP server %1 lists no %2 file.")
                            .arg(settings.server, QString::fromLatin1(kPatrolFileWildcard)));
     m_panel.names = plain;
     m_panel.fileName = plain.constFirst();
@@ -81,8 +88,9 @@ void FtpImport::listServer() {
         QStringList shown;
         for (const QString& name : refused)
             shown << printableFileName(name);
-        m_dialogs.notice(QStringLiteral("Names on the FTP server that are not plain file names "
-                                        "were left out of the list:\n%1")
+        m_dialogs.notice(QStringLiteral("Names on the FTP server that are not plain file names, "
+                                        "or not files the server has, were left out of the "
+                                        "list:\n%1")
                              .arg(shown.join(QLatin1Char('\n'))));
     }
 }
@@ -107,8 +115,9 @@ void FtpImport::fetchAndImport(const QString& fileName) {
         endWithout(QString());
         return;
     } catch (const std::exception& error) {
-        endWithout(QStringLiteral("Cannot download \"%1\" from the FTP server: %2")
-                       .arg(fileName, QString::fromLocal8Bit(error.what())));
+        endWithout(QStringLiteral("Cannot download \"%1\" from the FTP server.\n%2 %3")
+                       .arg(fileName, errorText(error),
+                            nothingImportedText(m_commandMode == OperatingMode::LiftAndShift)));
         return;
     }
     importDownloaded(fileName, path);
@@ -150,7 +159,8 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
         lines = readPatrolFile(path);
     } catch (const IoError& error) {
         QFile::remove(path);
-        endWithout(error.text());
+        endWithout(error.text() + QLatin1Char(' ') +
+                   nothingImportedText(m_commandMode == OperatingMode::LiftAndShift));
         return;
     }
     PatrolImportReport report;
@@ -167,8 +177,7 @@ void FtpImport::importDownloaded(const QString& name, const QString& path) {
     } catch (const std::exception& error) {
         // The import is one transaction: nothing of the file stays.
         QFile::remove(path);
-        endWithout(QStringLiteral("The import of \"%1\" stopped: %2")
-                       .arg(name, QString::fromLocal8Bit(error.what())));
+        endWithout(QStringLiteral("The import of \"%1\" stopped: %2").arg(name, errorText(error)));
         return;
     }
     closePanel();

@@ -38,16 +38,31 @@ int percentOf(qint64 done, qint64 size) {
 
 } // namespace
 
-bool DeviceFileCopy::runOn(OffThreadJob& job, const QString& root) const {
-    if (!rootAnswers(root))
+bool DeviceFileCopy::runOn(OffThreadJob& job, const QString& root, QString* why) const {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (!rootAnswers(root))
+        return fail(QStringLiteral("The handheld is not connected."));
     job.markConnected();
     const std::optional<LocalEnds> ends = localEnds(*this, root);
-    if (!ends || QFileInfo(ends->source).isDir())
-        return false;
+    if (!ends)
+        return fail(QStringLiteral("\"%1\" is not a path on the handheld.")
+                        .arg(operation == CopyOperation::coCopyDesktopToCE ? targetFilename
+                                                                           : sourceFilename));
+    const bool fromDevice = operation == CopyOperation::coCopyCEToDesktop;
+    const QString sourceName = fromDevice ? sourceFilename : ends->source;
+    if (!QFileInfo::exists(ends->source))
+        return fail(fromDevice ? QStringLiteral("The handheld has no file \"%1\".").arg(sourceName)
+                               : QStringLiteral("There is no file \"%1\".").arg(sourceName));
+    if (QFileInfo(ends->source).isDir())
+        return fail(QStringLiteral("\"%1\" is a folder, not a file.").arg(sourceName));
     QFile source(ends->source);
     if (!source.open(QIODevice::ReadOnly))
-        return false;
+        return fail(
+            QStringLiteral("\"%1\" cannot be read: %2.").arg(sourceName, source.errorString()));
     const qint64 size = source.size();
     // The copy comes into the shared program directory: never through a link.
     try {
@@ -56,14 +71,24 @@ bool DeviceFileCopy::runOn(OffThreadJob& job, const QString& root) const {
         return false;
     }
     QSaveFile target(ends->target);
+    const QString targetName = fromDevice ? ends->target : targetFilename;
     if (!target.open(QIODevice::WriteOnly))
-        return false;
+        return fail(QStringLiteral("The copy \"%1\" cannot be made: %2.")
+                        .arg(targetName, target.errorString()));
     qint64 done = 0;
     for (;;) {
         const QByteArray chunk = source.read(kCopyChunkBytes);
-        if (source.error() != QFileDevice::NoError || target.write(chunk) != chunk.size()) {
+        if (source.error() != QFileDevice::NoError) {
             target.cancelWriting();
-            return false;
+            return fail(QStringLiteral("Reading \"%1\" failed after %2 bytes: %3.")
+                            .arg(sourceName)
+                            .arg(done)
+                            .arg(source.errorString()));
+        }
+        if (target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return fail(QStringLiteral("Writing the copy \"%1\" failed: %2.")
+                            .arg(targetName, target.errorString()));
         }
         done += chunk.size();
         job.reportProgress(percentOf(done, size));
@@ -74,7 +99,12 @@ bool DeviceFileCopy::runOn(OffThreadJob& job, const QString& root) const {
         if (chunk.size() < kCopyChunkBytes)
             break;
     }
-    return job.unlessAbandoned([&target] { return target.commit(); });
+    if (job.unlessAbandoned([&target] { return target.commit(); }))
+        return true;
+    if (!job.abandoned())
+        return fail(QStringLiteral("The copy \"%1\" cannot be completed: %2.")
+                        .arg(targetName, target.errorString()));
+    return false;
 }
 
 } // namespace tplus::desktop

@@ -30,8 +30,8 @@ struct DeviceFileCopy {
 
     // The copy itself, on the worker's thread: 16384-byte chunks, the progress
     // after each, into a temporary file beside the target that is renamed
-    // over it only when complete and not abandoned.
-    bool runOn(OffThreadJob& job, const QString& root) const;
+    // over it only when complete and not abandoned. A failure sets why.
+    bool runOn(OffThreadJob& job, const QString& root, QString* why = nullptr) const;
 };
 
 } // namespace tplus::desktop

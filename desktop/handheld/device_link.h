@@ -38,12 +38,15 @@ public:
     // The entries found; nullopt when the handheld did not answer in time.
     std::optional<QList<DeviceFileInfo>> find(const DeviceFileSearch& search);
     bool copy(const DeviceFileCopy& copy);
+    // Why the last copy failed, for the operator: empty after a success.
+    QString lastCopyFailure() const { return m_lastCopyFailure; }
 
     void setProgressFactory(ProgressFactory progress) { m_progress = std::move(progress); }
 
 private:
     RootSource m_root;
     ProgressFactory m_progress;
+    QString m_lastCopyFailure;
 };
 
 // The handheld's folders of the patrol program.

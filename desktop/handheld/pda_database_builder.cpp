@@ -136,6 +136,8 @@ void PdaDatabaseBuilder::clickChosen(const QString& serial) {
 void PdaDatabaseBuilder::confirmLogger() {
     if (m_current.isEmpty())
         return;
+    m_boxes.latitude = coordinateWithPoint(m_boxes.latitude);
+    m_boxes.longitude = coordinateWithPoint(m_boxes.longitude);
     const QString refused = refusedBoxes(m_boxes);
     if (!refused.isEmpty()) {
         m_dialogs.notice(refused);

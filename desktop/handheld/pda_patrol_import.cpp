@@ -50,7 +50,10 @@ bool PdaPatrolImport::listDeviceFiles() {
     search.timeOut = kPdaSearchTimeOutMs;
     const std::optional<QList<DeviceFileInfo>> found = m_link.find(search);
     if (!found) {
-        m_dialogs.notice(QString::fromLatin1(kPdaNotConnectedNotice));
+        m_dialogs.notice(QString::fromLatin1(kPdaNotConnectedNotice) +
+                         QStringLiteral("\nThe handheld did not answer within %1 s. %2")
+                             .arg(kPdaSearchTimeOutMs / 1000.0)
+                             .arg(nothingImported()));
         return false;
     }
     for (const DeviceFileInfo& file : *found)
@@ -97,13 +100,19 @@ void PdaPatrolImport::acceptPanel() {
     copy.targetFilename = localPath;
     copy.timeOut = kPdaCopyTimeOutMs;
     if (!m_link.copy(copy)) {
-        m_dialogs.notice(QString::fromLatin1(kTransferErrorNotice));
+        m_dialogs.notice(QString::fromLatin1(kTransferErrorNotice) + QLatin1Char('\n') +
+                         m_link.lastCopyFailure() + QLatin1Char(' ') + nothingImported());
         return;
     }
     m_dialogs.notice(QString::fromLatin1(kTransferSuccessfulNotice));
     m_panelVisible = false;
     emit changed();
     importCopy(localPath);
+}
+
+QString PdaPatrolImport::nothingImported() const {
+    const QString alias = m_targetAlias.isEmpty() ? m_session.workingAlias() : m_targetAlias;
+    return nothingImportedText(alias != QLatin1String(db::kFixedAlias));
 }
 
 void PdaPatrolImport::importCopy(const QString& localPath) {

@@ -62,6 +62,8 @@ signals:
 private:
     bool listDeviceFiles();
     bool showPanel();
+    // What became of the data when nothing was imported.
+    QString nothingImported() const;
     void importCopy(const QString& localPath);
 
     DatabaseSession& m_session;

@@ -1,5 +1,7 @@
 #include "pda_work_list.h"
 
+#include <QRegularExpression>
+
 namespace tplus::desktop {
 
 namespace {
@@ -76,6 +78,15 @@ void removeRowsOf(QStringList& workList, const QString& serial) {
     for (qsizetype i = workList.size() - 1; i >= 2; --i)
         if (rowSerial(workList.at(i)) == serial)
             workList.removeAt(i);
+}
+
+QString coordinateWithPoint(const QString& text) {
+    static const QRegularExpression decimalComma(QStringLiteral("^\\s*[+-]?\\d+,\\d+\\s*$"));
+    if (!decimalComma.match(text).hasMatch())
+        return text;
+    QString withPoint = text.trimmed();
+    withPoint.replace(QLatin1Char(','), QLatin1Char('.'));
+    return withPoint;
 }
 
 QString refusedBoxes(const LoggerBoxes& boxes) {

@@ -31,5 +31,8 @@ void removeRowsOf(QStringList& workList, const QString& serial);
 // Why the boxes cannot make a row the handheld reads right (a quote, comma
 // or line break in a field, a comment too long); empty when they can.
 QString refusedBoxes(const LoggerBoxes& boxes);
+// A coordinate typed with a decimal comma ("41,39"), as the patrol file's
+// reader takes it, written with a point; any other text as it is.
+QString coordinateWithPoint(const QString& text);
 
 } // namespace tplus::desktop

@@ -24,14 +24,33 @@ QString chartPagePath(const QString& folder, int number) {
 
 } // namespace
 
-std::vector<ChartReading> historyReadings(db::Connection& connection, const QString& reference) {
-    std::vector<ChartReading> readings;
+ChartHistory readChartHistory(db::Connection& connection, const QString& reference) {
+    ChartHistory history;
     for (const db::ReadingSummary& r : db::readingsOldestFirst(connection, reference)) {
-        if (!r.day)
-            throw OperationError(QStringLiteral("A reading of \"%1\" has no date").arg(reference));
-        readings.push_back({r.dayText, fromDayNumber(*r.day), r.level, r.spread, r.status});
+        if (!r.day) {
+            history.failure = QStringLiteral("Reading %1 of \"%2\" has no date.")
+                                  .arg(history.readings.size() + 1)
+                                  .arg(reference);
+            break;
+        }
+        history.readings.push_back({r.dayText, fromDayNumber(*r.day), r.level, r.spread, r.status});
     }
-    return readings;
+    return history;
+}
+
+std::vector<ChartReading> historyReadings(db::Connection& connection, const QString& reference) {
+    ChartHistory history = readChartHistory(connection, reference);
+    if (!history.failure.isEmpty())
+        throw OperationError(history.failure);
+    return std::move(history.readings);
+}
+
+std::vector<ChartReading> readingsOfWholePages(const ChartHistory& history) {
+    if (history.failure.isEmpty())
+        return history.readings;
+    const size_t whole = history.readings.size() / kReadingsPerChartPage * kReadingsPerChartPage;
+    return {history.readings.begin(),
+            history.readings.begin() + static_cast<std::ptrdiff_t>(whole)};
 }
 
 QString chartPageName(int number) {
@@ -92,6 +111,19 @@ QStringList chartPageLines(const std::vector<ChartReading>& page, const QString&
             QStringLiteral("&amp;chxs=0,0000dd,8"),
             QStringLiteral("&amp;chco=0000FF80,0000FF40\""),
             QStringLiteral("alt=\"Sample chart\" />")};
+}
+
+QString chartPageCaption(const QString& reference, int page, int pages,
+                         const std::vector<ChartReading>& readings) {
+    QString caption = QStringLiteral("%1 - page %2 of %3").arg(reference).arg(page).arg(pages);
+    if (readings.empty())
+        return caption + QStringLiteral(", no reading");
+    // With the year, whatever the regional short form leaves out.
+    const auto dayText = [](const QDate& day) {
+        return day.toString(QStringLiteral("dd/MM/yyyy"));
+    };
+    return caption + QStringLiteral(", %1 to %2")
+                         .arg(dayText(readings.front().day), dayText(readings.back().day));
 }
 
 QStringList historyTextLines(const QString& reference, const std::vector<ChartReading>& all) {

@@ -26,10 +26,23 @@ struct ChartReading {
     QString estado;
 };
 
+// The readings of a reference up to the first one without a usable date,
+// and what stopped them there (empty when every reading was read).
+struct ChartHistory {
+    std::vector<ChartReading> readings;
+    QString failure;
+};
+
 // The readings of a reference, oldest first. The reference matches without
 // regard to case and holds no wildcard. Throws db::DatabaseError when the
-// query is refused and OperationError for a reading without a usable date.
+// query is refused.
+ChartHistory readChartHistory(db::Connection& connection, const QString& reference);
+// The same, throwing OperationError for a reading without a usable date.
 std::vector<ChartReading> historyReadings(db::Connection& connection, const QString& reference);
+
+// The readings of the pages that are whole before a failure: the page that
+// holds the failing reading is never written.
+std::vector<ChartReading> readingsOfWholePages(const ChartHistory& history);
 
 // "googlechart" + number + ".html".
 QString chartPageName(int number);
@@ -42,6 +55,11 @@ std::vector<std::vector<ChartReading>> chartPageReadings(const std::vector<Chart
 // The 12 lines of a page: one img element whose address runs over lines 1
 // to 11, starting with chartBase + "/chart?".
 QStringList chartPageLines(const std::vector<ChartReading>& page, const QString& chartBase);
+
+// The caption over a page's chart: the reference, the page and its first
+// and last dates, "R1 - page 2 of 3, 01/01/2024 to 30/01/2024".
+QString chartPageCaption(const QString& reference, int page, int pages,
+                         const std::vector<ChartReading>& readings);
 
 // "Tarvolin History: " + reference, then one line per reading.
 QStringList historyTextLines(const QString& reference, const std::vector<ChartReading>& all);

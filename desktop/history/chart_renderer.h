@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <vector>
+
 namespace tplus::desktop {
 
 // Where a chart puts its parts: the plot area, the legend, the bars.
@@ -16,13 +18,26 @@ struct ChartGeometry {
     double firstBarLeft = 0;
     double barStep = 0;
     double rangeMin = 0, rangeMax = 100;
+    // The slot of each bar: its place counted in bars, days without a
+    // reading between two day labels leaving empty barSlots.
+    std::vector<double> barSlots;
 
-    double barCenter(int bar) const { return firstBarLeft + bar * barStep + barWidth / 2; }
+    double slotOf(int bar) const {
+        return bar >= 0 && static_cast<size_t>(bar) < barSlots.size() ? barSlots[bar] : bar;
+    }
+    double barLeft(int bar) const { return firstBarLeft + slotOf(bar) * barStep; }
+    double barCenter(int bar) const { return barLeft(bar) + barWidth / 2; }
     // The height in the image of a value of the range (clamped to the plot).
     double yFor(double value) const;
 };
 
 ChartGeometry chartGeometry(const ChartRequest& request);
+
+// The barSlots of bars labelled "day/month" in order: a day without a reading
+// between two labels leaves an empty slot (at most kLongestGap in a row); a
+// label that is not a day, or the same day again, takes the next slot.
+inline constexpr int kLongestGap = 6;
+std::vector<double> daySlots(const QStringList& labels);
 
 // Vertical bars, stacked: the positive values of a bar go up from zero one
 // on the other, the negative ones down; markers on their points, the x axis

@@ -112,4 +112,9 @@ bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb
     return finish(dialogs, hooks, alias, &report, !report.cancelled);
 }
 
+QString nothingImportedText(bool liftAndShift) {
+    return QStringLiteral("Nothing was imported: the %1 data are unchanged.")
+        .arg(liftAndShift ? QStringLiteral("lift and shift") : QStringLiteral("fixed"));
+}
+
 } // namespace tplus::desktop

@@ -57,4 +57,8 @@ bool importFromFileFixed(Dialogs& dialogs, db::Connection& fixedDb,
 bool importFromFileLiftAndShift(Dialogs& dialogs, db::Connection& liftAndShiftDb,
                                 const ImportCommandHooks& hooks = {});
 
+// What became of the data when an import ended before its file was in:
+// "Nothing was imported: the fixed data are unchanged."
+QString nothingImportedText(bool liftAndShift);
+
 } // namespace tplus::desktop

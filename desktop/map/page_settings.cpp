@@ -1,5 +1,7 @@
 #include "page_settings.h"
 
+#include "settings_check.h"
+
 #include <QFile>
 
 namespace tplus::desktop {
@@ -28,6 +30,26 @@ PageSettings loadPageSettings(const QString& path) {
             settings.tiles = value; // the last line wins, as in the pages
     }
     return settings;
+}
+
+QStringList pageSettingsProblems(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())};
+    QStringList problems;
+    for (int number = 1; !file.atEnd(); ++number) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        if (!line.contains(QLatin1Char('=')) ||
+            (key != QLatin1String("tiles") && key != QLatin1String("charts")))
+            problems << settingsProblem(path, number, line,
+                                        QStringLiteral("expected tiles=ADDRESS or charts=ADDRESS"));
+    }
+    return problems;
 }
 
 } // namespace tplus::desktop

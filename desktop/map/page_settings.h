@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tplus::desktop {
 
@@ -22,5 +23,8 @@ struct PageSettings {
 // The settings of the file; the defaults for what it does not say, or
 // without the file.
 PageSettings loadPageSettings(const QString& path);
+
+// tarvolin --check: each line of the file that is not one of its settings.
+QStringList pageSettingsProblems(const QString& path);
 
 } // namespace tplus::desktop

@@ -5,6 +5,10 @@
 #include "shipped_file.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
 
 namespace tplus::desktop {
 
@@ -20,12 +24,24 @@ ReportParameters patrolReportParameters(const QString& programDir) {
 
 ReportProject selectReportProject(const QString& name, const QString& programDir,
                                   const QString& shippedDir) {
-    try {
-        installShippedFile(name, programDir, shippedDir);
-    } catch (const IoError& error) {
-        throw ReportError(error.text());
+    const QDir dir(programDir);
+    const QString projects[] = {QString::fromLatin1(kFixedReportProject),
+                                QString::fromLatin1(kLiftAndShiftReportProject)};
+    // A site that keeps projects of its own may have removed or renamed one
+    // on purpose: only an empty program directory gets the shipped ones.
+    const bool firstStart =
+        std::none_of(std::begin(projects), std::end(projects), [&dir](const QString& project) {
+            return QFileInfo::exists(dir.filePath(project));
+        });
+    if (firstStart) {
+        try {
+            for (const QString& project : projects)
+                installShippedFile(project, programDir, shippedDir);
+        } catch (const IoError& error) {
+            throw ReportError(error.text());
+        }
     }
-    return readReportProject(QDir(programDir).filePath(name));
+    return readReportProject(dir.filePath(name));
 }
 
 ReportContent prepareReport(const ReportProject& project, const ReportParameters& parameters,

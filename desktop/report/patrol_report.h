@@ -24,8 +24,9 @@ QString reportProjectName(OperatingMode mode);
 // has been written yet.
 ReportParameters patrolReportParameters(const QString& programDir);
 
-// The project from the program directory; the shipped one is copied there
-// first when the program directory has none. Throws ReportError.
+// The project from the program directory. At the first start (neither
+// project there) the shipped projects are copied in; once the site has its
+// own, a missing one is an error with its name. Throws ReportError.
 ReportProject selectReportProject(const QString& name, const QString& programDir,
                                   const QString& shippedDir);
 

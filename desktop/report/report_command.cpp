@@ -38,14 +38,17 @@ bool sendReport(const PatrolReportRequest& request, const ReportContent& content
         const QString path = reportFileName(choice, request.programDir, dialogs);
         if (path.isEmpty())
             return false;
+        QString note;
         try {
-            writeReportFile(content, choice.format, path,
-                            [&ui](const QString& status) { ui.showStatus(status); });
+            note = writeReportFile(content, choice.format, path,
+                                   [&ui](const QString& status) { ui.showStatus(status); });
         } catch (...) {
             ui.closeStatus();
             throw;
         }
         ui.closeStatus();
+        if (!note.isEmpty())
+            dialogs.notice(note);
         return true;
     }
     }

@@ -1,7 +1,6 @@
 #include "report_content.h"
 
 #include "day_count.h"
-#include "history_model.h"
 #include "short_date.h"
 
 #include <QCollator>
@@ -36,7 +35,7 @@ QString cell(const ReportLogger& logger, ReportField field, std::optional<int> l
     case ReportField::Spread:
         return logger.spread;
     case ReportField::Status:
-        return HistoryModel::statusText(logger.estado);
+        return statusWord(logger, latest);
     case ReportField::Missed:
         return isMissed(logger, latest) ? QStringLiteral("*") : QString();
     }
@@ -58,8 +57,16 @@ ReportPicture picture(const QString& parameter, const ReportParameters& paramete
             QStringLiteral("No map picture yet: %1 is written when the map is opened.").arg(name);
         return picture;
     }
-    if (!picture.image.load(picture.path))
+    if (!picture.image.load(picture.path)) {
         picture.note = QStringLiteral("The map picture %1 cannot be read.").arg(name);
+        return picture;
+    }
+    // The map window's screenshot has a strip at its foot that lies under the
+    // window's bottom panel, where the page keeps nothing: the report leaves
+    // it out, so the map fills its frame.
+    if (picture.image.size() == QSize(kMapScreenshotWidth, kMapScreenshotHeight))
+        picture.image = picture.image.copy(0, 0, kMapScreenshotWidth,
+                                           kMapScreenshotHeight - kMapScreenshotHiddenStrip);
     return picture;
 }
 
@@ -115,6 +122,19 @@ PatrolSummary summarize(const PatrolReportData& data) {
         summary.leak += isLeak(logger, summary.latestPatrolDay) ? 1 : 0;
     }
     return summary;
+}
+
+QString statusWord(const ReportLogger& logger, std::optional<int> latestPatrolDay) {
+    const bool leak = isLeak(logger, latestPatrolDay);
+    const bool missed = isMissed(logger, latestPatrolDay);
+    if (leak)
+        return missed ? QStringLiteral("Leak, missed") : QStringLiteral("Leak");
+    if (missed)
+        return QStringLiteral("Missed");
+    if (logger.estado.isEmpty())
+        return QStringLiteral("Not read");
+    static const QStringList known{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")};
+    return known.contains(logger.estado) ? QStringLiteral("Not Leak") : QStringLiteral("Unknown");
 }
 
 bool isNumericField(ReportField field) {

@@ -32,6 +32,16 @@ bool isReadOnLatestPatrol(const ReportLogger& logger, std::optional<int> latestP
 bool isMissed(const ReportLogger& logger, std::optional<int> latestPatrolDay);
 bool isLeak(const ReportLogger& logger, std::optional<int> latestPatrolDay);
 PatrolSummary summarize(const PatrolReportData& data);
+// A row's status by the same rules as the counts: "Leak" and "Missed" where
+// the lists show it, both as "Leak, missed"; "Not read" for a logger with no
+// status; "Unknown" for a code the suite does not know; "Not Leak" otherwise.
+QString statusWord(const ReportLogger& logger, std::optional<int> latestPatrolDay);
+
+// The map window's screenshot and the strip at its foot that lies under the
+// window's bottom panel (745 less the 627 pixels the window shows).
+inline constexpr int kMapScreenshotWidth = 953;
+inline constexpr int kMapScreenshotHeight = 745;
+inline constexpr int kMapScreenshotHiddenStrip = 118;
 
 // The map picture of the first page, or the note that stands for it.
 struct ReportPicture {

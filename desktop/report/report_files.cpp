@@ -47,21 +47,36 @@ void writeReportPdf(const ReportContent& content, const QString& path,
     writeOrFail(path, buffer.data());
 }
 
-void writeReportText(const ReportContent& content, const QString& path,
-                     const ReportProgress& progress) {
+QString ansiReplacementNote(const QString& text, const QString& path) {
+    const QString carried = fromAnsi(toAnsi(text));
+    QString lost;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (carried.at(i) != text.at(i) && !lost.contains(text.at(i)))
+            lost += text.at(i);
+    if (lost.isEmpty())
+        return QString();
+    return QStringLiteral("The text report %1 is written in the Windows-1252 code page, which "
+                          "has no \"%2\": each such character stands as \"?\" in the file.")
+        .arg(path, lost);
+}
+
+QString writeReportText(const ReportContent& content, const QString& path,
+                        const ReportProgress& progress) {
     const std::vector<QStringList> pages = reportTextPages(content, progress);
     for (int page = 1; page <= static_cast<int>(pages.size()); ++page)
         if (progress)
             progress(pageStatus(kPrintingStatus, page));
-    writeOrFail(path, reportText(pages).toUtf8());
+    const QString text = reportText(pages);
+    writeOrFail(path, toAnsi(text));
+    return ansiReplacementNote(text, path);
 }
 
-void writeReportFile(const ReportContent& content, ReportFileFormat format, const QString& path,
-                     const ReportProgress& progress) {
+QString writeReportFile(const ReportContent& content, ReportFileFormat format, const QString& path,
+                        const ReportProgress& progress) {
     if (format == ReportFileFormat::Text)
-        writeReportText(content, path, progress);
-    else
-        writeReportPdf(content, path, progress);
+        return writeReportText(content, path, progress);
+    writeReportPdf(content, path, progress);
+    return QString();
 }
 
 } // namespace tplus::desktop

@@ -16,10 +16,15 @@ void setReportPageLayout(QPagedPaintDevice& device);
 // ReportError naming the file when it cannot be written.
 void writeReportPdf(const ReportContent& content, const QString& path,
                     const ReportProgress& progress = {});
-// UTF-8, so that every reference stays as written.
-void writeReportText(const ReportContent& content, const QString& path,
-                     const ReportProgress& progress = {});
-void writeReportFile(const ReportContent& content, ReportFileFormat format, const QString& path,
-                     const ReportProgress& progress = {});
+// In the Windows-1252 code page, CR LF after every line, like every text
+// file of the suite. A character the code page has not is written as "?";
+// the returned note names those characters (empty when there are none).
+QString writeReportText(const ReportContent& content, const QString& path,
+                        const ReportProgress& progress = {});
+// The note of writeReportText for a text file; empty for a PDF.
+QString writeReportFile(const ReportContent& content, ReportFileFormat format, const QString& path,
+                        const ReportProgress& progress = {});
+// The note for `text` written to `path` in the code page.
+QString ansiReplacementNote(const QString& text, const QString& path);
 
 } // namespace tplus::desktop

@@ -7,9 +7,11 @@
 #include "patrol_report.h"
 #include "problem_sink.h"
 #include "program_directory.h"
+#include "program_directory_check.h"
 #include "program_log.h"
 #include "report_error.h"
 #include "report_files.h"
+#include "shared_file_modes.h"
 #include "shipped_file.h"
 
 #include <QGuiApplication>
@@ -87,12 +89,16 @@ int main(int argc, char** argv) {
     const QString problem = parse(arguments, parsed);
     if (!problem.isEmpty())
         return usageError(problem);
+    if (const auto code = tplus::refuseUnusableProgramDirectory())
+        return *code;
+    tplus::shareWhatThisProgramMakes(tplus::programDirectory());
 
     std::map<QString, std::unique_ptr<tplus::db::Connection>> connections;
     const ReportConnections open = [&connections](const QString& alias) -> tplus::db::Connection& {
         std::unique_ptr<tplus::db::Connection>& connection = connections[alias];
         if (!connection)
-            connection = tplus::db::Connection::open(alias);
+            connection =
+                tplus::db::Connection::openFor(alias, tplus::db::Connection::Work::Reading);
         return *connection;
     };
     try {
@@ -101,7 +107,9 @@ int main(int argc, char** argv) {
             reportProjectName(parsed.mode), programDir, tplus::shippedFilesDirectory());
         const ReportContent content = prepareReport(project, patrolReportParameters(programDir),
                                                     open, tplus::Clock::currentDateTime());
-        writeReportFile(content, parsed.format, parsed.output);
+        const QString note = writeReportFile(content, parsed.format, parsed.output);
+        if (!note.isEmpty())
+            tplus::reportProblem(note);
     } catch (const ReportError& error) {
         tplus::reportProblem(error.text());
         return 1;

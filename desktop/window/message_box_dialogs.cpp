@@ -1,5 +1,6 @@
 #include "message_box_dialogs.h"
 
+#include "error_application.h"
 #include "safe_file_dialog.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ bool MessageBoxDialogs::confirm(const QString& text) {
 QString MessageBoxDialogs::noticeCaption() const {
     if (m_parent && !m_parent->window()->windowTitle().isEmpty())
         return m_parent->window()->windowTitle();
-    return QApplication::applicationName();
+    return ErrorApplication::boxCaption();
 }
 
 void MessageBoxDialogs::notice(const QString& text) {

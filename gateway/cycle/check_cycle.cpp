@@ -3,7 +3,9 @@
 #include "ansi_text_file.h"
 #include "clock.h"
 #include "error_hub.h"
+#include "fault_point.h"
 #include "io_error.h"
+#include "pause.h"
 #include "problem_sink.h"
 #include "program_directory.h"
 #include "short_date.h"
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCycle, "gateway.cycle", QtInfoMsg)
 
@@ -31,8 +35,17 @@ constexpr const char* kCommands[] = {
 constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
 constexpr int kListingCommandStep = kCommandCount;
 constexpr int kLastCommandStep = kCommandCount + 1;
+constexpr char kEscape = 27;
 
 } // namespace
+
+CheckCycle::Timings CheckCycle::Timings::scaledByEnvironment() {
+    Timings t;
+    for (int* interval : {&t.listingDelay, &t.commandPace, &t.collectWait, &t.processDelay,
+                          &t.deletePace, &t.deletionEndDelay})
+        *interval = std::max(1, scaledPause(*interval));
+    return t;
+}
 
 CheckCycle::CheckCycle(SerialPortFactory factory, QObject* parent)
     : CheckCycle(std::move(factory), Timings{}, parent) {}
@@ -83,11 +96,7 @@ void CheckCycle::loadSettingsOnActivation() {
         if (error.text() == m_lastLoadError)
             return;
         m_lastLoadError = error.text();
-        // The box keeps the platform's short text; the log names the file.
-        reportProblem(lcCycle(),
-                      QStringLiteral("Settings not loaded from \"%1\": %2")
-                          .arg(QDir::toNativeSeparators(programPath(QStringLiteral("modem.ini"))),
-                               error.text()));
+        // Once, naming the file and the line: the box and a headless log alike.
         reportError(lcCycle(), error.text());
     }
 }
@@ -97,7 +106,12 @@ void CheckCycle::loadSettingsFrom(const QString& modemIniPath, const QString& no
     GatewaySettings settings = m_settings;
     loadAlarmDirectory(settings, norquadiPath);
     try {
-        loadModemSettings(settings, modemIniPath);
+        QStringList notes;
+        loadModemSettings(settings, modemIniPath, &notes);
+        for (const QString& note : notes)
+            if (!m_settingsNotes.contains(note))
+                reportProblem(lcCycle(), note);
+        m_settingsNotes = notes;
         loadModemWaits(settings.waits,
                        QFileInfo(modemIniPath).dir().filePath(QStringLiteral("modem_waits.ini")));
     } catch (...) {
@@ -246,7 +260,14 @@ void CheckCycle::forceCheck() {
 void CheckCycle::checkTick() {
     if (m_running) {
         // One cycle at a time: the port, the listing and the files are shared.
-        qCInfo(lcCycle) << "check tick while a cycle runs: skipped";
+        // Said once a run: at an interval shorter than a cycle it is every tick.
+        if (!m_toldTickSkipped)
+            qCInfo(lcCycle).noquote()
+                << QStringLiteral("check tick while a cycle runs: skipped (said once; at "
+                                  "every tick it means that the check interval, %1 ms, is "
+                                  "shorter than a cycle: lengthen it on line 12 of modem.ini)")
+                       .arg(m_settings.checkInterval);
+        m_toldTickSkipped = true;
         return;
     }
     m_listing.clear();
@@ -270,7 +291,19 @@ void CheckCycle::checkTick() {
     }
     m_running = true;
     emit cycleStarted();
+    if (!m_settings.noModem())
+        leaveTextEntry();
     m_listingTimer.start();
+}
+
+void CheckCycle::leaveTextEntry() {
+    // A gateway stopped right after "at+cmgs" leaves the modem waiting for
+    // a message text, where the listing commands would go as text. ESC
+    // cancels such a text (the modem answers OK) and is ignored in command
+    // mode; the wait before the listing is the bound on its answer.
+    emit transmitted();
+    if (!m_line->write(Holder::Cycle, QByteArray(1, kEscape)))
+        qCWarning(lcCycle).noquote() << "ESC not sent:" << m_line->errorString();
 }
 
 void CheckCycle::beginListing() {
@@ -405,6 +438,12 @@ SortingOutcome CheckCycle::sortListing() {
         emit stagingChanged(lines);
     });
     pass.setLedgerPath(programPath(QStringLiteral("sms_sorted.txt")));
+    if (m_mailStep) {
+        m_mailStep->completeSorted();
+        pass.setMailRecorder([this](const ListingEntry& entry, const QStringList& staged) {
+            return m_mailStep->recordSorted(entry, staged);
+        });
+    }
     return pass.runListing(m_listing.parse());
 }
 
@@ -429,6 +468,7 @@ void CheckCycle::deleteNextPosition() {
         emit deletionProgress(true, m_deletionPosition, m_deletionsDone,
                               static_cast<int>(m_positionsToDelete.size()));
         writeLine("at+cmgd=" + QByteArray::number(m_deletionPosition));
+        faultPoint("cycle.deleted");
     }
     if (m_deletionsDone >= m_positionsToDelete.size()) {
         m_deletionTimer.stop();

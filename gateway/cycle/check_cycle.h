@@ -44,6 +44,10 @@ public:
         int processDelay = 20000;    // Timer4: listing start to processing
         int deletePace = 1000;       // Timer5: between deletions
         int deletionEndDelay = 2000; // Timer6: last deletion to outbox
+
+        // The intervals times the pause factor of the environment (pause.h),
+        // for tests and demos of the whole program.
+        static Timings scaledByEnvironment();
     };
 
     // Over a modem line of its own, made on a port from this factory.
@@ -131,6 +135,7 @@ private:
 
     // The steps, in the order a cycle runs them.
     void checkTick();
+    void leaveTextEntry();
     void beginListing();
     void sendNextCommand();
     void processListing();
@@ -170,6 +175,8 @@ private:
 
     bool m_portReady = true;
     QString m_lastLoadError;
+    QStringList m_settingsNotes; // told once, again only when they change
+    bool m_toldTickSkipped = false;
     QString m_lastPortError; // logged once, again only when it changes
     CycleReport m_report;
     bool m_running = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listing_entries.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,17 @@ public:
     // After the sorting pass: sorted = true once its files were written, false
     // when it stopped; only sorted data e-mails are deleted from the server.
     virtual void finishMail(bool sorted) = 0;
+    // The sorting pass is about to make this entry's staged files visible:
+    // when it is one of this step's e-mails, it is recorded as sorted with
+    // them, at once. False when it is none of its e-mails.
+    virtual bool recordSorted(const ListingEntry& entry, const QStringList& staged) {
+        (void)entry;
+        (void)staged;
+        return false;
+    }
+    // Before a sorting pass: the files a stopped pass recorded for an
+    // e-mail and left staged are made visible.
+    virtual void completeSorted() {}
     // What the last finishMail left: data e-mails sorted in this cycle, and
     // e-mails still on the server. For the gateway's status.
     struct Counts {

@@ -2,13 +2,30 @@
 
 #include "io_error.h"
 #include "line_settings.h"
+#include "program_directory_check.h"
+#include "settings_check.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <map>
+
 namespace tplus::gateway {
 
 namespace {
+
+constexpr int kModemIniLines = 22;
+constexpr int kBaudLine = 4;
+constexpr int kIntervalLine = 12;
+constexpr int kDeleteLine = 14;
+constexpr int kStayOpenLine = 16;
+const QString kBaudExpectation =
+    QStringLiteral("%1: expected a baud code, 1 to 6").arg(QLatin1String(kInvalidNumericInput));
+const QString kIntervalExpectation =
+    QStringLiteral("not a valid integer value: expected whole milliseconds, 0 for no periodic "
+                   "check");
 
 bool parseWholeNumber(const QString& text, qint64& value) {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
@@ -19,11 +36,26 @@ bool parseWholeNumber(const QString& text, qint64& value) {
     return ok;
 }
 
-void applyBaudCode(SerialSettings& serial, const QString& line) {
+// A value line that stops the load: the file, the line, its value, what it
+// expects, and a note when the file ends before it.
+OperationError lineError(const LineSettings& file, int line, const QString& expectation) {
+    QString text = settingsProblem(file.path(), line, file.line(line), expectation);
+    if (line > file.lineCount())
+        text += QStringLiteral(" (the file has %1 of its %2 lines)")
+                    .arg(file.lineCount())
+                    .arg(kModemIniLines);
+    return OperationError(text);
+}
+
+bool baudCode(const QString& line, qint64& code) {
     // A numeric read: blanks around the number do not count.
+    return parseWholeNumber(line.trimmed(), code) && code <= INT32_MAX && code >= INT32_MIN;
+}
+
+void applyBaudCode(SerialSettings& serial, const LineSettings& file) {
     qint64 code = 0;
-    if (!parseWholeNumber(line.trimmed(), code) || code > INT32_MAX || code < INT32_MIN)
-        throw OperationError(QString::fromLatin1(kInvalidNumericInput));
+    if (!baudCode(file.line(kBaudLine), code))
+        throw lineError(file, kBaudLine, kBaudExpectation);
     switch (static_cast<quint32>(code) & 0xFF) {
     case 1:
         serial.baudRate = 2400;
@@ -48,11 +80,26 @@ void applyBaudCode(SerialSettings& serial, const QString& line) {
     }
 }
 
-int checkIntervalValue(const QString& line) {
+bool intervalValue(const QString& line, qint64& value) {
+    return parseWholeNumber(line, value) && value <= INT32_MAX && value >= INT32_MIN;
+}
+
+int checkIntervalValue(const LineSettings& file) {
     qint64 value = 0;
-    if (!parseWholeNumber(line, value) || value > INT32_MAX || value < INT32_MIN)
-        throw OperationError(notValidIntegerText(line));
+    if (!intervalValue(file.line(kIntervalLine), value))
+        throw lineError(file, kIntervalLine, kIntervalExpectation);
     return value < 0 ? 0 : static_cast<int>(value);
+}
+
+// A yes/no line says "si" or "no" (an empty line counts as "no"); anything
+// else is told, with what it did.
+const QStringList kYesNo{"si", "no", ""};
+void noteYesNo(const LineSettings& file, int line, const char* takenAs, QStringList* notes) {
+    const QString value = file.line(line);
+    if (notes && !kYesNo.contains(value))
+        notes->append(settingsProblem(
+            file.path(), line, value,
+            QStringLiteral("expected \"si\" or \"no\"; %1").arg(QLatin1String(takenAs))));
 }
 
 } // namespace
@@ -66,12 +113,18 @@ void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath) 
     }
 }
 
-void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath) {
+void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath, QStringList* notes) {
     settings.stayOpen = false;
-    const LineSettings file = LineSettings::load(modemIniPath);
+    LineSettings file;
+    try {
+        file = LineSettings::load(modemIniPath);
+    } catch (const IoError& error) {
+        throw IoError(
+            QStringLiteral("%1: %2").arg(error.text(), QDir::toNativeSeparators(modemIniPath)));
+    }
     SerialSettings& serial = settings.serial;
     serial.portName = file.line(2);
-    applyBaudCode(serial, file.line(4));
+    applyBaudCode(serial, file);
     const QString dataBits = file.line(6);
     if (dataBits == QLatin1String("1"))
         serial.dataBits = 7;
@@ -89,10 +142,12 @@ void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath) {
         serial.stopBits = 1;
     else if (stopBits == QLatin1String("2"))
         serial.stopBits = 2;
-    settings.checkInterval = checkIntervalValue(file.line(12));
-    if (file.line(14) == QLatin1String("si"))
+    settings.checkInterval = checkIntervalValue(file);
+    if (file.line(kDeleteLine) == QLatin1String("si"))
         settings.deleteAfterProcessing = true;
-    settings.stayOpen = file.line(16) == QLatin1String("si");
+    noteYesNo(file, kDeleteLine, "the deletion after processing is left as it was", notes);
+    settings.stayOpen = file.line(kStayOpenLine) == QLatin1String("si");
+    noteYesNo(file, kStayOpenLine, "taken as \"no\"", notes);
     settings.mailbox.host = file.line(18);
     settings.mailbox.user = file.line(20);
     settings.mailbox.password = file.line(22);
@@ -120,6 +175,94 @@ void loadModemWaits(ModemWaits& waits, const QString& path) {
     apply(2, waits.confirmationMs);
     apply(4, waits.listingEndMs);
     apply(6, waits.signalQualityMs);
+}
+
+namespace {
+
+// A value line that holds one of a few exact texts.
+struct ChoiceLine {
+    int line;
+    QStringList accepted;
+    const char* expectation;
+};
+
+const ChoiceLine kChoiceLines[] = {
+    {6, {"1", "2"}, "expected the data bits code, \"1\" (7 bits) or \"2\" (8 bits)"},
+    {8, {"0", "1", "2"}, "expected the parity code, \"0\" none, \"1\" even or \"2\" odd"},
+    {10, {"1", "2"}, "expected the stop bits code, \"1\" or \"2\""},
+    {kDeleteLine, kYesNo, "expected \"si\" or \"no\" (delete after processing)"},
+    {kStayOpenLine, kYesNo, "expected \"si\" or \"no\" (window stays open)"},
+};
+
+QStringList modemIniProblems(const QString& path) {
+    const QString unreadable = requiredFileProblem(path, QStringLiteral("the settings file"));
+    if (!unreadable.isEmpty())
+        return {unreadable};
+    const LineSettings file = LineSettings::load(path);
+    QStringList problems;
+    if (file.lineCount() < kModemIniLines)
+        problems << QStringLiteral("%1: %2 lines: expected %3, a label line before each value")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(file.lineCount())
+                        .arg(kModemIniLines);
+    std::map<int, QString> byLine; // told in the file's order
+    const auto problem = [&](int line, const QString& expectation) {
+        byLine.emplace(line, settingsProblem(path, line, file.line(line), expectation));
+    };
+    if (file.line(2).isEmpty())
+        problem(2, QStringLiteral("expected the serial port's name, COM0 for no modem"));
+    qint64 number = 0;
+    if (!baudCode(file.line(kBaudLine), number))
+        problem(kBaudLine, kBaudExpectation);
+    else if ((number & 0xFF) < 1 || (number & 0xFF) > 6)
+        problem(kBaudLine,
+                QStringLiteral("expected a baud code, 1 to 6: the rate stays as it was"));
+    for (const ChoiceLine& choice : kChoiceLines)
+        if (!choice.accepted.contains(file.line(choice.line)))
+            problem(choice.line, QLatin1String(choice.expectation));
+    if (!intervalValue(file.line(kIntervalLine), number) || number < 0)
+        problem(kIntervalLine, kIntervalExpectation);
+    for (const auto& [line, text] : byLine)
+        problems << text;
+    return problems;
+}
+
+QStringList alarmProgramProblems(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return {}; // the alarm program's file is optional
+    const QString unreadable =
+        requiredFileProblem(path, QStringLiteral("the alarm program's file"));
+    if (!unreadable.isEmpty())
+        return {unreadable};
+    constexpr int kAlarmLine = 12;
+    const LineSettings file = LineSettings::load(path);
+    if (file.lineCount() < kAlarmLine)
+        return {QStringLiteral("%1: %2 lines: line %3, the alarm directory, is missing; alarm "
+                               "files go to the program directory")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(file.lineCount())
+                    .arg(kAlarmLine)};
+    const QString folder = file.line(kAlarmLine);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        return {settingsProblem(path, kAlarmLine, folder,
+                                QStringLiteral("expected a folder ending in \"/\": every alarm "
+                                               "file's name begins with this text"))};
+    return {};
+}
+
+} // namespace
+
+QStringList gatewaySettingsProblems(const QString& programDirectory) {
+    const QDir dir(programDirectory);
+    QStringList problems = modemIniProblems(dir.filePath(QStringLiteral("modem.ini")));
+    try {
+        ModemWaits waits;
+        loadModemWaits(waits, dir.filePath(QStringLiteral("modem_waits.ini")));
+    } catch (const Error& error) {
+        problems << error.text();
+    }
+    problems << alarmProgramProblems(dir.filePath(QStringLiteral("norquadi.ini")));
+    return problems;
 }
 
 } // namespace tplus::gateway

@@ -4,6 +4,7 @@
 #include "serial_port.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tplus::gateway {
 
@@ -37,14 +38,23 @@ struct GatewaySettings {
 void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath);
 
 // Reads modem.ini by line position and applies each value to settings at
-// once. Clears the stay-open flag first. Throws IoError "File not found",
-// OperationError "Invalid numeric input" (baud code) or "'x' is not a valid
-// integer value" (check interval); the values read before stay applied.
-void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath);
+// once. Clears the stay-open flag first. Throws IoError "File not found" with
+// the path, or OperationError naming the file, the line, the value and what
+// it expects (a baud code that is not a number: "Invalid numeric input"; a
+// check interval that is not whole: "not a valid integer value"); the values
+// read before stay applied. A yes/no line that says neither "si" nor "no" is
+// added to notes, with what became of it.
+void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath,
+                       QStringList* notes = nullptr);
 
 // Reads modem_waits.ini when it is there. Throws OperationError naming the
 // file, the line and the value when a value is not a whole number of
 // milliseconds from 0 to 3600000; the values before it stay applied.
 void loadModemWaits(ModemWaits& waits, const QString& path);
+
+// pellinor --check: every problem of modem.ini, modem_waits.ini and
+// norquadi.ini in the program directory, each naming the file, the line, the
+// value and what the line expects.
+QStringList gatewaySettingsProblems(const QString& programDirectory);
 
 } // namespace tplus::gateway

@@ -5,6 +5,7 @@
 #include "error.h"
 #include "problem_sink.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,11 +56,39 @@ QString shown(const QDateTime& time) {
                           : QStringLiteral("never");
 }
 
+// Field 22 of /proc/PID/stat, after the command name in parentheses (which
+// may hold blanks and parentheses itself); 0 when the process is gone.
+qint64 processStartTicks(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    if (end < 0)
+        return 0;
+    // Field 3 (the state) is the first after the name; the start is field 22.
+    const QList<QByteArray> fields = text.mid(end + 2).split(' ');
+    constexpr int kStartAfterName = 22 - 3;
+    return fields.size() > kStartAfterName ? fields.at(kStartAfterName).toLongLong() : 0;
+}
+
 QString plural(int n, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
 } // namespace
+
+void nameThisProcess(GatewayStatus& status) {
+    status.pid = QCoreApplication::applicationPid();
+    status.processStart = processStartTicks(status.pid);
+}
+
+bool statusProcessRuns(const GatewayStatus& status) {
+    if (status.pid <= 0)
+        return true;
+    const qint64 start = processStartTicks(status.pid);
+    return start != 0 && (status.processStart == 0 || start == status.processStart);
+}
 
 void CycleCounts::add(const CycleCounts& other) {
     for (const CountField& field : kCountFields)
@@ -87,6 +116,9 @@ QByteArray statusJson(const GatewayStatus& status) {
     }
     object.insert("lastCycleCounts", countsObject(status.last));
     object.insert("totalsSinceStart", countsObject(status.totals));
+    if (status.pid > 0)
+        object.insert("process", QJsonObject{{"pid", status.pid},
+                                             {"startTicks", QString::number(status.processStart)}});
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -124,6 +156,9 @@ std::optional<GatewayStatus> parseStatusJson(const QByteArray& json, QString* er
         status.signal = SignalQuality{signal.value("rssi").toInt(), signal.value("ber").toInt()};
     status.last = countsFrom(object.value("lastCycleCounts").toObject());
     status.totals = countsFrom(object.value("totalsSinceStart").toObject());
+    const QJsonObject process = object.value("process").toObject();
+    status.pid = process.value("pid").toInteger();
+    status.processStart = process.value("startTicks").toString().toLongLong();
     return status;
 }
 
@@ -138,7 +173,7 @@ QString cycleSummary(const CycleCounts& c) {
 }
 
 bool statusIsUnhealthy(const GatewayStatus& status, const QDateTime& now) {
-    if (!status.lastCycle.isValid() || status.lastCycleFailed)
+    if (!status.lastCycle.isValid() || status.lastCycleFailed || !statusProcessRuns(status))
         return true;
     if (status.checkInterval <= 0)
         return false;
@@ -147,7 +182,9 @@ bool statusIsUnhealthy(const GatewayStatus& status, const QDateTime& now) {
 
 QString statusReport(const GatewayStatus& s, const QDateTime& now) {
     QString verdict = QStringLiteral("ok");
-    if (!s.lastCycle.isValid())
+    if (!statusProcessRuns(s))
+        verdict = QStringLiteral("not running: process %1 is gone").arg(s.pid);
+    else if (!s.lastCycle.isValid())
         verdict = QStringLiteral("no cycle yet");
     else if (s.lastCycleFailed)
         verdict = QStringLiteral("last cycle failed");
@@ -155,6 +192,8 @@ QString statusReport(const GatewayStatus& s, const QDateTime& now) {
         verdict = QStringLiteral("stale: no cycle for more than %1 intervals").arg(kStaleIntervals);
     QStringList lines;
     lines << QStringLiteral("Gateway: %1").arg(verdict)
+          << QStringLiteral("Process:            %1")
+                 .arg(s.pid > 0 ? QString::number(s.pid) : QStringLiteral("not named"))
           << QStringLiteral("Running since:      %1").arg(shown(s.started))
           << QStringLiteral("Last cycle:         %1").arg(shown(s.lastCycle))
           << QStringLiteral("Last good cycle:    %1").arg(shown(s.lastSuccess))
@@ -169,7 +208,7 @@ QString statusReport(const GatewayStatus& s, const QDateTime& now) {
                  .arg(!s.signalAsked ? QStringLiteral("not asked")
                       : s.signal     ? signalQualityText(*s.signal)
                                      : QStringLiteral("no answer"))
-          << QStringLiteral("Last cycle:         %1").arg(cycleSummary(s.last))
+          << QStringLiteral("Last cycle moved:   %1").arg(cycleSummary(s.last))
           << QStringLiteral("Mail:               %1 read, %2 left on the server")
                  .arg(s.last.mailsRead)
                  .arg(s.last.mailsLeft)
@@ -221,6 +260,7 @@ int statusCommand(const QString& path, const QDateTime& now, QString* text) {
 
 StatusRecorder::StatusRecorder(QString path) : m_path(std::move(path)) {
     m_status.started = Clock::currentDateTime();
+    nameThisProcess(m_status);
 }
 
 const GatewayStatus& StatusRecorder::record(const Tick& tick) {

@@ -42,7 +42,17 @@ struct GatewayStatus {
     std::optional<SignalQuality> signal;
     CycleCounts last;
     CycleCounts totals;
+    // The gateway process that wrote the file: its id and its start in the
+    // system's clock ticks since boot, so that an id used again by another
+    // process is not taken for it. 0 when not known.
+    qint64 pid = 0;
+    qint64 processStart = 0;
 };
+
+// This process, as the status names it.
+void nameThisProcess(GatewayStatus& status);
+// Whether the process the status names still runs; true when it names none.
+bool statusProcessRuns(const GatewayStatus& status);
 
 inline constexpr const char* kStatusFileName = "pellinor-status.json";
 
@@ -66,7 +76,8 @@ bool statusIsUnhealthy(const GatewayStatus& status, const QDateTime& now);
 // IoError naming the file when it cannot.
 void writeStatusFile(const QString& path, const GatewayStatus& status);
 // pellinor --status: the report of the file, or why it cannot be read, into
-// *text; 0 when healthy, 1 otherwise (a missing or unreadable file included).
+// *text; 0 when healthy, 1 otherwise (a missing or unreadable file and a
+// gateway process that is gone included).
 int statusCommand(const QString& path, const QDateTime& now, QString* text);
 
 // Keeps the status of this run: each check tick's outcome goes in, the sums

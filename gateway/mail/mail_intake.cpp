@@ -1,5 +1,6 @@
 #include "mail_intake.h"
 
+#include "ansi_text_file.h"
 #include "clock.h"
 #include "io_error.h"
 #include "mail_entry.h"
@@ -203,7 +204,7 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
         if (!item.message || !isDataMailSubject(item.message->subject))
             continue;
         if (!item.uniqueId.isEmpty() && sortedBefore.contains(item.uniqueId)) {
-            m_sortedBefore.append({item.number, item.uniqueId});
+            m_sortedBefore.append({item.number, item.uniqueId, {}, {}, true});
             continue;
         }
         if (!item.message->hasText) {
@@ -216,7 +217,7 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
         showStaging(entry.joinedBody);
         listingLines.append(entry.listingLines());
         showStaging(QString());
-        m_listed.append({item.number, item.uniqueId});
+        m_listed.append({item.number, item.uniqueId, toAnsi(entry.header()), toAnsi(entry.text)});
     }
     if (failure) {
         qCWarning(lcMail).noquote()
@@ -229,6 +230,28 @@ void MailIntake::readMail(const Mailbox& mailbox, QStringList& listingLines) {
     }
     m_client = client;
     m_limit = limit;
+}
+
+bool MailIntake::recordSorted(const ListingEntry& entry, const QStringList& staged) {
+    // The first e-mail of these lines not yet recorded: two alike are two.
+    for (Held& held : m_listed) {
+        if (held.recorded || held.header != entry.header || held.text != entry.text)
+            continue;
+        held.recorded = true;
+        if (held.uniqueId.isEmpty())
+            return false; // a server without unique ids: deleted at the end only
+        MailSortedIds(sortedIdsPath()).record(held.uniqueId, staged);
+        return true;
+    }
+    return false;
+}
+
+void MailIntake::completeSorted() {
+    try {
+        MailSortedIds(sortedIdsPath()).load();
+    } catch (const OperationError& error) {
+        qCWarning(lcMail).noquote() << error.text();
+    }
 }
 
 void MailIntake::finishMail(bool sorted) {

@@ -36,6 +36,8 @@ public:
 
     void readMail(const Mailbox& mailbox, QStringList& listingLines) override;
     void finishMail(bool sorted) override;
+    bool recordSorted(const ListingEntry& entry, const QStringList& staged) override;
+    void completeSorted() override;
     Counts lastCounts() const override { return m_counts; }
 
     // The mail staging line of the window: the joined body while a data
@@ -49,6 +51,9 @@ private:
     struct Held {
         int number = 0;
         QString uniqueId;
+        QByteArray header; // its entry's lines as the listing has them
+        QByteArray text;
+        bool recorded = false;
     };
     QString sortedIdsPath() const;
     void showStaging(const QString& text) const;

@@ -1,6 +1,7 @@
 #include "outbox_sender.h"
 
 #include "error_hub.h"
+#include "fault_point.h"
 #include "gsm_alphabet.h"
 #include "io_error.h"
 #include "leak_alert_files.h"
@@ -181,6 +182,7 @@ OutboxSender::Result OutboxSender::sendLine(const QByteArray& number, const QByt
     const qsizetype commandMark = m_answer.size();
     if (!writeOrFail("at+cmgs=\"" + number + "\"\r\n", result))
         return finish(Outcome::PortFailed, commandMark);
+    faultPoint("outbox.destination");
     pause(1000);
     const bool prompted = waitFor(
         [&] { return m_answer.indexOf("> ", commandMark) >= 0 || hasFinalError(commandMark); },

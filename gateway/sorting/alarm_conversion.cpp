@@ -37,6 +37,27 @@ QDateTime alarmTime(int day, int month, int year, const QByteArray& timeOfDay,
     return QDateTime(date, time);
 }
 
+// The header from the double quote in front of its status word. An entry
+// the modem listed before (its status "REC READ") is sorted all the same,
+// so the status is found by its quote, not by the word.
+QByteArray fromStatusQuote(const QByteArray& header) {
+    if (const qsizetype unread = header.indexOf("REC UN"); unread >= 0)
+        return header.mid(unread > 0 ? unread - 1 : 0);
+    if (header.startsWith("+CMGL:"))
+        if (const qsizetype quote = header.indexOf('"'); quote >= 0)
+            return header.mid(quote);
+    return header;
+}
+
+// Where the sender's number starts: after the quoted status, its comma and
+// the opening quote; 14 for "REC UNREAD".
+qsizetype senderOffset(const QByteArray& alarmHeader) {
+    if (alarmHeader.startsWith('"') && !alarmHeader.startsWith("\"REC UN"))
+        if (const qsizetype close = alarmHeader.indexOf('"', 1); close > 0)
+            return close + 3;
+    return 14;
+}
+
 } // namespace
 
 QByteArray alarmTimeCode(const QDateTime& localTime) {
@@ -61,9 +82,8 @@ QByteArray alarmStateText(const QByteArray& channel, const QByteArray& stateCode
 AlarmConversion convertAlarm(const QByteArray& header, const QByteArray& text,
                              const QDateTime& now) {
     AlarmConversion result;
-    const qsizetype status = header.indexOf("REC UN");
-    QByteArray alarmHeader = header.mid(status > 0 ? status - 1 : 0);
-    QByteArray sender = alarmHeader.mid(14, 20);
+    QByteArray alarmHeader = fromStatusQuote(header);
+    QByteArray sender = alarmHeader.mid(senderOffset(alarmHeader), 20);
     if (const qsizetype quote = sender.indexOf('"'); quote >= 0)
         sender.truncate(quote);
 

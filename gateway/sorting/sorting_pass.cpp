@@ -3,11 +3,13 @@
 #include "alarm_conversion.h"
 #include "ansi_text_file.h"
 #include "clock.h"
+#include "fault_point.h"
 #include "io_error.h"
 #include "pause.h"
 #include "pending_entries.h"
 #include "program_start.h"
 #include "sorted_ledger.h"
+#include "staged_file.h"
 #include "timestamp_name.h"
 
 #include <QDir>
@@ -68,15 +70,29 @@ QString SortingPass::pendingPath() const {
     return m_programDirectory + QStringLiteral("/pendientes.txt");
 }
 
-QString SortingPass::rejectAlarm(const ListingEntry& entry, const QString& reason) const {
+QString SortingPass::stageRejectedAlarm(const ListingEntry& entry, const QString& reason) const {
     const QString folder = m_programDirectory + QStringLiteral("/rejected");
     QDir().mkpath(folder);
     const QString path = freshPath(folder + QStringLiteral("/alarma"), QStringLiteral(".sms"));
-    writeRawLines(path, {entry.header, entry.text, toAnsi(reason)});
+    stageFile(path, {entry.header, entry.text, toAnsi(reason)});
     return path;
 }
 
-bool SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) {
+void SortingPass::dropUnrecordedStagedFiles() const {
+    QStringList folders{m_programDirectory, m_programDirectory + QStringLiteral("/rejected"),
+                        m_programDirectory + QStringLiteral("/histo"),
+                        QFileInfo(alarmPath(QStringLiteral("alarma"))).absolutePath()};
+    folders.removeDuplicates();
+    for (const QString& folder : folders)
+        for (const QString& path : stagedFilesIn(folder)) {
+            qCInfo(lcSorting).noquote() << "dropping" << stagedPathOf(path)
+                                        << ": its entry was not recorded and is sorted again";
+            discardStaged(path);
+        }
+}
+
+bool SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome,
+                            const Record& record) {
     bool pauseOwed = false;
     const QByteArray& header = entry.header;
     const QByteArray& text = entry.text;
@@ -84,43 +100,70 @@ bool SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome) 
     if (m_onHistory)
         m_onHistory(outcome.history);
 
-    if (containsNoCase(text, "Ch ")) {
-        const AlarmConversion alarm = convertAlarm(header, text, now());
-        if (alarm.ok()) {
-            const QString path =
-                freshPath(alarmPath(QStringLiteral("alarma")), QStringLiteral(".sms"));
-            writeRawLines(path, alarm.lines);
-            outcome.alarmFiles << path;
-            pauseOwed = true;
-        } else {
-            // Kept in the history and in "rejected"; the rest is still sorted.
-            const QString why =
-                alarm.error + QStringLiteral(" (") + QString::fromLatin1(text) + QLatin1Char(')');
-            outcome.unreadAlarms << why;
-            outcome.rejectedFiles << rejectAlarm(entry, alarm.error);
-            qCWarning(lcSorting).noquote() << "alarm not converted:" << why;
+    // The entry's files are staged first, recorded, then made visible
+    // together: a kill leaves all of them or none.
+    QStringList staged;
+    bool recorded = false;
+    QString alarmFile;
+    QString rejectedFile;
+    QString messageFile;
+    try {
+        if (containsNoCase(text, "Ch ")) {
+            const AlarmConversion alarm = convertAlarm(header, text, now());
+            if (alarm.ok()) {
+                alarmFile = freshPath(alarmPath(QStringLiteral("alarma")), QStringLiteral(".sms"));
+                stageFile(alarmFile, alarm.lines);
+                staged << alarmFile;
+                pauseOwed = true;
+            } else {
+                // Kept in the history and in "rejected"; the rest is still sorted.
+                const QString why = alarm.error + QStringLiteral(" (") + QString::fromLatin1(text) +
+                                    QLatin1Char(')');
+                outcome.unreadAlarms << why;
+                rejectedFile = stageRejectedAlarm(entry, alarm.error);
+                staged << rejectedFile;
+                qCWarning(lcSorting).noquote() << "alarm not converted:" << why;
+            }
         }
-    }
-    if (containsNoCase(text, "vesk") || containsNoCase(text, "ECU") ||
-        containsNoCase(text, "PSR")) {
-        if (pauseOwed)
-            pause(kPausePerFile);
-        const QList<QByteArray> staging{header, text};
-        if (m_onStaging)
-            m_onStaging(staging);
-        const QString path =
-            freshPath(m_programDirectory + QLatin1Char('/'), QStringLiteral(".vesk"));
-        try {
-            writeRawLines(path, staging);
-        } catch (...) {
+        if (containsNoCase(text, "vesk") || containsNoCase(text, "ECU") ||
+            containsNoCase(text, "PSR")) {
+            if (pauseOwed)
+                pause(kPausePerFile);
+            const QList<QByteArray> staging{header, text};
             if (m_onStaging)
-                m_onStaging({}); // the unfinished file's lines are dropped
-            throw;
+                m_onStaging(staging);
+            messageFile = freshPath(m_programDirectory + QLatin1Char('/'), QStringLiteral(".vesk"));
+            stageFile(messageFile, staging);
+            staged << messageFile;
+            pauseOwed = true;
         }
-        outcome.messageFiles << path;
+        if (!staged.isEmpty()) {
+            faultPoint("sorting.staged");
+            record(entry, staged);
+            recorded = true;
+            faultPoint("sorting.recorded");
+            for (const QString& path : staged)
+                publishStaged(path);
+            faultPoint("sorting.published");
+        }
+    } catch (...) {
+        // Nothing unrecorded stays staged: the entry is sorted again. What
+        // was recorded stays staged for the next load of its ledger.
+        if (!recorded)
+            for (const QString& path : staged)
+                discardStaged(path);
+        if (m_onStaging)
+            m_onStaging({}); // the unfinished file's lines are dropped
+        throw;
+    }
+    if (!alarmFile.isEmpty())
+        outcome.alarmFiles << alarmFile;
+    if (!rejectedFile.isEmpty())
+        outcome.rejectedFiles << rejectedFile;
+    if (!messageFile.isEmpty()) {
+        outcome.messageFiles << messageFile;
         if (m_onStaging)
             m_onStaging({});
-        pauseOwed = true;
     }
     return pauseOwed;
 }
@@ -146,12 +189,20 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
         ledger.emplace(m_ledgerPath);
         ledger->load();
     }
+    dropUnrecordedStagedFiles();
     // Entries that a stopped pass could not sort come first: the modem has
     // marked them read.
     const bool hadPending = QFileInfo::exists(pendingPath());
     QList<ListingEntry> toSort =
         hadPending ? readPendingEntries(pendingPath()) : QList<ListingEntry>();
+    // A pass stopped after keeping its entries but before recording them:
+    // the kept copy is the one sorted.
+    QSet<QByteArray> kept;
+    for (const ListingEntry& entry : toSort)
+        kept.insert(entry.identity());
     for (const ListingEntry& entry : listing.entries) {
+        if (entry.fromModem && kept.contains(entry.identity()))
+            continue;
         if (!ledger || !entry.fromModem) {
             if (entry.unread)
                 toSort << entry;
@@ -183,29 +234,51 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
             .arg(unsorted.size())
             .arg(pendingPath());
     };
+    // Each entry is recorded in the same step that makes its files visible:
+    // one of the SIM in the ledger, an e-mail by the mail step.
+    const auto record = [&](const QList<ListingEntry>& entries, const QStringList& staged) {
+        QList<QByteArray> fromSim;
+        for (const ListingEntry& entry : entries) {
+            // A kept entry was recorded when it was kept, unless the pass
+            // that kept it stopped first.
+            if (entry.fromModem || entry.kept)
+                fromSim << entry.identity();
+            else if (m_mailRecorder)
+                m_mailRecorder(entry, staged);
+        }
+        if (ledger && !fromSim.isEmpty())
+            ledger->add(fromSim, staged);
+    };
     // Entries whose only file is the history, written at the end.
     QList<ListingEntry> historyOnly;
     qsizetype i = 0;
+    // The entry being sorted is recorded: its files appear, now or at the
+    // next load of its ledger, so it is not kept for the next pass.
+    bool entryRecorded = false;
     try {
         for (; i < toSort.size(); ++i) {
             const ListingEntry& entry = toSort.at(i);
             const qsizetype filesBefore = outcome.alarmFiles.size() + outcome.messageFiles.size() +
                                           outcome.rejectedFiles.size();
-            const bool pauseOwed = sortEntry(entry, outcome);
+            entryRecorded = false;
+            const bool pauseOwed =
+                sortEntry(entry, outcome, [&](const ListingEntry& e, const QStringList& staged) {
+                    record({e}, staged);
+                    entryRecorded = true;
+                });
             const bool hasFile = outcome.alarmFiles.size() + outcome.messageFiles.size() +
                                      outcome.rejectedFiles.size() >
                                  filesBefore;
-            // Recorded as soon as its files are written, before the pause.
             if (!hasFile)
                 historyOnly << entry;
-            else if (ledger && entry.fromModem)
-                ledger->add(entry.identity());
+            else if (ledger)
+                ledger->forgetPublished();
             if (pauseOwed)
                 pause(kPausePerFile);
         }
     } catch (const OperationError& error) {
         bool keptAll = false;
-        const QString kept = keep(historyOnly + toSort.mid(i), keptAll);
+        const QString kept = keep(historyOnly + toSort.mid(entryRecorded ? i + 1 : i), keptAll);
         throw SortingStopped(error.text() + kept, keptAll, outcome);
     }
     if (hadPending && !QFile::remove(pendingPath()))
@@ -214,16 +287,25 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
     if (!outcome.history.isEmpty()) {
         outcome.historyFile =
             freshPath(m_programDirectory + QStringLiteral("/histo/histo"), QStringLiteral(".txt"));
+        bool recorded = false;
         try {
-            writeRawLines(outcome.historyFile, outcome.history);
+            stageFile(outcome.historyFile, outcome.history);
+            record(historyOnly, {outcome.historyFile});
+            recorded = true;
+            faultPoint("sorting.history_recorded");
+            publishStaged(outcome.historyFile);
+            if (ledger)
+                ledger->forgetPublished();
             writeRawLines(m_programDirectory + QStringLiteral("/debug.txt"), outcome.history);
         } catch (const OperationError& error) {
+            if (recorded)
+                throw SortingStopped(error.text(), true, outcome);
             // Those with a file of their own are sorted; the others are kept.
+            discardStaged(outcome.historyFile);
             bool keptAll = false;
             const QString kept = keep(historyOnly, keptAll);
             throw SortingStopped(error.text() + kept, keptAll, outcome);
         }
-        recordSorted(ledger, historyOnly);
         startProgram({QStringLiteral("corvath.exe"), {}, WindowMode::Hidden});
     }
     if (ledger) {

@@ -61,6 +61,10 @@ public:
     // is left for the next listing, a read one that was never sorted is
     // sorted, and one the ledger holds is only offered for deletion.
     void setLedgerPath(QString path) { m_ledgerPath = std::move(path); }
+    // Records an entry that is none of the SIM's (an e-mail) as sorted into
+    // these staged files, before they become visible.
+    using EntryRecorder = std::function<bool(const ListingEntry& entry, const QStringList& staged)>;
+    void setMailRecorder(EntryRecorder recorder) { m_mailRecorder = std::move(recorder); }
 
     // Entries left unsorted by a pass that stopped are kept in pendingPath()
     // and sorted first by the next pass.
@@ -77,10 +81,16 @@ private:
     QDateTime now() const;
     QString alarmPath(const QString& name) const;
     // Writes the entry's files; true when the pause after a file is owed.
-    bool sortEntry(const ListingEntry& entry, SortingOutcome& outcome);
-    QString rejectAlarm(const ListingEntry& entry, const QString& reason) const;
+    // The entry is recorded (record) before its files become visible.
+    using Record = std::function<void(const ListingEntry& entry, const QStringList& staged)>;
+    bool sortEntry(const ListingEntry& entry, SortingOutcome& outcome, const Record& record);
+    QString stageRejectedAlarm(const ListingEntry& entry, const QString& reason) const;
+    // Staged files that no record names: a pass stopped before it recorded
+    // their entry, which is sorted again.
+    void dropUnrecordedStagedFiles() const;
 
     QString m_ledgerPath;
+    EntryRecorder m_mailRecorder;
     QString m_programDirectory;
     QString m_alarmDirectory;
     Clock m_clock;

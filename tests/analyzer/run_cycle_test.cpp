@@ -74,15 +74,22 @@ TEST(AnalyzerPassSummary, OneLineWithTheCountsOfThePass) {
         QStringList rejected;
         int readings;
         const char* line;
+        QStringList alreadyStored = {};
     } cases[] = {
         {{}, {}, 0, "0 files: 0 readings stored, 0 files rejected"},
         {{"a.vesk"}, {}, 1, "1 file: 1 reading stored, 0 files rejected"},
         {{"a", "b", "c"}, {"b"}, 5, "3 files: 5 readings stored, 1 file rejected"},
+        {{"a.vesk"},
+         {},
+         0,
+         "1 file: 0 readings stored, 0 files rejected, 1 file already stored before, deleted",
+         {"a.vesk"}},
     };
     for (const Case& c : cases) {
         PassSummary summary;
         summary.analysed = c.analysed;
         summary.rejected = c.rejected;
+        summary.alreadyStored = c.alreadyStored;
         summary.readingsStored = c.readings;
         EXPECT_EQ(passSummaryLine(summary), c.line);
     }

@@ -49,6 +49,23 @@ TEST(CommonAnsiText, WritingReplacesTheWholeFile) {
     EXPECT_EQ(readBytes(path), QByteArray("four\r\n"));
 }
 
+// The replacement keeps the mode the file had (another operator's group
+// write, an owner-only secret) and leaves no temporary file beside it.
+TEST(CommonAnsiText, RewritingKeepsTheFilesModeAndLeavesNothingBeside) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.txt");
+    for (const mode_t mode : {mode_t(0600), mode_t(0664)}) {
+        writeAnsiLines(path, {"one"});
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        writeAnsiLines(path, {"two"});
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(readBytes(path), QByteArray("two\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.txt"});
+    }
+}
+
 TEST(CommonAnsiText, ReportsAFileThatCannotBeCreated) {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing-folder/x.txt");

@@ -5,6 +5,7 @@
 #include "schema_upgrade.h"
 #include "tplus_db_tool.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,6 +36,53 @@ TEST(DatabaseAlias, DefaultsAndOverrides) {
     EXPECT_EQ(pg.port, 5433);
     EXPECT_EQ(pg.databaseName, QStringLiteral("lift"));
     EXPECT_FALSE(pg.describe().contains(QStringLiteral("secret")));
+}
+
+// A mistake in databases.ini is refused, naming the file, the line, its text
+// and what the line expects, and never leads anywhere: no database is made,
+// no folder either.
+TEST(DatabaseAlias, MistakesAreRefusedNamingTheLine) {
+    struct Case {
+        const char* line;
+        const char* expectation;
+    } cases[] = {
+        {"t+=postgressql://op@127.0.0.1/fixed",
+         "expected postgresql:// (or postgres://) for a server, or a file"},
+        {"tplus=fixed.mdb", "expected the alias \"t+\" or \"t+it\" before \"=\""},
+        {"t+ fixed.mdb", "expected alias=file or alias=postgresql://user@host/database"},
+        {"t+=", "expected a file or a postgresql:// address after \"=\""},
+        {"t+=new/nested/fixed.mdb", "expected a file in an existing folder: %1/new/nested does "
+                                    "not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::ProgramDir dir(false);
+        dir.writeLines("databases.ini", {"# the site", c.line});
+        const QString problem = dir.file("databases.ini") + " line 2: \"" + c.line +
+                                "\": " + QString::fromUtf8(c.expectation).replace("%1", dir.path());
+        EXPECT_EQ(db::aliasFileProblems(), QStringList{problem});
+        EXPECT_EQ(db::resolveAlias("t+").refusal, problem);
+        EXPECT_EQ(db::resolveAlias("t+it").refusal, problem) << "the file is refused whole";
+        const ToolRun run = tplusDb({"create"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.out.contains(problem)) << run.out.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"databases.ini"});
+    }
+}
+
+// A file name that leads nowhere is no refusal (tplus-db create makes it),
+// but the check names it.
+TEST(DatabaseAlias, CheckNamesADatabaseThatIsNotThere) {
+    test::ProgramDir dir(false);
+    dir.writeLines("databases.ini", {"t+=fixed.mbd"});
+    EXPECT_TRUE(db::resolveAlias("t+").refusal.isEmpty());
+    EXPECT_EQ(db::aliasFileProblems(),
+              QStringList{dir.file("databases.ini") +
+                          " line 1: \"t+=fixed.mbd\": no database is there (\"tplus-db create "
+                          "t+\" makes one)"});
+    ASSERT_EQ(tplusDb({"create", "t+"}).status, 0);
+    EXPECT_EQ(db::aliasFileProblems(), QStringList{});
 }
 
 TEST(DatabaseProvisioning, CreateMakesBothThenChangesNothing) {

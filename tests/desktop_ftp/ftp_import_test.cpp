@@ -59,6 +59,7 @@ struct ListingFault {
     const char* name;
     FtpFault fault;
     QStringList serverNames; // empty: the fixture's files
+    const char* reason;      // the notice's second line
 };
 
 class FtpImportListingFault : public FtpImportCommand,
@@ -75,7 +76,9 @@ TEST_P(FtpImportListingFault, EndsWithTheMessageAndKeepsTheData) {
     tplus::test::ExpectedProblems reasons(ftpImportReasons());
     runImport();
     EXPECT_FALSE(reasons.texts().isEmpty());
-    EXPECT_EQ(m_dialogs.notices.constLast(), QString::fromLatin1(kFtpMisconfigured));
+    EXPECT_EQ(m_dialogs.notices.constLast(),
+              QString::fromLatin1(kFtpMisconfigured) + "\n" + GetParam().reason +
+                  " Nothing was imported: the lift and shift data are unchanged.");
     expectLiftAndShiftDataKept(m_fake);
     for (const QString& notice : m_dialogs.notices)
         EXPECT_FALSE(notice.contains(QLatin1String("secret-pw")));
@@ -83,11 +86,17 @@ TEST_P(FtpImportListingFault, EndsWithTheMessageAndKeepsTheData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FtpImportListingFault,
-    ::testing::Values(ListingFault{"LoginRefused", FtpFault::Login, {}},
-                      ListingFault{"ListingFails", FtpFault::Listing, {}},
-                      ListingFault{"NoCsvFile", FtpFault::None, {"notes.txt", "a.csv.bak"}},
+    ::testing::Values(ListingFault{"LoginRefused", FtpFault::Login, {}, "530 Login incorrect"},
                       ListingFault{
-                          "OnlyNamesWithAPath", FtpFault::None, {"../up.csv", "a\\b.csv"}}),
+                          "ListingFails", FtpFault::Listing, {}, "425 Can't open data connection"},
+                      ListingFault{"NoCsvFile",
+                                   FtpFault::None,
+                                   {"notes.txt", "a.csv.bak"},
+                                   "The FTP server ftp.example lists no *.csv file."},
+                      ListingFault{"OnlyNamesWithAPath",
+                                   FtpFault::None,
+                                   {"../up.csv", "a\\b.csv"},
+                                   "The FTP server ftp.example lists no *.csv file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FtpImportCommand, ServerNamesThatAreNotPlainAreLeftOutOfTheList) {

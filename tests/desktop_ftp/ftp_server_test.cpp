@@ -121,6 +121,7 @@ struct RefusedServerCase {
     const char* name;
     bool wrongPassword;
     bool serverDown;
+    const char* reason; // how the notice's second line begins
 };
 
 class FtpServerRefusal : public FtpServerImport,
@@ -138,7 +139,17 @@ TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
 
     tplus::test::ExpectedProblems reasons(ftpImportReasons());
     runImport();
-    EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
+    // The Part's line, then why and what became of the data.
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    const QStringList lines = m_dialogs.notices.constFirst().split('\n');
+    ASSERT_EQ(lines.size(), 2) << m_dialogs.notices.constFirst().toStdString();
+    EXPECT_EQ(lines[0], QString::fromLatin1(kFtpMisconfigured));
+    EXPECT_TRUE(lines[1].startsWith(QString::fromLatin1(GetParam().reason)))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(" Nothing was imported: the lift and shift data are unchanged."))
+        << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(secret));
+    EXPECT_FALSE(lines[1].contains(m_server.password()));
     expectLiftAndShiftDataKept(m_client);
     EXPECT_EQ(m_controller->statusText(), QStringLiteral(" Lift and Shift Mode"));
     // The reason is written down, the password nowhere.
@@ -149,10 +160,32 @@ TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerRefusal,
-                         ::testing::Values(RefusedServerCase{"EmptyListing", false, false},
-                                           RefusedServerCase{"WrongPassword", true, false},
-                                           RefusedServerCase{"ServerDown", false, true}),
+                         ::testing::Values(RefusedServerCase{"EmptyListing", false, false,
+                                                             "The FTP server 127.0.0.1 lists no "
+                                                             "*.csv file."},
+                                           RefusedServerCase{"WrongPassword", true, false,
+                                                             "Wrong user or password (530)."},
+                                           RefusedServerCase{"ServerDown", false, true,
+                                                             "The server cannot be reached: "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// libcurl reads a listing in text mode, where a CR ends a line too: a name
+// with a CR inside would be offered as a name the server does not have.
+TEST_F(FtpServerImport, ANameWithACarriageReturnIsLeftOutAndSaid) {
+    m_server.addFile("cr\rmid.csv", patrolLine(4080075));
+    m_server.addFile("patrol.csv", patrolLine(4080073));
+    tplus::test::ExpectedProblems reasons(ftpImportReasons());
+    runImport();
+    ASSERT_TRUE(m_import->panel().visible) << m_dialogs.notices.join('\n').toStdString();
+    EXPECT_EQ(m_import->panel().names, QStringList({"patrol.csv"}));
+    EXPECT_EQ(m_import->panel().fileName, "patrol.csv");
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    EXPECT_TRUE(m_dialogs.notices[0].contains("were left out of the list:\nmid.csv"))
+        << m_dialogs.notices[0].toStdString();
+    EXPECT_EQ(reasons.texts().size(), 1);
+    m_import->fetchAndImport("patrol.csv");
+    EXPECT_EQ(m_controller->serialList().items(), QStringList({"F1", "REF-04080073"}));
+}
 
 TEST_F(FtpServerImport, ARemoteNameWithAPathIsRefusedAndThePanelStays) {
     m_server.addFile("patrol.csv", patrolLine(4080073));
@@ -279,7 +312,12 @@ TEST_P(FtpServerListingBound, AListingPastItsBoundsIsRefusedWithTheReason) {
         EXPECT_EQ(m_import->panel().names.size(), c.files);
         return;
     }
-    EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
+    const QString reason = QStringLiteral("FTP server 127.0.0.1:%1: cannot list the folder: %2.")
+                               .arg(m_server.port())
+                               .arg(c.refusal);
+    EXPECT_EQ(m_dialogs.notices,
+              QStringList({QString::fromLatin1(kFtpMisconfigured) + "\n" + reason +
+                           " Nothing was imported: the lift and shift data are unchanged."}));
     expectLiftAndShiftDataKept(m_client);
     const QString written = reasons.texts().join('\n');
     EXPECT_TRUE(

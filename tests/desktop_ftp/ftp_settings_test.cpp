@@ -115,22 +115,35 @@ TEST_P(FtpSettingsStore, PanelCancelKeepsTheTypedValuesUnwrittenAndSaveWritesThe
     EXPECT_EQ(storedRows(), QStringList({"typed.example||typed-pw|2121|0"}));
 }
 
-TEST_F(FtpSettingsTest, PanelRefusesAPortThatIsNotANumber) {
+// What is typed stays as typed (no key is dropped) and Save says why a
+// port cannot be stored.
+TEST_F(FtpSettingsTest, PanelKeepsWhatIsTypedAndRefusesAPortOutOfRange) {
     FtpSettingsQuery query(fixedDb());
     FtpSettingsPanel panel(query);
     panel.open();
     const QStringList before = storedRows();
-    for (const char* port : {"ftp", "70000", ""}) {
-        panel.portEdit()->setText(port);
+    for (const char* port : {"ftp", "70000", "", "-1", "0", "123456"}) {
+        panel.portEdit()->clear();
+        QTest::keyClicks(panel.portEdit(), port);
+        EXPECT_EQ(panel.portEdit()->text(), QString::fromLatin1(port));
         try {
             panel.saveButton()->click();
             ADD_FAILURE() << "port " << port << " was saved";
         } catch (const tplus::OperationError& error) {
-            EXPECT_EQ(error.text(), tplus::notValidIntegerText(port));
+            EXPECT_EQ(error.text(),
+                      QStringLiteral("The port must be 1 to 65535: \"%1\" is not. The settings "
+                                     "were not saved.")
+                          .arg(port));
         }
         EXPECT_TRUE(panel.isVisible());
         EXPECT_EQ(storedRows(), before);
     }
+    panel.portEdit()->clear();
+    QTest::keyClicks(panel.portEdit(), "65535");
+    panel.saveButton()->click();
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(storedRows().constFirst().contains("|65535|"))
+        << storedRows().join(',').toStdString();
 }
 
 TEST(TransferredText, BytesOfTheSizeWhenKnown) {

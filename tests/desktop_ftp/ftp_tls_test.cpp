@@ -33,7 +33,11 @@ TEST_F(FtpTlsImport, AServerWhoseCertificateTheSystemDoesNotTrustIsNotLoggedInto
     ASSERT_EQ(reasons.texts().size(), 1);
     EXPECT_TRUE(reasons.texts().constFirst().contains(QLatin1String("certificate")))
         << reasons.texts().constFirst().toStdString();
-    EXPECT_EQ(m_dialogs.notices, QStringList({kFtpMisconfigured}));
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    EXPECT_TRUE(m_dialogs.notices[0].startsWith(QString::fromLatin1(kFtpMisconfigured) +
+                                                "\nThe secure connection failed (certificate or "
+                                                "TLS): "))
+        << m_dialogs.notices[0].toStdString();
     EXPECT_FALSE(m_import->panel().visible);
     const QString log = m_server.log();
     EXPECT_TRUE(log.contains(QLatin1String("AUTH TLS"))) << log.toStdString();

@@ -1,13 +1,16 @@
 // The FTP entries of the main window and what the operator sees of them.
+#include "error_application.h"
 #include "fake_ftp_client.h"
 #include "ftp_file_panel.h"
 #include "ftp_import_fixture.h"
 #include "ftp_settings_panel.h"
 #include "main_window.h"
+#include "message_box_dialogs.h"
 #include "screenshots.h"
 #include "transfer_progress_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -134,8 +137,20 @@ TEST_F(FtpWindowTest, TransferDialogShowsTheBytesAndItsCancelStopsTheTransfer) {
     tplus::test::keepScreenshot(*dialog, QStringLiteral("ftp-transfer.png"));
     QPushButton* cancel = dialog->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), m_window->windowTitle());
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(cancelled);
     display->end();
     EXPECT_FALSE(dialog->isVisible());
+    // The keyboard is back with the main window: its menus answer at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == m_window.get(); }))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString()
+                                         : "no active window");
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == nullptr || focus->window() == m_window.get())
+        << focus->metaObject()->className();
+    // A box with no window of its own, or an error box, takes the title of
+    // the window the operator works in, never the program's name.
+    EXPECT_EQ(MessageBoxDialogs().noticeCaption(), m_window->windowTitle());
+    EXPECT_EQ(tplus::ErrorApplication::boxCaption(), m_window->windowTitle());
 }

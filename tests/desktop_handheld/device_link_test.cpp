@@ -211,7 +211,8 @@ struct CopyCase {
 };
 
 TEST_F(DeviceLinkTest, CopiesBothWaysByteForByteInChunks) {
-    const CopyCase cases[] = {{0, {100}}, {16384, {100, 100}}, {40000, {40, 81, 100}}};
+    // 0 % with the file's name as the window opens, then after each chunk.
+    const CopyCase cases[] = {{0, {0, 100}}, {16384, {0, 100, 100}}, {40000, {0, 40, 81, 100}}};
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.size);
         const QByteArray bytes = patternBytes(c.size);
@@ -315,7 +316,11 @@ TEST_F(DeviceLinkTest, ACopyThatStallsKeepsTheOlderFile) {
     copy.targetFilename = dir.file("stalled.csv");
     copy.timeOut = 1000;
     EXPECT_FALSE(link.copy(copy));
-    EXPECT_EQ(progress.percents.value(0, -1), 100) << "the first chunk was not reported";
+    EXPECT_EQ(progress.labels.value(0), "Copy file : \\My Documents\\Dazavivuz Export\\stalled.csv")
+        << "the name shown before the first chunk";
+    EXPECT_EQ(progress.percents.value(1, -1), 100) << "the first chunk was not reported";
+    EXPECT_EQ(link.lastCopyFailure(),
+              "The handheld stopped answering during the copy (no data for 1 s).");
     release = true;
     writer.join();
     EXPECT_TRUE(tplus::test::waitUntil(

@@ -215,7 +215,7 @@ TEST_F(PdaBuilderTest, ABoxThatWouldBreakTheFileIsRefused) {
     builder->moveToChosen({"11111111"});
     const LoggerBoxes refused[] = {
         {"11111111", "Pump \"B\"", "1", "2"}, {"11111111", "Pump, B", "1", "2"},
-        {"11111111", "Pump\nB", "1", "2"},    {"11111111", "Pump", "41,5", "2"},
+        {"11111111", "Pump\nB", "1", "2"},    {"11111111", "Pump", "41,5,1", "2"},
         {"11111111", "Pump", "41", "2\r5"},   {"11111111", "A comment of 21 chars", "1", "2"},
     };
     for (const LoggerBoxes& boxes : refused) {
@@ -226,6 +226,18 @@ TEST_F(PdaBuilderTest, ABoxThatWouldBreakTheFileIsRefused) {
         EXPECT_EQ(builder->boxes(), boxes);
         EXPECT_TRUE(rows().isEmpty());
     }
+}
+
+// The patrol file's reader takes a decimal comma: the builder writes such a
+// coordinate with a point instead of refusing it.
+TEST_F(PdaBuilderTest, ADecimalCommaCoordinateIsWrittenWithAPoint) {
+    makeBuilder({11111111});
+    builder->moveToChosen({"11111111"});
+    confirm({"11111111", "Pump", "41,39", " -2,5 "});
+    EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.join('\n').toStdString();
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(rows().constFirst().contains("\"41.39/-2.5\""))
+        << rows().constFirst().toStdString();
 }
 
 TEST_F(PdaBuilderTest, CreatePdaDatabaseWritesTheFileAndSendsIt) {

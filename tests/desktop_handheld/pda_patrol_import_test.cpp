@@ -137,6 +137,9 @@ TEST_P(PdaImportTest, CancelHidesThePanelAndKeepsTheData) {
 }
 
 TEST_F(PdaImportFaults, AHandheldThatIsNotThereChangesNothing) {
+    const QString notConnected = QString::fromLatin1(kPdaNotConnectedNotice) +
+                                 "\nThe handheld did not answer within 0.5 s. Nothing was "
+                                 "imported: the lift and shift data are unchanged.";
     const struct {
         const char* name;
         std::function<void()> unplug;
@@ -144,8 +147,8 @@ TEST_F(PdaImportFaults, AHandheldThatIsNotThereChangesNothing) {
     } cases[] = {
         // Each case unplugs a little more.
         {"no patrol file", [this] { QDir(exportDir).removeRecursively(); }, {}},
-        {"root missing", [this] { QDir(root).removeRecursively(); }, {kPdaNotConnectedNotice}},
-        {"no pda.ini", [this] { QFile::remove(m_dir->file("pda.ini")); }, {kPdaNotConnectedNotice}},
+        {"root missing", [this] { QDir(root).removeRecursively(); }, {notConnected}},
+        {"no pda.ini", [this] { QFile::remove(m_dir->file("pda.ini")); }, {notConnected}},
     };
     start().switchMode();
     for (const auto& c : cases) {
@@ -168,18 +171,46 @@ TEST_F(PdaImportFaults, AHandheldThatIsNotThereChangesNothing) {
     }
 }
 
-TEST_F(PdaImportFaults, AFailedCopyKeepsThePanelAndImportsNothing) {
+// Each failed copy says why and what became of the data; the panel stays.
+TEST_F(PdaImportFaults, AFailedCopyKeepsThePanelImportsNothingAndSaysWhy) {
+    const QString source = "\"\\My Documents\\Dazavivuz Export\\Ruta1.csv\"";
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        QString reason;
+    } cases[] = {
+        {"file gone", [this] { QFile::remove(exportDir + "/Ruta1.csv"); },
+         "The handheld has no file " + source + "."},
+        {"a folder of that name",
+         [this] {
+             QFile::remove(exportDir + "/Ruta1.csv");
+             QDir().mkpath(exportDir + "/Ruta1.csv");
+         },
+         source + " is a folder, not a file."},
+        {"handheld pulled out", [this] { QDir(root).removeRecursively(); },
+         "The handheld is not connected."},
+    };
     start();
-    m_starts.clear();
-    m_dialogs.confirmAnswers = {true};
-    m_import->importAddingToDatabase();
-    QFile::remove(exportDir + "/Ruta1.csv");
-    m_import->acceptPanel();
-    EXPECT_EQ(m_dialogs.notices, QStringList{kTransferErrorNotice});
-    EXPECT_TRUE(m_import->panelVisible());
-    EXPECT_EQ(references(fixedDb()), QStringList{"Kept fixed"});
-    EXPECT_TRUE(m_starts.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(m_dir->file("Patrullas/Ruta1.csv")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root = makeHandheld(*m_dir);
+        QDir(exportDir + "/Ruta1.csv").removeRecursively();
+        writeAnsiLines(exportDir + "/Ruta1.csv", {kHeader, patrolLine("11111111", "One")});
+        m_starts.clear();
+        m_dialogs.notices.clear();
+        m_dialogs.confirmAnswers = {true};
+        m_import->importAddingToDatabase();
+        ASSERT_TRUE(m_import->panelVisible());
+        c.fault();
+        m_import->acceptPanel();
+        EXPECT_EQ(m_dialogs.notices,
+                  QStringList{QString::fromLatin1(kTransferErrorNotice) + "\n" + c.reason +
+                              " Nothing was imported: the fixed data are unchanged."});
+        EXPECT_TRUE(m_import->panelVisible());
+        EXPECT_EQ(references(fixedDb()), QStringList{"Kept fixed"});
+        EXPECT_TRUE(m_starts.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(m_dir->file("Patrullas/Ruta1.csv")));
+    }
 }
 
 TEST_F(PdaImportFaults, AFileNameThatIsNotPlainIsNotCopied) {

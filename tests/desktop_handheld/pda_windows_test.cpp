@@ -137,6 +137,37 @@ TEST_F(BuilderWindowTest, BuildsARowFromTheControls) {
     EXPECT_EQ(form->builder().workList().size(), 2);
 }
 
+// What the boxes cannot take as typed is said at once or written as the
+// import reads it, never changed silently.
+TEST_F(BuilderWindowTest, ALongCommentIsSaidAsItHappensAndADecimalCommaIsWrittenWithAPoint) {
+    auto* stored = list("storedList");
+    auto* chosen = list("chosenList");
+    select(stored, "01234567");
+    click("buttonMoveRight");
+    ASSERT_EQ(chosen->count(), 1);
+    QTest::mouseClick(chosen->viewport(), Qt::LeftButton, {},
+                      chosen->visualItemRect(chosen->item(0)).center());
+    QLabel* note = child<QLabel>(*form, "commentNote");
+    QTest::keyClicks(edit("commentBox"), "Calle Mayor 5 esquin");
+    EXPECT_TRUE(note->text().isEmpty());
+    QTest::keyClicks(edit("commentBox"), "a");
+    EXPECT_EQ(edit("commentBox")->text(), "Calle Mayor 5 esquin");
+    EXPECT_EQ(note->text(), "The comment holds 20 characters: \"a\" was left out.");
+    EXPECT_TRUE(note->isVisible());
+    QTest::keyClick(edit("commentBox"), Qt::Key_Backspace);
+    EXPECT_TRUE(note->text().isEmpty());
+
+    QTest::keyClicks(edit("latitudeBox"), "41,39");
+    QTest::keyClicks(edit("longitudeBox"), "-2,16");
+    click("buttonOk");
+    EXPECT_TRUE(dialogs.notices.isEmpty()) << dialogs.notices.join('\n').toStdString();
+    EXPECT_EQ(
+        form->builder().workList().mid(2),
+        QStringList{
+            R"(01234567,"AA ____ ____","Calle Mayor 5 esqui","41.39/-2.16","","","","",0,0,"")"});
+    EXPECT_EQ(edit("latitudeBox")->text(), "41.39");
+}
+
 // The shipped picker page, without tiles (no network in tests): a click on
 // the map fills its inputs "y" and "x", and the poll brings them to the labels.
 TEST_F(BuilderWindowTest, TheMapPartReadsThePickerPageIntoTheLabels) {
@@ -262,6 +293,17 @@ protected:
         return *window;
     }
 
+    // Whole inside the window's body, over its middle.
+    void expectPanelInTheMiddle() {
+        const QWidget* body = pda->panel->parentWidget();
+        ASSERT_NE(body, nullptr);
+        const QRect panel = pda->panel->geometry();
+        EXPECT_TRUE(body->rect().contains(panel))
+            << panel.x() << "," << panel.y() << " " << panel.width() << "x" << panel.height()
+            << " in " << body->width() << "x" << body->height();
+        EXPECT_LE((panel.center() - body->rect().center()).manhattanLength(), 2);
+    }
+
     QString root;
     std::unique_ptr<PdaComponents> pda;
     std::unique_ptr<TForm1> window;
@@ -285,6 +327,7 @@ TEST_F(PdaMainWindowTest, ImportFromPdaThroughTheMenuAndThePanel) {
         listed << panel->fileList()->itemText(i);
     EXPECT_EQ(listed, (QStringList{"Ruta1.csv", "ruta2.CSV", "ruta3.csv"}));
     EXPECT_EQ(panel->fileList()->currentText(), "Ruta1.csv");
+    expectPanelInTheMiddle();
     keepScreenshot(w, "pda-file-panel.png");
 
     panel->fileList()->setCurrentIndex(2);
@@ -305,6 +348,7 @@ TEST_F(PdaMainWindowTest, TheStartWithIShowsThePanelOverTheNewWindow) {
     TForm1& w = open({"i"});
     EXPECT_EQ(w.statusLabel()->text(), " Lift and Shift Mode");
     ASSERT_TRUE(pda->panel->isVisible());
+    expectPanelInTheMiddle();
     QTest::mouseClick(pda->panel->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(pda->panel->isVisible());
 }

@@ -189,3 +189,12 @@ TEST_P(ChartPages, NoPageIsWrittenThroughALinkPlantedAtItsName) {
 } // namespace
 
 TPLUS_ON_BOTH_ENGINES(ChartPages);
+
+TEST(ChartPageCaption, TheReferenceThePageAndItsDatesWithTheYear) {
+    const std::vector<ChartReading> readings = {
+        {"1/1/24", QDate(2024, 1, 1), "1", "2", "0"},
+        {"30/1/24", QDate(2024, 1, 30), "1", "2", "1"},
+    };
+    EXPECT_EQ(chartPageCaption("R1", 2, 3, readings), "R1 - page 2 of 3, 01/01/2024 to 30/01/2024");
+    EXPECT_EQ(chartPageCaption("R1", 1, 1, {}), "R1 - page 1 of 1, no reading");
+}

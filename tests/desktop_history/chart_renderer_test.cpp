@@ -171,3 +171,60 @@ TEST(ChartRenderer, APageOfThirtyBarsIsKeptWhole) {
 }
 
 } // namespace
+
+// Days without a reading leave empty slots; a label that is not a day, the
+// same day again or a year's turn take the next slot; long absences are cut.
+TEST(ChartRenderer, DaysWithoutAReadingAreGaps) {
+    const struct {
+        QStringList labels;
+        std::vector<double> expected;
+    } cases[] = {
+        {{"1/1", "2/1", "5/1"}, {0, 1, 4}},
+        {{"30/12", "31/12", "2/1"}, {0, 1, 3}},
+        {{"28/2", "1/3"}, {0, 2}}, // through 29 February
+        {{"3/3", "3/3", "x", "4/3"}, {0, 1, 2, 3}},
+        {{"1/1", "1/3"}, {0, kLongestGap + 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(daySlots(c.labels), c.expected) << c.labels.join(' ').toStdString();
+
+    const ChartRequest request = parseChartRequest(
+        pageQuery("chs=600x200&chds=-50,80&chd=t:40,40,40&cht=bvs&chxt=x&chxl=0:|1/1|2/1|5/1|"));
+    const ChartGeometry g = chartGeometry(request);
+    EXPECT_DOUBLE_EQ(g.barCenter(2) - g.barCenter(1), 3 * (g.barCenter(1) - g.barCenter(0)));
+    const QImage image = renderChart(request);
+    // Nothing is drawn in the two empty slots.
+    const int y = static_cast<int>(g.yFor(20));
+    for (double slot : {2.0, 3.0}) {
+        const int x = static_cast<int>(g.firstBarLeft + slot * g.barStep + g.barWidth / 2);
+        EXPECT_FALSE(near(image.pixel(x, y), qRgb(0, 0, 255), 60)) << slot;
+    }
+}
+
+// The value axis carries numbers, the legend names the leak circles, and no
+// text is drawn smaller than 12 pixels, whatever the keys ask.
+TEST(ChartRenderer, TheValueAxisTheLeakLegendAndLegibleLabels) {
+    const ChartRequest request = parseChartRequest(pageQuery(kTwoSeries));
+    const ChartGeometry g = chartGeometry(request);
+    const QImage image = renderChart(request);
+    // Text in the band left of the plot at the height of 0 and of 50.
+    const auto inkLeftOfPlot = [&](double value) {
+        const int y = static_cast<int>(g.yFor(value));
+        for (int x = 0; x < static_cast<int>(g.plot.left()) - 2; ++x)
+            for (int dy = -4; dy <= 4; ++dy)
+                if (qGray(image.pixel(x, y + dy)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkLeftOfPlot(0));
+    EXPECT_TRUE(inkLeftOfPlot(50));
+    // A red circle in the legend, under the two series.
+    bool redInLegend = false;
+    for (int y = static_cast<int>(g.legend.top()); y < static_cast<int>(g.legend.bottom()); ++y)
+        for (int x = static_cast<int>(g.legend.left()); x < static_cast<int>(g.legend.left()) + 20;
+             ++x)
+            redInLegend = redInLegend || near(image.pixel(x, y), qRgb(255, 0, 0), 40);
+    EXPECT_TRUE(redInLegend);
+    // The band under the plot holds 12-pixel labels, not the 8 asked for.
+    EXPECT_GE(request.size.height() - g.plot.bottom(), 12 + 8);
+}

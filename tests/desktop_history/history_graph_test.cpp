@@ -15,6 +15,7 @@
 using namespace tplus;
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
+using tplus::test::Engine;
 using tplus::test::waitUntil;
 
 namespace {
@@ -59,6 +60,15 @@ protected:
         return level && red;
     }
 
+    // A reading without a usable date: text on SQLite, which sorts after
+    // every number; NULL on PostgreSQL, which sorts last.
+    void addUndatedReading(const QString& reference) {
+        const QString fecha = engine() == Engine::Sqlite ? "'bad'" : "NULL";
+        ASSERT_TRUE(
+            fixedDb().exec("INSERT INTO Recepcion_Tplus (referencia_gis, fecha, nivel) VALUES ('" +
+                           reference + "', " + fecha + ", 5)"));
+    }
+
     QString m_reference;
     std::unique_ptr<HistoryGraphWindow> m_graph;
 };
@@ -75,6 +85,21 @@ TEST_P(HistoryGraph, OpeningShowsTheLastPageWithTheChartDrawnLocally) {
     EXPECT_EQ(evaluate(page(), "document.images[0].naturalWidth").toInt(), 1000);
     EXPECT_EQ(evaluate(page(), "document.images[0].naturalHeight").toInt(), 300);
     EXPECT_EQ(m_graph->historyText()->document()->blockCount(), 32);
+    // Over the chart: the reference, the page and its dates with the year;
+    // the chart fits the browser area without a scroll bar.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return evaluate(page(), "(document.getElementById('tplus-caption')||{}).textContent")
+                       .toString() == "R31 - page 2 of 2, 31/01/2009 to 31/01/2009";
+        },
+        20000))
+        << evaluate(page(), "(document.getElementById('tplus-caption')||{}).textContent")
+               .toString()
+               .toStdString();
+    EXPECT_LE(evaluate(page(), "document.documentElement.scrollWidth").toInt(),
+              evaluate(page(), "document.documentElement.clientWidth").toInt());
+    EXPECT_LE(evaluate(page(), "document.documentElement.scrollHeight").toInt(),
+              evaluate(page(), "document.documentElement.clientHeight").toInt());
     // The keys after the first line arrived too: the level bar and its red circle.
     ASSERT_TRUE(waitUntil([&] { return showsLevelAndMarker(); }, 20000));
     keepScreenshot(*m_graph, "history-graph-page2.png", engine());
@@ -114,16 +139,50 @@ TEST_P(HistoryGraph, EachOpeningRebuildsThePagesOfTheSelectedLogger) {
     EXPECT_FALSE(QFile::exists(m_dir->file(chartPageName(2))));
 }
 
-TEST_P(HistoryGraph, AReadingWithoutADateStopsTheOpeningWithTheMessage) {
-    addHistory("R", 2);
-    ASSERT_TRUE(
-        fixedDb().exec("INSERT INTO Recepcion_Tplus (referencia_gis, nivel) VALUES ('R', 5)"));
-    m_reference = "R";
-    m_graph->show();
-    EXPECT_EQ(m_dialogs.notices, QStringList{QString::fromUtf8(kNoChartMessage)});
-    EXPECT_EQ(m_dialogs.notices.first(),
-              QString::fromUtf8("Seleccione un tarvolin para mostrar su gr\xc3\xa1"
-                                "fica"));
+TEST_P(HistoryGraph, AReadingWithoutADateKeepsThePagesBeforeItAndNeverThePreviousChart) {
+    const struct {
+        int good;
+        const char* shown; // the chart page left in view, "" for none
+        const char* notice;
+    } cases[] = {
+        {34, "googlechart1.html",
+         "\nReading 35 of \"R\" has no date. The graph shows page 1, written before it."},
+        {2, "", "\nReading 3 of \"R\" has no date. No chart page was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.good);
+        ASSERT_TRUE(fixedDb().exec("DELETE FROM Recepcion_Tplus"));
+        m_dialogs.notices.clear();
+        addHistory("PREVIOUS", 40);
+        m_reference = "PREVIOUS";
+        m_graph->show();
+        ASSERT_TRUE(shows("googlechart2.html"));
+        m_graph->hide();
+
+        for (int i = 0; i < c.good; ++i)
+            addReading(fixedDb(), {"R", QDate(2010, 1, 1).addDays(i), 0, 10, 2});
+        addUndatedReading("R");
+        m_reference = "R";
+        m_graph->show();
+        EXPECT_EQ(m_dialogs.notices, QStringList{QString::fromUtf8(kNoChartMessage) + c.notice})
+            << m_dialogs.notices.join('|').toStdString();
+        EXPECT_TRUE(m_dialogs.notices.value(0).startsWith(
+            QString::fromUtf8("Seleccione un tarvolin para mostrar su gr\xc3\xa1"
+                              "fica\n")));
+        if (*c.shown) {
+            ASSERT_TRUE(shows(c.shown));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !page()->isLoading(); }, 20000));
+            QTest::qWait(300);
+            EXPECT_FALSE(chartPageNumber(shownPage())) << shownPage().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(m_dir->file(chartPageName(2))));
+        // The readings before the failure, never the previous logger's.
+        const QString text = m_graph->historyText()->toPlainText();
+        EXPECT_TRUE(text.startsWith("Tarvolin History: R\n")) << text.toStdString();
+        EXPECT_EQ(m_graph->historyText()->document()->blockCount(), 1 + c.good);
+        m_graph->hide();
+    }
 }
 
 TEST_P(HistoryGraph, TheWindowHasItsLayout) {

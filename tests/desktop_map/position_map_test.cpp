@@ -81,7 +81,21 @@ TEST_F(PositionMap, GoToMapShowsTheMarkersAndSavesTheScreenshotAfterEachOpening)
     EXPECT_EQ(evaluate(page(), "Array.prototype.map.call(document.querySelectorAll("
                                "'.tplus-label'), function(e){return e.textContent;}).join('|')")
                   .toString(),
-              "NOPOS|" + kScript + "|R1|R2");
+              "R1|" + kScript + "|R2");
+    // Drawn from the soundest to the worst: the leak is on top of the others.
+    EXPECT_EQ(evaluate(page(), "window.tplusMapModel.drawn.join('|')").toString(),
+              "R1|" + kScript + "|R2");
+    // The logger without a position is not hidden at 0, 0: it is named.
+    EXPECT_EQ(evaluate(page(), "document.getElementById('unplaced').textContent").toString(),
+              "1 logger has no position");
+    EXPECT_EQ(evaluate(page(), "document.getElementById('unplaced-list').style.display").toString(),
+              "");
+    evaluate(page(), "document.getElementById('unplaced').click()");
+    EXPECT_EQ(evaluate(page(), "document.getElementById('unplaced-list').innerText").toString(),
+              "NOPOS");
+    EXPECT_TRUE(evaluate(page(), "document.getElementById('legend').textContent")
+                    .toString()
+                    .startsWith("No leakLeakMissedLeak and missedUnknown"));
     EXPECT_EQ(evaluate(page(), "document.querySelectorAll('.leaflet-pane img:not(.leaflet-tile)')"
                                ".length")
                   .toInt(),
@@ -137,6 +151,47 @@ TEST_F(PositionMap, TheWindowHasTheLayoutOfItsPanel) {
                   (label->text() == "Tarvolin serial number:" && label->pos() == QPoint(208, 32));
     EXPECT_TRUE(caption);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// Many loggers stay readable: counts where markers would cover each other,
+// each coloured by the worst state among its loggers, and every marker at
+// the street zoom.
+TEST_F(PositionMap, ManyLoggersAreCountedByTheirWorstStateUntilTheStreetZoom) {
+    const QDate day(2009, 11, 25);
+    for (int i = 0; i < 400; ++i)
+        addLogger(fixedDb(),
+                  {100 + i, QStringLiteral("M%1").arg(i, 3, 10, QChar('0')), 0, i == 7 ? 1 : 0, day,
+                   1, 1, QString::number(41.38 + (i / 20) * 0.0004, 'f', 5),
+                   QString::number(2.17 + (i % 20) * 0.0004, 'f', 5)});
+    m_controller->chooseAllTarvolin();
+    m_controller->goToMap();
+    ASSERT_TRUE(markersShown(404));
+    const auto number = [&](const char* script) { return evaluate(page(), script).toInt(); };
+    ASSERT_LT(number("window.tplusMap.getZoom()"), 16);
+    const int clusters = number("window.tplusMapModel.clusters.length");
+    EXPECT_GT(clusters, 0);
+    // Every positioned logger is in a count or drawn on its own, once.
+    EXPECT_EQ(number("window.tplusMapModel.clusters.reduce(function(s,c){return s+c.count;},0)"
+                     " + window.tplusMapModel.drawn.length"),
+              403);
+    // A count that holds the leak is red, and drawn above the sound ones.
+    EXPECT_GE(evaluate(page(), "window.tplusMapModel.clusters.filter(function(c){"
+                               "return c.color==='#d62728';}).length")
+                  .toInt(),
+              1);
+    EXPECT_EQ(evaluate(page(), "window.tplusMapModel.clusters[window.tplusMapModel.clusters"
+                               ".length-1].color")
+                  .toString(),
+              "#d62728");
+    evaluate(page(), "window.tplusMap.setZoom(18, {animate: false}); 0");
+    ASSERT_TRUE(
+        waitUntil([&] { return number("window.tplusMapModel.clusters.length") == 0; }, 10000));
+    EXPECT_EQ(number("window.tplusMapModel.drawn.length"), 403)
+        << evaluate(page(), "JSON.stringify([window.tplusMap.getZoom(), "
+                            "window.tplusMapModel.clusters.length, "
+                            "document.body.getAttribute('data-drawn')])")
+               .toString()
+               .toStdString();
 }
 
 TEST_F(PositionMap, AnEmptyListStillOpensTheMap) {

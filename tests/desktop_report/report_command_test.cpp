@@ -84,7 +84,7 @@ TEST_F(ReportCommand, BothReportsGetTheSameMapPathAndTheirOwnProject) {
     EXPECT_EQ(lift.title, QStringLiteral("Lift and Shift DataBase Report"));
     EXPECT_EQ(fixed.picture.path, m_dir->file("UltPat.bmp"));
     EXPECT_EQ(lift.picture.path, fixed.picture.path);
-    EXPECT_EQ(fixed.picture.image.size(), QSize(953, 745));
+    EXPECT_EQ(fixed.picture.image.size(), QSize(953, 627));
     ASSERT_EQ(fixed.rows.size(), 1u);
     EXPECT_EQ(fixed.rows[0].cells.first(), QStringLiteral("Calle Mayor 1"));
     ASSERT_EQ(lift.rows.size(), 1u);
@@ -159,6 +159,35 @@ TEST_F(ReportCommand, AMissingProjectIsToldAndEndsTheCommandBeforeTheSetUp) {
               QStringList{"Report project not found: " + m_dir->file("Informe_it.rav")});
     EXPECT_EQ(m_ui.setUps, 0);
     EXPECT_FALSE(QFileInfo::exists(m_dir->file("Informe_it.rav")));
+}
+
+// The shipped projects come in at the first start only; a site that has its
+// own and lacks one is told which.
+TEST_F(ReportCommand, AProjectMissingBesideTheSitesOwnIsAnErrorWithItsName) {
+    m_ui.answers = {ReportOutputChoice()};
+    ASSERT_TRUE(run(OperatingMode::Fixed));
+    EXPECT_TRUE(QFileInfo::exists(m_dir->file("Informe.rav")));
+    EXPECT_TRUE(QFileInfo::exists(m_dir->file("Informe_it.rav")));
+
+    ASSERT_TRUE(QFile::remove(m_dir->file("Informe_it.rav")));
+    EXPECT_FALSE(run(OperatingMode::LiftAndShift));
+    EXPECT_EQ(m_dialogs.notices,
+              QStringList{"Report project not found: " + m_dir->file("Informe_it.rav")});
+    EXPECT_EQ(m_ui.setUps, 1);
+    EXPECT_FALSE(QFileInfo::exists(m_dir->file("Informe_it.rav")));
+}
+
+TEST_F(ReportCommand, ATextReportSaysOnceWhatTheCodePageCannotCarry) {
+    addLogger(fixedDb(), {1002, "Ωmega Ω", 0, 0, QDate(2009, 11, 25)});
+    m_ui.answers = {toFile(ReportFileFormat::Text), toFile(ReportFileFormat::Pdf)};
+    m_dialogs.fileAnswers = {m_dir->file("patrol.txt"), m_dir->file("patrol.pdf")};
+    ASSERT_TRUE(run(OperatingMode::Fixed));
+    ASSERT_EQ(m_dialogs.notices.size(), 1);
+    EXPECT_TRUE(m_dialogs.notices[0].contains("has no \"Ω\""))
+        << m_dialogs.notices[0].toStdString();
+    // A PDF carries every character.
+    ASSERT_TRUE(run(OperatingMode::Fixed));
+    EXPECT_EQ(m_dialogs.notices.size(), 1);
 }
 
 TEST_P(ReportCommandOnEitherEngine, ADatabaseThatRefusesIsToldAndSendsNothing) {

@@ -5,6 +5,7 @@
 #include "report_pages.h"
 #include "report_queries.h"
 
+#include <QMap>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -29,13 +30,16 @@ struct RuleCase {
 const RuleCase kRuleCases[] = {
     {{1, "P1", 0, 0, kLatest}, true, false, false, "Not Leak"},
     {{2, "P2", 0, 1, kLatest}, true, false, true, "Leak"},
-    {{3, "P3", 0, 0, kLatest.addDays(-5)}, false, true, false, "Not Leak"},
+    {{3, "P3", 0, 0, kLatest.addDays(-5)}, false, true, false, "Missed"},
     {{4, "P4", 0, 3, kLatest}, true, false, true, "Leak"},
-    {{5, "P5", 0, 3, kLatest.addDays(-5)}, false, true, false, "Leak"},
-    {{6, "P6", 0, std::nullopt, std::nullopt}, false, false, false, "Leak"},
+    {{5, "P5", 0, 3, kLatest.addDays(-5)}, false, true, false, "Missed"},
+    {{6, "P6", 0, std::nullopt, std::nullopt}, false, false, false, "Not read"},
     {{7, "R1", 77, 1, kLatest.addDays(3)}, false, false, true, "Leak"},
-    {{8, "R2", 77, 2, kLatest.addDays(3)}, false, true, false, "Leak"},
+    {{8, "R2", 77, 2, kLatest.addDays(3)}, false, true, false, "Missed"},
     {{9, "R3", 77, 0, kLatest.addDays(3)}, false, false, false, "Not Leak"},
+    {{10, "P7", 0, 1, kLatest.addDays(-2)}, false, true, true, "Leak, missed"},
+    {{11, "P8", 0, 2, kLatest}, true, false, false, "Not Leak"},
+    {{12, "P9", 0, 9, kLatest}, true, false, false, "Unknown"},
 };
 
 ReportLogger reportLogger(const LoggerRow& row) {
@@ -72,12 +76,13 @@ TEST(ReportRules, ReadMissedAndLeakFollowTheListsRules) {
         EXPECT_EQ(isReadOnLatestPatrol(logger, latest), c.read) << name;
         EXPECT_EQ(isMissed(logger, latest), c.missed) << name;
         EXPECT_EQ(isLeak(logger, latest), c.leak) << name;
+        EXPECT_EQ(statusWord(logger, latest), QString::fromLatin1(c.status)) << name;
     }
     const PatrolSummary summary = summarize(data);
-    EXPECT_EQ(summary.loggers, 9);
-    EXPECT_EQ(summary.read, 3);
-    EXPECT_EQ(summary.missed, 3);
-    EXPECT_EQ(summary.leak, 3);
+    EXPECT_EQ(summary.loggers, 12);
+    EXPECT_EQ(summary.read, 5);
+    EXPECT_EQ(summary.missed, 4);
+    EXPECT_EQ(summary.leak, 4);
 }
 
 TEST(ReportRules, WithoutPatrolLoggersOnlyRepeaterMarksCount) {
@@ -115,6 +120,34 @@ TEST_P(ReportRulesOnDatabase, MarksAgreeWithTheLeakAndMissedLists) {
     EXPECT_EQ(missed, QSet<QString>(missedList.begin(), missedList.end()));
 }
 
+// Every row's status word agrees with the counts above the rows: a missed or
+// never-read logger is never called a leak.
+TEST_P(ReportRulesOnDatabase, StatusWordsAgreeWithTheShippedReportsCounts) {
+    for (const RuleCase& c : kRuleCases)
+        addLogger(fixedDb(), c.logger);
+    const ReportContent content = this->content(OperatingMode::Fixed);
+    qsizetype status = -1;
+    for (size_t i = 0; i < content.columns.size(); ++i)
+        if (content.columns[i].field == ReportField::Status)
+            status = static_cast<qsizetype>(i);
+    ASSERT_GE(status, 0);
+    int leakRows = 0;
+    int missedRows = 0;
+    QMap<QString, QString> words;
+    for (const ReportRow& row : content.rows) {
+        const QString word = row.cells.at(status);
+        leakRows += word.startsWith("Leak") ? 1 : 0;
+        missedRows += word.contains("issed") ? 1 : 0;
+        EXPECT_EQ(word.contains("issed"), row.missed) << row.cells.join('|').toStdString();
+        words.insert(row.cells.at(0), word);
+    }
+    EXPECT_EQ(QString::number(leakRows), content.tokens.value("leak"));
+    EXPECT_EQ(QString::number(missedRows), content.tokens.value("missed"));
+    for (const RuleCase& c : kRuleCases)
+        EXPECT_EQ(words.value(c.logger.reference), QString::fromLatin1(c.status))
+            << c.logger.reference.toStdString();
+}
+
 TEST_P(ReportRulesOnDatabase, RowsCarryTheStoredValuesSortedByReference) {
     addLogger(fixedDb(), {12, "b2", 0, 0, kLatest, 45, 12});
     addLogger(fixedDb(), {11, "Zeta", 0, 1, kLatest.addDays(-1), 80, 30});
@@ -131,10 +164,10 @@ TEST_P(ReportRulesOnDatabase, RowsCarryTheStoredValuesSortedByReference) {
         buildReportContent(project, loadPatrolReportData(fixedDb()), {}, printedAt());
     ASSERT_EQ(content.rows.size(), 4u);
     const QStringList expected[] = {
-        {"a0", "10", "", "3", "4", "Leak", ""},
-        {"A1", "13", "25/11/2009", "7", "8", "Leak", "*"},
+        {"a0", "10", "", "3", "4", "Not read", ""},
+        {"A1", "13", "25/11/2009", "7", "8", "Missed", "*"},
         {"b2", "12", "25/11/2009", "45", "12", "Not Leak", ""},
-        {"Zeta", "11", "24/11/2009", "80", "30", "Leak", "*"},
+        {"Zeta", "11", "24/11/2009", "80", "30", "Leak, missed", "*"},
     };
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(content.rows[i].cells, expected[i]) << i;

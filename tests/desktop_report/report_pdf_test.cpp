@@ -70,7 +70,7 @@ TEST_F(ReportPdf, ShowsTitlePatrolDayEveryLoggerWithItsStatusAndTheMap) {
     } rows[] = {
         {"Calle Mayor 1", "1001 +25/11/2009 +45 +12 +Not Leak$"},
         {"Plaza España", "1002 +25/11/2009 +80 +30 +Leak$"},
-        {"Zürich-Straße", "1003 +20/11/2009 +20 +5 +Not Leak +\\*$"},
+        {"Zürich-Straße", "1003 +20/11/2009 +20 +5 +Missed +\\*$"},
         {"Depósito R77", "2001 +26/11/2009 +9 +9 +Leak$"},
     };
     for (const auto& row : rows) {
@@ -78,7 +78,8 @@ TEST_F(ReportPdf, ShowsTitlePatrolDayEveryLoggerWithItsStatusAndTheMap) {
         EXPECT_TRUE(line.contains(QRegularExpression(QString::fromUtf8(row.pattern))))
             << row.reference << ": " << line.toStdString();
     }
-    EXPECT_EQ(pdfImageSizes(pdf), QStringList{"953 x 745"});
+    // Without the strip under the map window's bottom panel.
+    EXPECT_EQ(pdfImageSizes(pdf), QStringList{"953 x 627"});
     // The page width (A4 less 15 mm each side: 180 mm) at one resolution both
     // ways: 953 pixels over 7.09 inches.
     EXPECT_EQ(pdfImageResolutions(pdf), QStringList{"135 135"});
@@ -97,7 +98,7 @@ TEST_P(ReportPdfOfEachDatabase, LiftAndShiftReportShowsOnlyItsOwnDatabase) {
         << text.toStdString();
     EXPECT_TRUE(text.contains("Latest patrol: 02/12/2009"));
     EXPECT_TRUE(rowOf(text, "Obra Norte").contains(QRegularExpression("Leak\\s*$")));
-    EXPECT_TRUE(rowOf(text, "Obra Sur").contains(QRegularExpression("Not Leak +\\*\\s*$")));
+    EXPECT_TRUE(rowOf(text, "Obra Sur").contains(QRegularExpression("Missed +\\*\\s*$")));
     for (const char* fixed : {"Calle Mayor 1", "Plaza España", "Zürich-Straße", "Depósito R77"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(fixed))) << fixed;
 }
@@ -117,7 +118,8 @@ TEST_F(ReportPdf, TwoHundredLoggersRunOverPagesWithTheHeaderOnEach) {
         EXPECT_TRUE(text.contains(QRegularExpression("Reference +Serial +Latest date +Level +"
                                                      "Spread +Status +Missed")))
             << "page " << page;
-        EXPECT_TRUE(text.contains("Kelvaron - Last Patrol")) << "page " << page;
+        EXPECT_TRUE(text.contains("Kelvaron - Last Patrol - patrol of 25/11/2009"))
+            << "page " << page;
         EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)))
             << "page " << page;
         for (auto it = QRegularExpression("Ref-\\d{3}").globalMatch(text); it.hasNext();)
@@ -203,7 +205,7 @@ TEST_P(ReportToolOnEitherEngine, WritesThePdfAndTheTextOfEitherDatabase) {
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains("Last Patrol"));
     EXPECT_FALSE(rowOf(text, "Calle Mayor 1").isEmpty());
-    EXPECT_EQ(pdfImageSizes(pdf), QStringList{"953 x 745"});
+    EXPECT_EQ(pdfImageSizes(pdf), QStringList{"953 x 627"});
     // The shipped project was copied into the program directory.
     EXPECT_TRUE(QFileInfo::exists(m_dir->file("Informe.rav")));
 
@@ -213,7 +215,8 @@ TEST_P(ReportToolOnEitherEngine, WritesThePdfAndTheTextOfEitherDatabase) {
     QFile file(txt);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(written.startsWith("Kelvaron - Lift and Shift DataBase Report\r\n"));
+    EXPECT_TRUE(
+        written.startsWith("Kelvaron - Lift and Shift DataBase Report - patrol of 02/12/2009\r\n"));
     EXPECT_TRUE(written.contains(QRegularExpression("\r\nObra Norte +3001 +02/12/2009 .*Leak\r\n")))
         << written.toStdString();
     EXPECT_FALSE(written.contains("Calle Mayor 1"));

@@ -55,7 +55,11 @@ TEST(ProgramsCommandLine, HelpVersionAndUnknownOptionsChangeNothing) {
         {"vesk", {"-x", "--help"}, 0, "usage: vesk\n", ""},
         {"pellinor", {"--help"}, 0, "usage: pellinor [--status]\n", ""},
         {"pellinor", {"--version"}, 0, "pellinor 1.0\n", ""},
-        {"pellinor", {"-v"}, 2, "", "pellinor: unknown option \"-v\"\nusage: pellinor [--status]\n"},
+        {"pellinor",
+         {"-v"},
+         2,
+         "",
+         "pellinor: unknown option \"-v\"\nusage: pellinor [--status]\n"},
         {"tarvolin", {"--help"}, 0, "usage: tarvolin [i [open]]\n", ""},
         {"tarvolin", {"--version"}, 0, "tarvolin 1.0\n", ""},
         {"tarvolin", {"i", "-open"}, 2, "", "tarvolin: unknown option \"-open\"\n"},
@@ -64,6 +68,14 @@ TEST(ProgramsCommandLine, HelpVersionAndUnknownOptionsChangeNothing) {
         {"tplus-db", {"create", "--force"}, 2, "", "tplus-db: unknown option \"--force\"\n"},
         {"tplus-report", {"--help"}, 0, "usage: tplus-report [--lift-and-shift]", ""},
         {"tplus-report", {"--version"}, 0, "tplus-report 1.0\n", ""},
+        {"tplus-screens", {"--help"}, 0, "usage: tplus-screens FOLDER REFERENCE\n", ""},
+        {"tplus-screens", {"--version"}, 0, "tplus-screens 1.0\n", ""},
+        {"modem-sim", {"--version"}, 0, "modem-sim 1.0\n", ""},
+        {"modem-sim",
+         {"--bogus"},
+         2,
+         "",
+         "modem-sim: unknown option \"--bogus\"\nusage: modem-sim"},
         {"tplus-report",
          {"--pdf", "r.pdf", "--html"},
          2,
@@ -100,6 +112,17 @@ TEST(ProgramsCommandLine, DesktopParametersAreNotRefused) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("t+.mdb")) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("unknown option")) << run.err.toStdString();
+}
+
+// The simulator's help says what each option does, not only its name.
+TEST(ProgramsCommandLine, SimulatorHelpExplainsItsOptions) {
+    tplus::test::ProgramDir dir(false);
+    const ProgramRun run = runProgram("modem-sim", {"--help"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith("usage: modem-sim [--store FILE]")) << run.out.toStdString();
+    for (const char* explained : {"--drop-after N        drop the line (close the device and end)",
+                                  "--signal RSSI,BER     what +CSQ answers"})
+        EXPECT_TRUE(run.out.contains(explained)) << explained;
 }
 
 } // namespace

@@ -49,6 +49,11 @@ TEST_F(ExampleSite, GatewaySettingsAreTheDocumentedDefaults) {
     EXPECT_TRUE(QFileInfo(dir.file("alarms")).isDir());
 }
 
+// The template is what --check calls sound, as the README's walk-through shows.
+TEST_F(ExampleSite, SettingsAreSound) {
+    EXPECT_EQ(tplus::gateway::gatewaySettingsProblems(dir.path()), QStringList{});
+}
+
 TEST_F(ExampleSite, AnalyzerStoresTheSampleReportAndExportsNothingYet) {
     QProcess vesk;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

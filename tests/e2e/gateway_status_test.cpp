@@ -1,6 +1,7 @@
 // The real gateway's health file and `pellinor --status`, as a monitoring
 // system reads them: after a good cycle, a port that cannot open, a mailbox
-// that cannot be read, and a file left by a gateway that stopped.
+// that cannot be read, a gateway killed, and a file left by a gateway that
+// stopped.
 #include "connection.h"
 #include "gateway_status.h"
 #include "loopback_server.h"
@@ -109,6 +110,8 @@ TEST_F(GatewayStatusProgram, AGoodCycleIsHealthyWithItsCounts) {
         [&] { return t->scalar("SELECT COUNT(*) FROM Recepcion_Tplus").toInt() == 1; }, 30000))
         << "the installed analyzer stored no reading";
     EXPECT_FALSE(QFile::exists(trace));
+    // Asked while the gateway runs: once it is gone, it is "not running".
+    const StatusRun run = statusCommand();
     const QString log = stop();
     ASSERT_TRUE(status) << log.toStdString();
     EXPECT_EQ(status->signal, (tplus::gateway::SignalQuality{21, 0}));
@@ -126,7 +129,6 @@ TEST_F(GatewayStatusProgram, AGoodCycleIsHealthyWithItsCounts) {
                              "SMS sent, 0 failed"))
         << log.toStdString();
 
-    const StatusRun run = statusCommand();
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_TRUE(run.out.startsWith("Gateway: ok\n")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Modem answered:     yes"));
@@ -138,6 +140,7 @@ TEST_F(GatewayStatusProgram, APortThatCannotOpenIsAFailedCycle) {
     m_dir.writeLines("modem.ini", modemIni("/nonexistent/ttyQ7"));
     runOneCheck();
     const std::optional<GatewayStatus> status = waitForStatus(20000);
+    const StatusRun run = statusCommand();
     stop();
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->lastCycleFailed);
@@ -145,7 +148,6 @@ TEST_F(GatewayStatusProgram, APortThatCannotOpenIsAFailedCycle) {
     EXPECT_TRUE(status->lastError.contains("/nonexistent/ttyQ7"))
         << status->lastError.toStdString();
 
-    const StatusRun run = statusCommand();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.startsWith("Gateway: last cycle failed\n")) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Modem port:         not opened"));
@@ -167,6 +169,31 @@ TEST_F(GatewayStatusProgram, AMailboxThatCannotBeReadIsAFailedCycleWithoutThePas
     QFile file(m_dir.file(tplus::gateway::kStatusFileName));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("secret-pw"));
+}
+
+// A gateway that dies leaves a file of a good cycle: while it runs the status
+// names its process and is healthy; killed, it is "not running" at once, not
+// three intervals later.
+TEST_F(GatewayStatusProgram, AKilledGatewayIsNotRunningAtOnce) {
+    m_dir.writeLines("modem.ini", modemIni("COM0"));
+    runOneCheck();
+    const std::optional<GatewayStatus> status = waitForStatus(30000);
+    ASSERT_TRUE(status);
+    ASSERT_FALSE(status->lastCycleFailed) << status->lastError.toStdString();
+    const qint64 pid = m_gateway.processId();
+    EXPECT_EQ(status->pid, pid);
+    const StatusRun running = statusCommand();
+    EXPECT_EQ(running.exitCode, 0) << running.out.toStdString();
+    EXPECT_TRUE(running.out.contains(QStringLiteral("Process:            %1\n").arg(pid)))
+        << running.out.toStdString();
+
+    m_gateway.kill();
+    ASSERT_TRUE(m_gateway.waitForFinished(5000));
+    const StatusRun killed = statusCommand();
+    EXPECT_EQ(killed.exitCode, 1);
+    EXPECT_TRUE(killed.out.startsWith(
+        QStringLiteral("Gateway: not running: process %1 is gone\n").arg(pid)))
+        << killed.out.toStdString();
 }
 
 TEST_F(GatewayStatusProgram, AFileLeftByAStoppedGatewayIsStale) {

@@ -166,9 +166,10 @@ class UnwritableForTheAnalyzer : public AnalyzerFaults,
                                  public ::testing::WithParamInterface<Unwritable> {};
 
 // A database that cannot be written stops the pass on the first file, a
-// folder that takes no lock file stops it before: either way every file
-// stays in place (none rejected), the operator is told which file, and vesk
-// ends with a failure; writable again, the next run stores every report once.
+// program folder that cannot be written stops vesk at its start: either way
+// every file stays in place (none rejected), the operator is told which file
+// or folder, and vesk ends with a failure; writable again, the next run
+// stores every report once.
 TEST_P(UnwritableForTheAnalyzer, EveryFileStaysForTheNextRun) {
     constexpr int kFiles = 3;
     writeReports(701, kFiles);
@@ -176,7 +177,7 @@ TEST_P(UnwritableForTheAnalyzer, EveryFileStaysForTheNextRun) {
     ASSERT_TRUE(unwritable.made()) << unwritable.why().toStdString();
     QString log = runVesk();
     EXPECT_NE(vesk.exitCode(), 0) << log.toStdString();
-    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(dir.file(GetParam().named))))
+    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(QDir::cleanPath(dir.file(GetParam().named)))))
         << log.toStdString();
     unwritable.release();
     RoadOutcome out = outcome();
@@ -194,7 +195,7 @@ TEST_P(UnwritableForTheAnalyzer, EveryFileStaysForTheNextRun) {
 
 INSTANTIATE_TEST_SUITE_P(Path, UnwritableForTheAnalyzer,
                          ::testing::Values(Unwritable{"database_file", "t+.mdb", "t+.mdb"},
-                                           Unwritable{"program_folder", "", "vesk.lock"}),
+                                           Unwritable{"program_folder", "", ""}),
                          [](const ::testing::TestParamInfo<Unwritable>& info) {
                              return std::string(info.param.name);
                          });

@@ -16,13 +16,14 @@
 namespace tplus::test {
 
 // A logger report of repeater 0012 with one record of this logger (level
-// 10, spread 5, 5 March 2008): one report, one reading, one serial each.
-inline QByteArray loggerReport(int serial) {
+// 10 unless given, spread 5, 5 March 2008): one report, one reading, one
+// serial each.
+inline QByteArray loggerReport(int serial, int level = 10) {
     const auto hex = [](int value, int digits) {
         return QByteArray::number(value, 16).toUpper().rightJustified(digits, '0');
     };
-    return "vesk0012,01,00" + hex(serial & 0xFFFF, 4) + "000A05" + hex(serial >> 16, 2) +
-           "4C0803050A00";
+    return "vesk0012,01,00" + hex(serial & 0xFFFF, 4) + "00" + hex(level & 0xFF, 2) + "05" +
+           hex(serial >> 16, 2) + "4C0803050A00";
 }
 
 // count unread SMS, one report of serial first, first + 1, ...

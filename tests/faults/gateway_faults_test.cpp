@@ -4,6 +4,7 @@
 #include "case_name.h"
 #include "connection.h"
 #include "fault_counts.h"
+#include "gateway_process.h"
 #include "modem_ini.h"
 #include "modem_simulator.h"
 #include "program_dir_fixture.h"
@@ -44,33 +45,9 @@ protected:
     void writeModemIni() {
         dir.writeLines("modem.ini", test::modemIniLines(sim.devicePath(), "0", true));
     }
-    // The gateway started and its check forced at once.
-    void startAndForceCheck() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VESK_PASS_DELAY_MS", "0");
-        gateway.setProcessEnvironment(env);
-        gateway.setProcessChannelMode(QProcess::MergedChannels);
-        gateway.start(QStringLiteral(TPLUS_BIN_DIR "/pellinor"), {});
-        ASSERT_TRUE(gateway.waitForStarted(10000));
-        // The signal handler is in place once the program runs its loop.
-        ASSERT_FALSE(gateway.waitForFinished(1500)) << gateway.readAll().toStdString();
-        ::kill(static_cast<pid_t>(gateway.processId()), SIGUSR1);
-    }
-    void killGateway() {
-        ::kill(static_cast<pid_t>(gateway.processId()), SIGKILL);
-        ASSERT_TRUE(gateway.waitForFinished(10000));
-        gatewayLog += QString::fromLocal8Bit(gateway.readAll());
-    }
-    void stopGateway() {
-        if (gateway.state() == QProcess::NotRunning)
-            return;
-        ::kill(static_cast<pid_t>(gateway.processId()), SIGTERM);
-        if (!gateway.waitForFinished(15000)) {
-            gateway.kill();
-            gateway.waitForFinished(5000);
-        }
-        gatewayLog += QString::fromLocal8Bit(gateway.readAll());
-    }
+    void startAndForceCheck() { gateway.startAndForceCheck(); }
+    void killGateway() { gateway.kill(); }
+    void stopGateway() { gateway.stop(); }
     bool analyzerIdle() const { return test::analyzerIdle(dir.path()); }
     int readings() {
         auto t = dir.open();
@@ -79,8 +56,7 @@ protected:
 
     ProgramDir dir;
     tools::ModemSimulator sim{dir.file("sim")};
-    QProcess gateway;
-    QString gatewayLog;
+    GatewayProcess gateway;
 };
 
 struct KillPoint {
@@ -114,9 +90,9 @@ TEST_P(KilledDuringTheCycle, StartedAgainStoresEverySmsOnce) {
             return listings >= 2 && sim.store().isEmpty();
         },
         120000))
-        << gatewayLog.toStdString();
+        << gateway.log().toStdString();
     ASSERT_TRUE(waitUntil([&] { return readings() >= kSms && analyzerIdle(); }, 90000, 200))
-        << readings() << " readings; " << gatewayLog.toStdString();
+        << readings() << " readings; " << gateway.log().toStdString();
     stopGateway();
     auto t = dir.open();
     const RoadOutcome out = RoadOutcome::of(*t, dir.path());
@@ -158,7 +134,7 @@ TEST_F(KilledGateway, KilledWhileSendingTheOutboxSendsEachSmsOnceOrKeepsIt) {
     };
     ASSERT_TRUE(waitUntil(outboxEmpty, 120000, 200))
         << QDir(dir.file("outbox")).entryList(QDir::Files | QDir::Hidden).join(",").toStdString()
-        << gatewayLog.toStdString();
+        << gateway.log().toStdString();
     stopGateway();
 
     QByteArray failed;

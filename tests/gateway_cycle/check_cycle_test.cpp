@@ -130,12 +130,15 @@ TEST_F(GatewayCheckCycle, RunsTheCommandsThenMailSortingDeletionAndOutbox) {
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; })) << m_events.join("|").toStdString();
 
     EXPECT_EQ(portEvents(),
-              (QStringList{"open", "write ate1", "write at+cpms=MT,MT,MT",
+              (QStringList{"open", "write \x1B", "write ate1", "write at+cpms=MT,MT,MT",
                            "write at+cnmi=2,1,0,0,1", "write at+cmgf=1", "write at+cscs=\"GSM\"",
                            "write at+csmp=17,169,0,240", "write at+cmgf=1", "write at+cmgl=\"all\"",
                            "close", "open", "write at+cmgd=2", "write at+cmgd=5", "close"}))
         << "only the positions the modem listed are deleted, not the mail's 1";
-    for (const QByteArray& write : m_line->writes)
+    // ESC first, for a modem still waiting for a message text; then lines.
+    ASSERT_FALSE(m_line->writes.isEmpty());
+    EXPECT_EQ(m_line->writes.first(), "\x1B");
+    for (const QByteArray& write : m_line->writes.mid(1))
         EXPECT_TRUE(write.endsWith("\r\n"));
     EXPECT_EQ(m_events, (QStringList{"readMail mail.example", "pause 1000", "pause 1000",
                                      "start corvath.exe", "pause 5000", "start vesk.exe",
@@ -314,7 +317,7 @@ TEST_F(GatewayCheckCycle, ConectarWhileTheCycleHoldsTheLineIsRefusedAndTheCycleG
     EXPECT_TRUE(m_cycle->line().isOpen()) << "the cycle's port stays open";
     EXPECT_TRUE(m_cycle->portReady());
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
-    EXPECT_EQ(m_line->writes.size(), 8) << "every command of the cycle went";
+    EXPECT_EQ(m_line->writes.size(), 9) << "ESC and every command of the cycle went";
     EXPECT_EQ(m_errors.size(), 1);
     // Once the cycle is over the terminal has the line.
     m_cycle->togglePort();
@@ -351,7 +354,7 @@ TEST_P(GatewayListingEnd, CloseWaitsForTheFinalResultBounded) {
         m_line->receive(c.late);
     EXPECT_EQ(wait.isActive(), !c.endsTheWait);
     ASSERT_TRUE(runUntil([&] { return m_finished == 1; }));
-    EXPECT_EQ(portEvents().mid(9, 2), (QStringList{"close", "open"}))
+    EXPECT_EQ(portEvents().mid(10, 2), (QStringList{"close", "open"}))
         << portEvents().join("|").toStdString();
     if (c.endsTheWait && c.late.startsWith("+CMGL: 7,")) {
         EXPECT_TRUE(portEvents().contains("write at+cmgd=7")) << "the late entry is sorted too";

@@ -124,7 +124,9 @@ TEST(GatewaySettingsLoad, MissingLabelMakesTheIntervalLineALabel) {
         loadModemSettings(settings, dir.file("modem.ini"));
         FAIL() << "a label in the interval line must stop the load";
     } catch (const OperationError& error) {
-        EXPECT_EQ(error.text(), "'label 7' is not a valid integer value");
+        EXPECT_EQ(error.text(), dir.file("modem.ini") +
+                                    " line 12: \"label 7\": not a valid integer value: "
+                                    "expected whole milliseconds, 0 for no periodic check");
     }
 }
 
@@ -132,7 +134,7 @@ struct FailureCase {
     const char* name;
     int valueIndex; // -1: no file
     const char* value;
-    const char* message;
+    const char* message; // "%1": the file
 };
 
 class SettingsFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -148,7 +150,7 @@ TEST_P(SettingsFailure, StopsWithItsTextAndKeepsEarlierValues) {
         loadModemSettings(settings, dir.file("modem.ini"));
         FAIL() << "the load should stop";
     } catch (const OperationError& error) {
-        EXPECT_EQ(error.text(), c.message);
+        EXPECT_EQ(error.text(), QString::fromUtf8(c.message).arg(dir.file("modem.ini")));
     }
     EXPECT_FALSE(settings.stayOpen) << "the flag is cleared before the file is read";
     if (c.valueIndex < 0) {
@@ -163,13 +165,19 @@ TEST_P(SettingsFailure, StopsWithItsTextAndKeepsEarlierValues) {
     EXPECT_EQ(settings.checkInterval, 300000);
 }
 
-INSTANTIATE_TEST_SUITE_P(GatewayModemIni, SettingsFailure,
-                         ::testing::Values(FailureCase{"NoFile", -1, "", "File not found"},
-                                           FailureCase{"BaudNotANumber", 1, "x3",
-                                                       "Invalid numeric input"},
-                                           FailureCase{"IntervalNotWhole", 5, "60000.5",
-                                                       "'60000.5' is not a valid integer value"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    GatewayModemIni, SettingsFailure,
+    ::testing::Values(FailureCase{"NoFile", -1, "", "File not found: %1"},
+                      FailureCase{"BaudNotANumber", 1, "x3",
+                                  "%1 line 4: \"x3\": Invalid numeric input: expected a "
+                                  "baud code, 1 to 6"},
+                      FailureCase{"IntervalNotWhole", 5, "60000.5",
+                                  "%1 line 12: \"60000.5\": not a valid integer value: "
+                                  "expected whole milliseconds, 0 for no periodic check"},
+                      FailureCase{"IntervalWithItsUnit", 5, "5 min",
+                                  "%1 line 12: \"5 min\": not a valid integer value: "
+                                  "expected whole milliseconds, 0 for no periodic check"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GatewaySettingsLoad, AlarmDirectoryIsLineTwelveOfNorquadi) {
     test::ProgramDir dir(false);
@@ -303,6 +311,110 @@ TEST(GatewaySettingsLoad, SettingsLoadReadsTheWaitsBesideModemIni) {
     dir.writeLines("modem_waits.ini", {"c", "x"});
     EXPECT_THROW(cycle.loadSettings(), OperationError);
     EXPECT_EQ(cycle.settings().waits.confirmationMs, 45000);
+}
+
+} // namespace
+
+namespace {
+
+// What pellinor --check says of a program directory; "%1" stands for it.
+struct CheckCase {
+    const char* name;
+    std::function<void(const test::ProgramDir&)> write;
+    QStringList problems;
+};
+
+class SettingsCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(SettingsCheck, NamesEveryProblemWithItsFileAndLine) {
+    test::ProgramDir dir(false);
+    GetParam().write(dir);
+    QStringList expected;
+    for (const QString& problem : GetParam().problems)
+        expected << problem.arg(dir.path());
+    EXPECT_EQ(gatewaySettingsProblems(dir.path()), expected);
+}
+
+void sound(const test::ProgramDir& dir) {
+    dir.writeLines("modem.ini", modemIni(kBase));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GatewayFiles, SettingsCheck,
+    ::testing::Values(
+        CheckCase{"Sound", sound, {}},
+        CheckCase{"NoModemIni",
+                  [](const test::ProgramDir&) {},
+                  {"Cannot read the settings file %1/modem.ini: No such file or directory"}},
+        CheckCase{"TwoLines",
+                  [](const test::ProgramDir& dir) {
+                      dir.writeLines("modem.ini", {"Puerto", "/dev/ttyUSB0"});
+                  },
+                  {
+                      "%1/modem.ini: 2 lines: expected 22, a label line before each value",
+                      "%1/modem.ini line 4: \"\": Invalid numeric input: expected a baud code, 1 "
+                      "to 6",
+                      "%1/modem.ini line 6: \"\": expected the data bits code, \"1\" (7 bits) or "
+                      "\"2\" (8 bits)",
+                      "%1/modem.ini line 8: \"\": expected the parity code, \"0\" none, \"1\" even "
+                      "or \"2\" odd",
+                      "%1/modem.ini line 10: \"\": expected the stop bits code, \"1\" or \"2\"",
+                      "%1/modem.ini line 12: \"\": not a valid integer value: expected whole "
+                      "milliseconds, 0 for no periodic check",
+                  }},
+        CheckCase{"Typos",
+                  [](const test::ProgramDir& dir) {
+                      QStringList values = kBase;
+                      values[1] = "7";
+                      values[5] = "5 min";
+                      values[6] = "yes";
+                      values[7] = "Si";
+                      dir.writeLines("modem.ini", modemIni(values));
+                  },
+                  {"%1/modem.ini line 4: \"7\": expected a baud code, 1 to 6: the rate stays as "
+                   "it was",
+                   "%1/modem.ini line 12: \"5 min\": not a valid integer value: expected whole "
+                   "milliseconds, 0 for no periodic check",
+                   "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\" (delete after "
+                   "processing)",
+                   "%1/modem.ini line 16: \"Si\": expected \"si\" or \"no\" (window stays open)"}},
+        CheckCase{"WaitsAndAlarmFolder",
+                  [](const test::ProgramDir& dir) {
+                      sound(dir);
+                      dir.writeLines("modem_waits.ini", {"Confirmación", "2 min"});
+                      QStringList alarm;
+                      for (int i = 1; i <= 11; ++i)
+                          alarm << "x";
+                      dir.writeLines("norquadi.ini", alarm << "/var/alarmas");
+                  },
+                  {"%1/modem_waits.ini line 2: '2 min' is not a number of milliseconds from 0 "
+                   "to 3600000",
+                   "%1/norquadi.ini line 12: \"/var/alarmas\": expected a folder ending in \"/\": "
+                   "every alarm file's name begins with this text"}},
+        CheckCase{"ShortAlarmFile",
+                  [](const test::ProgramDir& dir) {
+                      sound(dir);
+                      dir.writeLines("norquadi.ini", {"a", "b"});
+                  },
+                  {"%1/norquadi.ini: 2 lines: line 12, the alarm directory, is missing; alarm "
+                   "files go to the program directory"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A normal load says what it did with a yes/no line that is neither.
+TEST(GatewaySettingsLoad, AYesNoLineThatIsNeitherIsToldWithWhatItDid) {
+    test::ProgramDir dir(false);
+    QStringList values = kBase;
+    values[6] = "yes";
+    values[7] = "si";
+    dir.writeLines("modem.ini", modemIni(values));
+    GatewaySettings settings;
+    QStringList notes;
+    loadModemSettings(settings, dir.file("modem.ini"), &notes);
+    EXPECT_FALSE(settings.deleteAfterProcessing);
+    EXPECT_TRUE(settings.stayOpen);
+    EXPECT_EQ(notes, QStringList{dir.file("modem.ini") +
+                                 " line 14: \"yes\": expected \"si\" or \"no\"; the deletion "
+                                 "after processing is left as it was"});
 }
 
 } // namespace

@@ -6,12 +6,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace tplus::gateway {
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 24), QTime(8, 0, 0));
+
+// The id of a process that has ended and been reaped.
+qint64 endedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
 
 GatewayStatus goodStatus() {
     GatewayStatus s;
@@ -31,6 +43,7 @@ TEST(GatewayStatus, FileRoundTripKeepsEveryField) {
     s.lastCycleFailed = true;
     s.lastError = QStringLiteral("Cannot open /dev/ttyUSB0: Permission denied");
     s.lastErrorTime = kNow.addSecs(-30);
+    nameThisProcess(s);
     test::ProgramDir dir(false);
     const QString path = dir.file(kStatusFileName);
     writeStatusFile(path, s);
@@ -55,6 +68,9 @@ TEST(GatewayStatus, FileRoundTripKeepsEveryField) {
     EXPECT_EQ(back->last.alertsSent, 1);
     EXPECT_EQ(back->totals.alertsSent, 7);
     EXPECT_EQ(cycleSummary(back->totals), cycleSummary(s.totals));
+    EXPECT_EQ(back->pid, s.pid);
+    EXPECT_EQ(back->processStart, s.processStart);
+    EXPECT_GT(back->processStart, 0);
 }
 
 TEST(GatewayStatus, SummaryLineNamesEveryCount) {
@@ -82,6 +98,15 @@ TEST(GatewayStatus, HealthForAMonitoringSystem) {
     };
     const Case cases[] = {
         {"good", [](GatewayStatus&) {}, false, "Gateway: ok"},
+        {"its process runs", [](GatewayStatus& s) { nameThisProcess(s); }, false, "Gateway: ok"},
+        {"its process is gone", [](GatewayStatus& s) { s.pid = endedProcessId(); }, true,
+         "Gateway: not running: process "},
+        {"its process id now names another process",
+         [](GatewayStatus& s) {
+             nameThisProcess(s);
+             s.processStart += 1;
+         },
+         true, "Gateway: not running: process "},
         {"failed", [](GatewayStatus& s) { s.lastCycleFailed = true; }, true,
          "Gateway: last cycle failed"},
         {"no cycle yet", [](GatewayStatus& s) { s.lastCycle = QDateTime(); }, true,
@@ -136,7 +161,7 @@ TEST(GatewayStatus, CommandReportsTheFileOrWhyItCannot) {
     s.lastErrorTime = kNow.addSecs(-7200);
     writeStatusFile(path, s);
     EXPECT_EQ(statusCommand(path, kNow, &text), 0);
-    EXPECT_TRUE(text.contains("Last cycle:         4 listed, 3 message files, 1 alarm, 4 "
+    EXPECT_TRUE(text.contains("Last cycle moved:   4 listed, 3 message files, 1 alarm, 4 "
                               "deleted, 2 SMS sent, 0 failed"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Mail:               2 read, 1 left on the server"));

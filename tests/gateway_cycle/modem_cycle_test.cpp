@@ -99,6 +99,43 @@ TEST_F(GatewayModemCycle, DroppedLineStillEndsTheCycle) {
     EXPECT_FALSE(cycle->line().isOpen());
 }
 
+// A gateway killed right after "at+cmgs" left the modem waiting for the
+// text: the next cycle cancels it first, so its listing gets its final
+// result and nothing is sent.
+TEST_F(GatewayModemCycle, ModemLeftInTextEntryIsFreedBeforeTheListing) {
+    ASSERT_TRUE(m_sim.start({{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", kReport}}))
+        << m_sim.errorString().toStdString();
+    {
+        auto killedSender = QtSerialPort::factory()(nullptr);
+        SerialSettings serial;
+        serial.portName = m_sim.devicePath();
+        ASSERT_TRUE(killedSender->open(serial)) << killedSender->errorString().toStdString();
+        ASSERT_TRUE(killedSender->write("at+cmgs=\"600000012\"\r\n"));
+        ASSERT_TRUE(m_sim.waitFor(
+            [](const QList<ModemSimulator::LogEntry>& log) {
+                return !log.isEmpty() && log.last().text.startsWith("at+cmgs");
+            },
+            5000));
+    }
+    auto cycle = makeCycle(m_sim.devicePath(), true);
+    std::optional<CheckCycle::CycleReport> report;
+    QObject::connect(cycle.get(), &CheckCycle::cycleReported,
+                     [&](const CheckCycle::CycleReport& r) { report = r; });
+    cycle->forceCheck();
+    ASSERT_TRUE(runUntil([&] { return m_finished == 1; }, 20000));
+
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->modemAnswered) << cycle->listing().text().toStdString();
+    EXPECT_EQ(vesk().size(), 1);
+    EXPECT_TRUE(m_sim.store().isEmpty());
+    const QList<QByteArray> bodies = m_sim.logged("body");
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_TRUE(bodies.first().endsWith("\x1B")) << bodies.first().toStdString();
+    for (const QByteArray& event : m_sim.logged("event"))
+        EXPECT_FALSE(event.startsWith("sent")) << event.toStdString();
+    EXPECT_EQ(m_sim.logged("cmd").mid(1, 2), (QList<QByteArray>{"ate1", "at+cpms=MT,MT,MT"}));
+}
+
 TEST_F(GatewayModemCycle, ModemThatDoesNotAnswerGivesNoEntriesAndNothingIsDeleted) {
     ASSERT_TRUE(m_sim.start({{1, "REC UNREAD", "+34600111222", "08/05/07,08:40:12+08", kReport}},
                             {"--silent"}))

@@ -6,6 +6,7 @@
 #include "program_dir_fixture.h"
 #include "program_start.h"
 #include "sorting_pass.h"
+#include "staged_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +164,45 @@ TEST_F(MailIntakeTest, SortedMailWhoseDeletionFailedIsOnlyDeletedNextCycle) {
     QFile ids(m_home.file(QStringLiteral("mail_sorted_ids.txt")));
     ASSERT_TRUE(ids.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ids.readAll().trimmed().isEmpty());
+}
+
+// The gateway killed after a mail's file appeared, before the cycle's end:
+// each mail was recorded as its file appeared, so the next gateway only
+// deletes it; and a file recorded but still staged appears then, once.
+TEST_F(MailIntakeTest, MailRecordedAsItsFileAppearsIsNeverSortedAgain) {
+    m_server.addMessage(rawMail(kMarker, kReport));
+    m_server.addMessage(rawMail(kMarker, "GPRS0002+34600999888*0001_ABCDEFGvesk2"));
+    setPauseFunction([](int) {});
+    setProgramStarter([](const ProgramStartRequest&) { return true; });
+    {
+        MailIntake killed = makeIntake();
+        QList<QByteArray> listing;
+        for (const QString& line : read(killed))
+            listing.append(line.toLatin1());
+        SortingPass pass(m_home.path(), QString());
+        pass.setMailRecorder([&](const ListingEntry& entry, const QStringList& staged) {
+            return killed.recordSorted(entry, staged);
+        });
+        ParsedListing parsed;
+        parsed.entries = entriesOfLines(listing);
+        EXPECT_EQ(pass.runListing(parsed).messageFiles.size(), 2);
+        // No finishMail: the gateway is gone.
+    }
+    const QString staged = m_home.file(QStringLiteral("39000.vesk"));
+    stageFile(staged, {"recorded, not yet visible"});
+    QFile ids(m_home.file(QStringLiteral("mail_sorted_ids.txt")));
+    ASSERT_TRUE(ids.open(QIODevice::ReadWrite | QIODevice::Append));
+    ids.write("third-mail\t" + staged.toLocal8Bit() + "\r\n");
+    ids.close();
+
+    MailIntake next = makeIntake();
+    EXPECT_EQ(read(next), QStringList({readingLine()}));
+    next.finishMail(true);
+    setPauseFunction({});
+    setProgramStarter({});
+    EXPECT_TRUE(m_server.messages().isEmpty());
+    EXPECT_EQ(QDir(m_home.path()).entryList({"*.vesk"}, QDir::Files).size(), 3);
+    EXPECT_FALSE(isStaged(staged));
 }
 
 struct EncodedCase {

@@ -1,10 +1,13 @@
 #include "alarm_conversion.h"
+#include "ansi_text_file.h"
+#include "case_name.h"
 #include "io_error.h"
 #include "modem_listing.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
 #include "sorting_pass.h"
+#include "staged_file.h"
 #include "timestamp_name.h"
 
 #include <QDir>
@@ -18,6 +21,8 @@ using namespace tplus;
 using namespace tplus::gateway;
 
 namespace {
+
+using tplus::test::PrintTo;
 
 const QByteArray kHeader = "+CMGL: 3,\"REC UNREAD\",\"+34600111222\",,\"08/05/07,08:40:12+08\"";
 const QByteArray kAlarmLine1 = "\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"";
@@ -181,6 +186,41 @@ TEST_F(GatewaySortingPass, StateCodeAndAlarmTimeEdgeCases) {
               crlf({"\"REC UNREAD\",\"1000\",,\"08/05/07,08:40:12+08\"", "<FT>",
                     "E#66#585F98A0##D#C#0#V#08#+34600111222", "</FT>"}));
 }
+
+// An alarm the modem listed to a gateway that stopped before sorting it
+// comes back read: its sender is where an unread one has it.
+struct AlarmHeaderCase {
+    const char* name;
+    QByteArray header;
+    QByteArray line1;
+    QByteArray sender;
+};
+
+class GatewayAlarmSender : public ::testing::TestWithParam<AlarmHeaderCase> {};
+
+TEST_P(GatewayAlarmSender, IsTakenFromItsPlaceWhateverTheStatus) {
+    const AlarmConversion alarm =
+        convertAlarm(GetParam().header, "12:34 Ch \"ABCDEFGHIJKLMNOP0205FFEE070508\"", QDateTime());
+    ASSERT_TRUE(alarm.ok()) << alarm.error.toStdString();
+    EXPECT_EQ(alarm.lines.value(0), GetParam().line1);
+    EXPECT_EQ(alarm.lines.value(2), "E#66#35544D38##D#C#0#V#Ch02 Alto#" + GetParam().sender);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, GatewayAlarmSender,
+    ::testing::Values(AlarmHeaderCase{"unread", kHeader, kAlarmLine1, "+34600111222"},
+                      AlarmHeaderCase{"read", header(3, "REC READ"),
+                                      "\"REC READ\",\"1000\",,\"08/05/07,08:40:12+08\"",
+                                      "+34600111222"},
+                      AlarmHeaderCase{"read_short_number", header(12, "REC READ", "600"),
+                                      "\"REC READ\",\"1000\",,\"08/05/07,08:40:12+08\"", "600"},
+                      AlarmHeaderCase{"unread_number_cut_at_20",
+                                      header(1, "REC UNREAD", "123456789012345678901"),
+                                      "\"REC UNREAD\",\"10001\",,\"08/05/07,08:40:12+08\"",
+                                      "12345678901234567890"}),
+    [](const ::testing::TestParamInfo<AlarmHeaderCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(GatewaySortingPass, InvalidDateInTheQuotedFieldTakesTheCurrentTime) {
     pass().run({header(1), "12:34 Ch \"000000000000000002050000000D08\""}); // day 0, month 13
@@ -427,5 +467,67 @@ TEST_F(GatewaySortingPass, StoppedPassTellsWhetherEverythingUnsortedWasKept) {
         EXPECT_TRUE(stopped.text().contains("could not be kept")) << stopped.what();
     }
 }
+
+// What a kill leaves at each step of sorting one entry, and what the next
+// pass makes of it: the alarm and the message file once each.
+enum class KilledAfter { Staging, Recording, Publishing };
+struct KillWindow {
+    const char* name;
+    KilledAfter after;
+};
+
+class GatewaySortingAfterAKill : public GatewaySortingPass,
+                                 public ::testing::WithParamInterface<KillWindow> {};
+
+TEST_P(GatewaySortingAfterAKill, EachFileOfTheEntryAppearsOnce) {
+    const QByteArray text = "07:05 Ch ECU \"0000000000000000010400000A0B0C\"";
+    const QString alarm = m_dir.file("alarma" + name(0) + ".sms");
+    const QString message = m_dir.file(name(1000) + ".vesk");
+    const QByteArray identity = "4\t+34600111222\t08/05/07,08:40:12+08\t" + text;
+    QList<QByteArray> ledger;
+    switch (GetParam().after) {
+    case KilledAfter::Staging:
+        stageFile(alarm, {"half made"});
+        stageFile(message, {header(4), text});
+        break;
+    case KilledAfter::Recording:
+        stageFile(alarm, {"as converted"});
+        stageFile(message, {header(4), text});
+        ledger << identity + "\t" + alarm.toLocal8Bit() + "\t" + message.toLocal8Bit();
+        break;
+    case KilledAfter::Publishing:
+        writeRawLines(alarm, {"as converted"});
+        writeRawLines(message, {header(4), text});
+        ledger << identity + "\t" + alarm.toLocal8Bit() + "\t" + message.toLocal8Bit();
+        break;
+    }
+    if (!ledger.isEmpty())
+        writeRawLines(m_dir.file("sms_sorted.txt"), ledger);
+    m_now = m_now.addSecs(60);
+
+    SortingPass next = pass();
+    next.setLedgerPath(m_dir.file("sms_sorted.txt"));
+    const SortingOutcome outcome =
+        next.runListing(modemOutput({"at+cmgl=\"all\"\r", header(4, "REC READ"), text, "", "OK"}));
+
+    EXPECT_EQ(files("alarma*.sms").size(), 1) << files("*").join(' ').toStdString();
+    EXPECT_EQ(files("*.vesk").size(), 1) << files("*").join(' ').toStdString();
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({".*.staged"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(outcome.deletablePositions, QList<int>{4});
+    const bool sortedAgain = GetParam().after == KilledAfter::Staging;
+    EXPECT_EQ(outcome.messageFiles.size(), sortedAgain ? 1 : 0);
+    if (!sortedAgain) {
+        EXPECT_EQ(fileBytes(message), crlf({header(4), text}));
+    }
+    EXPECT_EQ(fileBytes(m_dir.file("sms_sorted.txt")), crlf({identity}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Step, GatewaySortingAfterAKill,
+                         ::testing::Values(KillWindow{"staging", KilledAfter::Staging},
+                                           KillWindow{"recording", KilledAfter::Recording},
+                                           KillWindow{"publishing", KilledAfter::Publishing}),
+                         [](const ::testing::TestParamInfo<KillWindow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

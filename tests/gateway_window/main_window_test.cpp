@@ -91,12 +91,13 @@ TEST_F(GatewayWindow, TrayMenuOpensForcesAndEnds) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(window.tray().isPresent());
-    items[2]->trigger(); // "Forzar": the check tick opens the port
-    EXPECT_EQ(m_line->events, QList<QString>{"open"});
+    items[2]->trigger(); // "Forzar": the check tick opens the port, ESC first
+    const QList<QString> opened{"open", "write \x1B"};
+    EXPECT_EQ(m_line->events, opened);
     EXPECT_TRUE(m_cycle.isRunning());
     test::cycleTimer(m_cycle, "Timer3").stop();
     items[3]->trigger(); // the next-check caption does nothing
-    EXPECT_EQ(m_line->events, QList<QString>{"open"});
+    EXPECT_EQ(m_line->events, opened);
     items[0]->trigger(); // "Salir"
     EXPECT_FALSE(window.isVisible());
 }
@@ -155,10 +156,9 @@ TEST_F(GatewayWindow, MissingModemIniIsShownOnceNotAtEveryActivation) {
     TForm1 window(&m_cycle);
     window.FormActivate();
     window.FormActivate();
-    EXPECT_EQ(m_errors, QStringList{"File not found"});
-    // Written down once, with the file it could not find.
-    EXPECT_EQ(written.texts(), QStringList{"Settings not loaded from \"" + m_dir.file("modem.ini") +
-                                           "\": File not found"});
+    // Once, with the file it could not find; nothing more in the log.
+    EXPECT_EQ(m_errors, QStringList{"File not found: " + m_dir.file("modem.ini")});
+    EXPECT_EQ(written.texts(), QStringList{});
     m_dir.writeLines("modem.ini", modemIni("no", "no"));
     window.FormActivate();
     EXPECT_EQ(m_errors.size(), 1);

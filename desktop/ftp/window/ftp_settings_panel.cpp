@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +23,9 @@ FtpSettingsPanel::FtpSettingsPanel(FtpSettingsQuery& query, QWidget* parent)
     m_user = new QLineEdit(this);
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
+    // No validator: it would drop keys without a word ("-1" became "1");
+    // Save says what is wrong instead.
     m_port = new QLineEdit(this);
-    m_port->setValidator(new QIntValidator(1, 65535, m_port));
     m_passive = new QCheckBox(QStringLiteral("Pasive Mode"), this);
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -66,21 +66,35 @@ FtpSettings FtpSettingsPanel::typed() const {
     s.server = m_server->text();
     s.user = m_user->text();
     s.pass = m_password->text();
-    s.port = m_port->text().toInt();
+    s.port = m_port->text().trimmed().toInt();
     s.passive = m_passive->isChecked();
     return s;
 }
 
+QString FtpSettingsPanel::portProblem() const {
+    bool number = false;
+    const int port = m_port->text().trimmed().toInt(&number);
+    if (number && port >= 1 && port <= 65535)
+        return QString();
+    return QStringLiteral("The port must be 1 to 65535: \"%1\" is not. The settings were not "
+                          "saved.")
+        .arg(m_port->text());
+}
+
 void FtpSettingsPanel::save() {
-    // A port that is not a number is not written; the panel stays for a correction.
-    if (!m_port->hasAcceptableInput())
-        throw OperationError(notValidIntegerText(m_port->text()));
+    // A port out of range is not written; the panel stays for a correction.
+    const QString problem = portProblem();
+    if (!problem.isEmpty()) {
+        m_port->setFocus();
+        m_port->selectAll();
+        throw OperationError(problem);
+    }
     m_query.save(typed());
     hide();
 }
 
 void FtpSettingsPanel::cancel() {
-    if (m_port->hasAcceptableInput())
+    if (portProblem().isEmpty())
         m_query.hold(typed());
     hide();
 }

@@ -30,6 +30,8 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 private:
+    // Why the typed port cannot be saved; empty when it can.
+    QString portProblem() const;
     FtpSettings typed() const;
     void save();
     void cancel();

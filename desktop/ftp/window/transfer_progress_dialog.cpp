@@ -21,7 +21,10 @@ QString transferredText(qint64 done, qint64 total) {
 
 TransferProgressDialog::TransferProgressDialog(QWidget* parent)
     : m_dialog(new QProgressDialog(parent)) {
-    m_dialog->setWindowTitle(QStringLiteral("FTP"));
+    // Captioned as every box of the window it belongs to.
+    m_dialog->setWindowTitle(parent && !parent->window()->windowTitle().isEmpty()
+                                 ? parent->window()->windowTitle()
+                                 : QStringLiteral("FTP"));
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
@@ -63,6 +66,11 @@ void TransferProgressDialog::progress(qint64 done, qint64 total) {
 void TransferProgressDialog::end() {
     m_cancel = nullptr;
     m_dialog->hide();
+    // The keyboard goes back to the window, not to the hidden box.
+    if (QWidget* parent = m_dialog->parentWidget()) {
+        parent->window()->activateWindow();
+        parent->window()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace tplus::desktop

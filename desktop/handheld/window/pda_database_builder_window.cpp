@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 namespace tplus::desktop {
 
 namespace {
@@ -132,7 +134,8 @@ void PdaDatabaseBuilderWindow::buildLoggerGroup() {
     m_serial->setReadOnly(true);
     caption(QStringLiteral("Comment"), group, {12, 58, 100, 20});
     m_comment = box("commentBox", group, {112, 56, 180, 24});
-    m_comment->setMaxLength(kCommentMaxLength);
+    m_commentNote = caption(QString(), group, {112, 144, 285, 16});
+    m_commentNote->setObjectName(QStringLiteral("commentNote"));
     caption(QStringLiteral("Latitude"), group, {12, 90, 100, 20});
     m_latitude = box("latitudeBox", group, {112, 88, 140, 24});
     caption(QStringLiteral("Longitude"), group, {12, 122, 100, 20});
@@ -145,6 +148,21 @@ void PdaDatabaseBuilderWindow::buildLoggerGroup() {
         m_builder.setBoxes(
             {m_serial->text(), m_comment->text(), m_latitude->text(), m_longitude->text()});
     };
+    // A comment past its length is cut as it is typed or pasted, and the
+    // window says what was left out.
+    connect(m_comment, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.size() > kCommentMaxLength) {
+            const int at = m_comment->cursorPosition();
+            m_comment->setText(text.left(kCommentMaxLength));
+            m_comment->setCursorPosition(std::min(at, kCommentMaxLength));
+            m_commentNote->setText(
+                QStringLiteral("The comment holds %1 characters: \"%2\" was left out.")
+                    .arg(kCommentMaxLength)
+                    .arg(text.mid(kCommentMaxLength)));
+        } else {
+            m_commentNote->clear();
+        }
+    });
     for (QLineEdit* e : {m_comment, m_latitude, m_longitude})
         connect(e, &QLineEdit::textEdited, this, edited);
     connect(ok, &QPushButton::clicked, this, &PdaDatabaseBuilderWindow::OkClick);

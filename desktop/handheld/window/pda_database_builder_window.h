@@ -67,6 +67,7 @@ private:
     QListWidget* m_chosen = nullptr;
     QLineEdit* m_serial = nullptr;
     QLineEdit* m_comment = nullptr;
+    QLabel* m_commentNote = nullptr; // says what a too long comment lost
     QLineEdit* m_latitude = nullptr;
     QLineEdit* m_longitude = nullptr;
     QPushButton* m_map = nullptr;

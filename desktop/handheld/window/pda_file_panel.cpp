@@ -3,9 +3,12 @@
 #include "pda_patrol_import.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace tplus::desktop {
 
@@ -15,13 +18,7 @@ PdaFilePanel::PdaFilePanel(PdaPatrolImport& import, QWidget* parent)
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
-    const QSize size(260, 120);
-    if (parent)
-        setGeometry(QRect(
-            QPoint((parent->width() - size.width()) / 2, (parent->height() - size.height()) / 2),
-            size));
-    else
-        resize(size);
+    resize(260, 120);
 
     auto* caption = new QLabel(QStringLiteral("Select File"), this);
     caption->setGeometry(16, 10, 228, 20);
@@ -43,7 +40,16 @@ PdaFilePanel::PdaFilePanel(PdaPatrolImport& import, QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, [this] { m_import.acceptPanel(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_import.cancelPanel(); });
     connect(&m_import, &PdaPatrolImport::changed, this, &PdaFilePanel::refresh);
+    // Shown at the start ("tarvolin i") before the window has its size.
+    if (parent)
+        parent->installEventFilter(this);
     refresh();
+}
+
+bool PdaFilePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
+        placeInTheMiddle();
+    return QFrame::eventFilter(watched, event);
 }
 
 void PdaFilePanel::refresh() {
@@ -58,9 +64,25 @@ void PdaFilePanel::refresh() {
         }
         m_files->setCurrentIndex(m_files->findText(m_import.chosenName()));
     }
+    if (m_import.panelVisible())
+        placeInTheMiddle();
     setVisible(m_import.panelVisible());
     if (isVisible())
         raise();
+}
+
+void PdaFilePanel::placeInTheMiddle() {
+    const QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    // Placed when shown, not when made: the window is laid out by then.
+    // A window smaller than the panel keeps its caption in view.
+    const QRect area = parent->rect();
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(area.center());
+    placed.moveLeft(std::max(area.left(), placed.left()));
+    placed.moveTop(std::max(area.top(), placed.top()));
+    setGeometry(placed);
 }
 
 } // namespace tplus::desktop

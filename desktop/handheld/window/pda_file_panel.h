@@ -21,8 +21,12 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
+    void placeInTheMiddle();
 
     PdaPatrolImport& m_import;
     QComboBox* m_files = nullptr;

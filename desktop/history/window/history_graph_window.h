@@ -14,6 +14,10 @@ class QWebEngineView;
 
 namespace tplus::desktop {
 
+// "Seleccione un tarvolin para mostrar su gráfica", then what failed and
+// what the window shows instead.
+QString chartFailureNotice(const QString& failure, qsizetype pagesWritten);
+
 // "Patrols Graph": the chart pages of the selected logger's readings, 30 a
 // page, with "<" and ">" to page through them, and the whole history as
 // text underneath. Every opening rebuilds the pages.
@@ -49,7 +53,11 @@ private:
     void Button1Click() { showNeighbourPage(-1); }
     void Button2Click() { showNeighbourPage(+1); }
 
+    // Puts the caption of the page shown over its chart.
+    void showCaption();
+
     Sources m_sources;
+    QStringList m_captions; // of pages 1, 2, ...
     Dialogs& m_dialogs;
     QWebEngineView* m_browser = nullptr;
     QPushButton* m_previous = nullptr;

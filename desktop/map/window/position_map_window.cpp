@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace tplus::desktop {
@@ -82,7 +83,21 @@ void PositionMapWindow::takeScreenshotWhenComplete() {
     // Stopped first: a file that cannot be written is reported once.
     m_screenshotTimer.stop();
     QDir::setCurrent(tplus::programDirectory());
-    captureBrowser(tplus::programPath(QString::fromLatin1(kMapScreenshotName)));
+    const QString path = tplus::programPath(QString::fromLatin1(kMapScreenshotName));
+    // The report's picture shows the map alone: the page hides its inputs
+    // and zoom buttons for the capture, which waits for that to be drawn.
+    QWebEnginePage* page = m_browser->page();
+    page->runJavaScript(
+        QStringLiteral("window.tplusCapture ? (window.tplusCapture(true), true) : false"),
+        [this, page, path](const QVariant& hidden) {
+            const auto capture = [this, page, path, hidden] {
+                captureBrowser(path);
+                if (hidden.toBool())
+                    page->runJavaScript(QStringLiteral("window.tplusCapture(false)"));
+            };
+            // From a timer: a file that cannot be written reaches the error box.
+            QTimer::singleShot(hidden.toBool() ? kCaptureRepaintMs : 0, this, capture);
+        });
 }
 
 void PositionMapWindow::captureBrowser(const QString& path) {

@@ -23,6 +23,8 @@ public:
     static constexpr int kBrowserHeight = 745;
     static constexpr int kPanelHeight = 71;
     static constexpr int kScreenshotMs = 2000;
+    // Time for the page to draw itself without its inputs before the capture.
+    static constexpr int kCaptureRepaintMs = 300;
 
     explicit PositionMapWindow(QWidget* parent = nullptr);
 

@@ -1,0 +1,148 @@
+// The real gateway killed at each moment that matters to the files it
+// makes, and at random moments over many cycles, then started again and
+// drained: every reading, alarm, SMS and mail once.
+#include "case_name.h"
+#include "exactly_once_road.h"
+
+#include <QtGlobal>
+
+#include <iostream>
+#include <random>
+
+namespace tplus::test {
+namespace {
+
+using tplus::test::PrintTo;
+using Kind = RoadItem::Kind;
+
+struct KillWindow {
+    const char* name;
+    const char* faultPoint;
+    bool byMail;
+    bool withOutbox;
+};
+
+class KilledAtTheWindow : public ExactlyOnceRoad,
+                          public ::testing::WithParamInterface<KillWindow> {};
+
+TEST_P(KilledAtTheWindow, StartedAgainEachItemEndsOnce) {
+    const KillWindow& c = GetParam();
+    for (const Kind kind : {Kind::Alarm, Kind::Report, Kind::BadAlarm, Kind::Plain, Kind::Report})
+        deliver(item(kind, c.byMail));
+    if (c.withOutbox)
+        queue({"FIRST QUERY", "SECOND QUERY"});
+    writeModemIni("0");
+    startGateway(c.faultPoint);
+    ASSERT_TRUE(site().gateway.ended(60000))
+        << c.faultPoint << " never reached; " << state().toStdString();
+    drain();
+    expectEachOnce();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    At, KilledAtTheWindow,
+    ::testing::Values(KillWindow{"sms_files_staged", "sorting.staged:1", false, false},
+                      KillWindow{"sms_entry_recorded", "sorting.recorded:1", false, false},
+                      KillWindow{"sms_alarm_file_visible", "sorting.published:1", false, false},
+                      KillWindow{"sms_message_file_visible", "sorting.published:2", false, false},
+                      KillWindow{"sms_history_recorded", "sorting.history_recorded:1", false,
+                                 false},
+                      KillWindow{"sms_after_a_deletion", "cycle.deleted:1", false, false},
+                      KillWindow{"mail_entry_recorded", "sorting.recorded:2", true, false},
+                      KillWindow{"mail_message_file_visible", "sorting.published:2", true, false},
+                      KillWindow{"outbox_destination_sent", "outbox.destination:1", false, true}),
+    [](const ::testing::TestParamInfo<KillWindow>& info) { return std::string(info.param.name); });
+
+// Seeded: the seed is printed, and TPLUS_KILL_SEED replays it;
+// TPLUS_KILL_ROUNDS makes the run longer. Each round kills each gateway at
+// its own moment.
+struct RandomKills {
+    explicit RandomKills(int defaultRounds) {
+        bool given = false;
+        seed = qEnvironmentVariableIsSet("TPLUS_KILL_SEED")
+                   ? qEnvironmentVariable("TPLUS_KILL_SEED").toUInt(&given)
+                   : std::random_device{}();
+        rounds = qEnvironmentVariableIntValue("TPLUS_KILL_ROUNDS");
+        if (rounds <= 0)
+            rounds = defaultRounds;
+        std::cout << "kill seed " << seed << " over " << rounds
+                  << " rounds (TPLUS_KILL_SEED=" << seed << " replays it)" << std::endl;
+        ::testing::Test::RecordProperty("kill_seed", std::to_string(seed));
+        random.seed(seed);
+    }
+    int below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+    // Started at a fault point, or killed after a time; ended either way.
+    void run(RoadSite& site, const QString& name) {
+        static const char* points[] = {"sorting.staged",    "sorting.recorded",
+                                       "sorting.published", "sorting.history_recorded",
+                                       "cycle.deleted",     "outbox.destination"};
+        QByteArray point;
+        const int delay = 300 + below(5000);
+        if (below(5) < 3)
+            point = QByteArray(points[below(6)]) + ':' + QByteArray::number(1 + below(3));
+        std::cout << name.toStdString() << ": "
+                  << (point.isEmpty() ? "killed after " + std::to_string(delay) + " ms"
+                                      : "killed at " + point.toStdString())
+                  << std::endl;
+        site.writeModemIni("1500");
+        site.startGateway(point);
+        if (!site.gateway.ended(point.isEmpty() ? delay : 15000))
+            site.gateway.kill();
+    }
+
+    unsigned seed = 0;
+    int rounds = 0;
+    std::mt19937 random;
+};
+
+TEST_F(ExactlyOnceRoad, RandomKillsOverTheWholeRoadLeaveEachItemOnce) {
+    RandomKills kills(3);
+    const Kind kinds[] = {Kind::Report, Kind::Report, Kind::Alarm, Kind::BadAlarm, Kind::Plain};
+    for (int round = 0; round < kills.rounds; ++round) {
+        for (int n = 2 + kills.below(4); n > 0; --n)
+            deliver(item(kinds[kills.below(5)], kills.below(3) == 0));
+        if (kills.below(2) == 0)
+            queue({"QUERY " + QByteArray::number(round) + " A",
+                   "QUERY " + QByteArray::number(round) + " B"});
+        kills.run(site(), QStringLiteral("round %1").arg(round));
+    }
+    drain();
+    expectEachOnce();
+}
+
+// Two program directories, two modems, two mailboxes, two analyzers on one
+// PostgreSQL database, reporting the same loggers, each gateway killed at
+// random: every reading once, each alarm once, no SMS twice.
+class TwoGatewaysOnOneServer : public ExactlyOnceRoad {
+protected:
+    void SetUp() override {
+        addSite(Engine::Postgresql);
+        addSite(Engine::Postgresql);
+    }
+};
+
+TEST_F(TwoGatewaysOnOneServer, KilledAtRandomLeaveEachItemOnce) {
+    RandomKills kills(2);
+    const Kind kinds[] = {Kind::Alarm, Kind::BadAlarm, Kind::Plain};
+    for (int round = 0; round < kills.rounds; ++round) {
+        for (int n = 1 + kills.below(3); n > 0; --n) {
+            // One logger through both: two readings, told apart by level.
+            const int serial = nextSerial++;
+            const int level = 20 + 2 * round;
+            site(0).deliver(item(Kind::Report, kills.below(3) == 0, serial, level));
+            site(1).deliver(item(Kind::Report, kills.below(3) == 0, serial, level + 1));
+        }
+        for (int s = 0; s < 2; ++s) {
+            site(s).deliver(item(kinds[kills.below(3)], kills.below(3) == 0));
+            if (kills.below(2) == 0)
+                site(s).queue({"QUERY " + QByteArray::number(s) + QByteArray::number(round)});
+        }
+        for (int s = 0; s < 2; ++s)
+            kills.run(site(s), QStringLiteral("round %1, gateway %2").arg(round).arg(s));
+    }
+    drain();
+    expectEachOnce();
+}
+
+} // namespace
+} // namespace tplus::test
