@@ -256,11 +256,15 @@ out=$(as_tplus tplus-db check /srv/tplus/t+.mdb 2>&1) || fail "tplus-db check: $
 # Without TPLUS_HOME every program takes the folder the file names.
 out=$(as_tplus tplus-db backup t+ /tmp/t+-copy.mdb 2>&1) || fail "tplus-db backup: $out"
 grep -q "/srv/tplus/t+.mdb" <<<"$out" || fail "tplus-db used another folder: $out"
+# The gateway starts only on a folder with its settings.
+in_root bash -c 'cd /usr/share/doc/tplus-gateway/examples/site &&
+    install -o tplus -g tplus -m 660 modem.ini norquadi.ini vesk.ini /srv/tplus/'
 in_root systemctl restart tplus-gateway.service
 sleep 3
 gateway_pid=$(cat "$ROOT/run/tplus-gateway.pid" 2>/dev/null || true)
 [ "$(readlink "/proc/$gateway_pid/cwd")" = "$ROOT/srv/tplus" ] ||
-    fail "the gateway runs in $(readlink "/proc/$gateway_pid/cwd"), not /srv/tplus"
+    fail "the gateway runs in $(readlink "/proc/$gateway_pid/cwd"), not /srv/tplus:" \
+        "$(tail -3 "$ROOT/var/log/tplus-gateway.log")"
 
 step "purge"
 printf '127.0.0.1:5432:*:tplus:secret\n' >"$ROOT/var/lib/tplus/.pgpass"
