@@ -56,7 +56,8 @@ QString passSummaryLine(const PassSummary& summary) {
 AnalyzerPass::AnalyzerPass(db::Connection& connection, AnalysisStep& step,
                            AnalyzerSettings settings)
     : m_connection(connection), m_step(step), m_settings(std::move(settings)),
-      m_remove([](const QString& path) { return QFile::remove(path); }) {}
+      m_remove([](const QString& path) { return QFile::remove(path); }),
+      m_group(connection, m_settings.groupFiles, m_settings.groupMilliseconds) {}
 
 void AnalyzerPass::tellMessageList(const MessageFolder& folder) {
     if (m_observer.messageList)
@@ -161,26 +162,130 @@ AnalyzerPass::FileFate AnalyzerPass::handleFile(const QString& name, PassSummary
                 .arg(databaseNamed(m_connection), native(path), error.text());
         return FileFate::PassStopped;
     } catch (const std::exception& error) {
-        if (m_observer.resultMemo)
-            m_observer.resultMemo(m_step.resultMemo());
-        reject(name, QString::fromStdString(error.what()), summary);
+        rejectAnalysed(name, QString::fromStdString(error.what()), summary);
         return FileFate::Done;
     }
+    if (memoShownAndRejectedForItsCase(name, outcome, summary))
+        return FileFate::Done;
+    finishStored(path, outcome, summary);
+    return FileFate::Done;
+}
+
+void AnalyzerPass::rejectAnalysed(const QString& name, const QString& reason,
+                                  PassSummary& summary) {
     if (m_observer.resultMemo)
         m_observer.resultMemo(m_step.resultMemo());
+    reject(name, reason, summary);
+}
+
+bool AnalyzerPass::memoShownAndRejectedForItsCase(const QString& name,
+                                                  const AnalysisOutcome& outcome,
+                                                  PassSummary& summary) {
+    if (m_observer.resultMemo)
+        m_observer.resultMemo(m_step.resultMemo());
+    if (!outcome.markerInOtherCase)
+        return false;
+    reject(name,
+           QStringLiteral("its text holds a marker (vesk, ECU, PSR) only in another letter case"),
+           summary);
+    return true;
+}
+
+void AnalyzerPass::finishStored(const QString& path, const AnalysisOutcome& outcome,
+                                PassSummary& summary) {
     for (const RecordStoreOutcome& record : outcome.records)
         if (record.stored)
             ++summary.readingsStored;
     for (const QString& line : outcome.notStored)
         problem(QStringLiteral("Message file \"%1\": %2").arg(native(path), line), summary);
-    if (outcome.markerInOtherCase) {
-        reject(name,
-               QStringLiteral("its text holds a marker (vesk, ECU, PSR) only in another letter "
-                              "case"),
-               summary);
+    deleteStoredFile(path, summary);
+}
+
+AnalyzerPass::FileFate AnalyzerPass::handleInGroup(const QString& name, PassSummary& summary) {
+    const QString path = programPath(name);
+    AnalysisOutcome outcome;
+    // The group cannot go on: it and this file are taken one by one.
+    const auto oneByOne = [&] {
+        std::vector<MessageGroup::File> files = m_group.abandon();
+        summary.analysed.removeAll(name);
+        files.push_back({name, path, {}, false});
+        return storeOneByOne(files, summary);
+    };
+    bool storing = false;
+    try {
+        const QByteArray content = readMessageBytes(path);
+        const MessageFile message = messageFileFrom(content);
+        const db::ProcessedFile file = db::processedFileOf(name, messageIdentity(content));
+        if (!m_group.isOpen()) {
+            m_connection.clearTransient();
+            m_group.open();
+        }
+        summary.analysed << name;
+        if (m_ledger && db::isProcessed(m_connection, file)) {
+            m_group.add({name, path, {}, true});
+            return FileFate::Done;
+        }
+        if (m_observer.codeField)
+            m_observer.codeField(message.text);
+        // A savepoint of the group on SQLite. A server would spend two round
+        // trips a file on it: there a file that fails ends the group instead.
+        db::Transaction own(m_connection, db::Transaction::Nested::EndsTheLarger);
+        storing = true;
+        m_step.setPhoneNumber(message.phoneNumber);
+        outcome = m_step.analyse(message.text);
+        if (m_ledger && outcome.analysedSomething())
+            db::recordProcessed(m_connection, file, toDayNumber(Clock::currentDate()));
+        own.commit();
+    } catch (const db::DatabaseError& error) {
+        // A server refuses the rest of the transaction after any refusal.
+        if (error.unavailable() || m_connection.transientFailure() != db::Transient::No ||
+            !m_group.isOpen() || !m_connection.spec().isSqlite())
+            return oneByOne();
+        rejectAnalysed(name, error.text(), summary);
+        return FileFate::Done;
+    } catch (const std::exception& error) {
+        if (storing && !m_connection.spec().isSqlite())
+            return oneByOne();
+        if (!summary.analysed.contains(name))
+            summary.analysed << name;
+        rejectAnalysed(name, QString::fromStdString(error.what()), summary);
         return FileFate::Done;
     }
-    deleteStoredFile(path, summary);
+    if (memoShownAndRejectedForItsCase(name, outcome, summary))
+        return FileFate::Done;
+    m_group.add({name, path, std::move(outcome), false});
+    return FileFate::Done;
+}
+
+AnalyzerPass::FileFate AnalyzerPass::closeGroup(PassSummary& summary) {
+    if (!m_group.isOpen())
+        return FileFate::Done;
+    std::vector<MessageGroup::File> files;
+    try {
+        files = m_group.commit();
+    } catch (const db::DatabaseError&) {
+        // A commit whose answer was lost may have gone through: the ledger
+        // tells, file by file.
+        return storeOneByOne(m_group.abandon(), summary);
+    }
+    for (const MessageGroup::File& file : files) {
+        if (file.alreadyStored) {
+            summary.alreadyStored << file.name;
+            deleteStoredFile(file.path, summary);
+        } else {
+            finishStored(file.path, file.outcome, summary);
+        }
+    }
+    return FileFate::Done;
+}
+
+AnalyzerPass::FileFate AnalyzerPass::storeOneByOne(const std::vector<MessageGroup::File>& files,
+                                                   PassSummary& summary) {
+    for (const MessageGroup::File& file : files)
+        summary.analysed.removeAll(file.name);
+    for (const MessageGroup::File& file : files)
+        if (handleFile(file.name, summary) == FileFate::PassStopped)
+            return FileFate::PassStopped;
     return FileFate::Done;
 }
 
@@ -207,12 +312,20 @@ PassSummary AnalyzerPass::run() {
     // Files that arrive during the pass are taken in name order, as long as
     // the turns counted at its start last.
     const size_t turns = folder.names().size();
+    // Groups only where no pause would keep one open: in production every
+    // file is committed alone before its pause, as it always was.
+    const int pauseAfterFile = scaledPause(kPauseAfterFile);
+    const bool grouped = m_settings.groupFiles > 1 && pauseAfterFile < m_settings.groupMilliseconds;
     for (size_t turn = 0; turn < turns; ++turn) {
         const QString next = folder.first();
         if (next.isEmpty())
             break;
         folder.take(next);
-        if (handleFile(next, summary) == FileFate::PassStopped) {
+        FileFate fate = grouped ? handleInGroup(next, summary) : handleFile(next, summary);
+        if (fate == FileFate::Done && m_group.isOpen() &&
+            (m_group.full() || pauseAfterFile >= m_group.remainingMilliseconds()))
+            fate = closeGroup(summary);
+        if (fate == FileFate::PassStopped) {
             tellChanges(folder, folder.update());
             return summary;
         }
@@ -221,7 +334,10 @@ PassSummary AnalyzerPass::run() {
             m_observer.codeField(QString());
         tellChanges(folder, folder.update());
     }
+    const FileFate last = closeGroup(summary);
     tellChanges(folder, folder.update());
+    if (last == FileFate::PassStopped)
+        return summary;
 
     LoggerExporter exporter(m_connection, m_settings);
     exporter.setMemoObserver(m_observer.exportMemo);

@@ -5,6 +5,7 @@
 #include "logger_exports.h"
 #include "message_file.h"
 #include "message_folder.h"
+#include "message_group.h"
 #include "processed_files.h"
 
 #include <QDateTime>
@@ -55,6 +56,12 @@ inline const char* const kRejectedFolder = "rejected";
 // standard error, and the pass goes on with the next file. A database that
 // cannot take the file stops the pass: nothing of the file is stored and it
 // stays where it is.
+//
+// With the pauses scaled out (a backlog), the files are committed in groups
+// of the settings' size instead of one by one, each deleted once its group
+// has committed. A group that meets anything but a refused file on SQLite (a
+// busy or lost database, a refused commit, any refusal on a server) is rolled
+// back whole and its files are taken again one by one as above.
 class AnalyzerPass {
 public:
     AnalyzerPass(db::Connection& connection, AnalysisStep& step, AnalyzerSettings settings);
@@ -71,11 +78,25 @@ public:
 private:
     enum class FileFate { Done, PassStopped };
     FileFate handleFile(const QString& name, PassSummary& summary);
+    // The same inside the open group, or after it, once it failed, one by one.
+    FileFate handleInGroup(const QString& name, PassSummary& summary);
+    // Commits the open group and deletes its files.
+    FileFate closeGroup(PassSummary& summary);
+    // Takes the files of a rolled-back group again, each in its own transaction.
+    FileFate storeOneByOne(const std::vector<MessageGroup::File>& files, PassSummary& summary);
+    // What a stored file leaves in the summary, and its deletion.
+    void finishStored(const QString& path, const AnalysisOutcome& outcome, PassSummary& summary);
     // Analyses the text and stores all it holds, with the file's record in
     // the ledger, or nothing.
     AnalysisOutcome analyseAndStore(const MessageFile& message, const db::ProcessedFile& file);
     void deleteStoredFile(const QString& path, PassSummary& summary);
     void reject(const QString& name, const QString& reason, PassSummary& summary);
+    // The result memo shown as the analysis left it, then the file rejected.
+    void rejectAnalysed(const QString& name, const QString& reason, PassSummary& summary);
+    // Shows the result memo; rejects the file when its marker stands only in
+    // another letter case (true).
+    bool memoShownAndRejectedForItsCase(const QString& name, const AnalysisOutcome& outcome,
+                                        PassSummary& summary);
     void problem(const QString& text, PassSummary& summary);
     void tellMessageList(const MessageFolder& folder);
     void tellChanges(const MessageFolder& folder, const MessageFolder::Changes& changes);
@@ -86,6 +107,7 @@ private:
     PassObserver m_observer;
     std::function<bool(const QString&)> m_remove;
     bool m_ledger = false;
+    MessageGroup m_group;
 };
 
 } // namespace tplus::analyzer

@@ -10,6 +10,29 @@
 
 namespace tplus::analyzer {
 
+namespace {
+
+// A whole number from 1 to max, or the fallback with the reason kept.
+int boundedLine(const LineSettings& lines, int number, int max, int fallback,
+                QStringList& problems) {
+    const QString text = lines.line(number);
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok && value >= 1 && value <= max)
+        return value;
+    problems << QStringLiteral("Line %1 of \"%2\" is \"%3\", not a whole number from 1 to %4; "
+                               "%5 is taken")
+                    .arg(number)
+                    .arg(QDir::toNativeSeparators(lines.path()), text.left(40))
+                    .arg(max)
+                    .arg(fallback);
+    return fallback;
+}
+
+} // namespace
+
 bool AnalyzerSettings::exportsCsv() const {
     return exportMode == QLatin1String("0") || exportMode == QLatin1String("1");
 }
@@ -29,6 +52,10 @@ AnalyzerSettings readAnalyzerSettings(const QString& path) {
     AnalyzerSettings settings;
     settings.exportMode = lines.line(2);
     settings.exportDirectory = lines.line(4);
+    settings.groupFiles =
+        boundedLine(lines, 5, kMaxGroupFiles, kDefaultGroupFiles, settings.problems);
+    settings.groupMilliseconds =
+        boundedLine(lines, 6, kMaxGroupMilliseconds, kDefaultGroupMilliseconds, settings.problems);
     return settings;
 }
 

@@ -5,11 +5,26 @@
 
 namespace tplus::analyzer {
 
+// A backlog's message files are committed in groups: a group closes after
+// this many files or this many milliseconds since its first one, whichever
+// comes first, and before any pause that would keep it open longer.
+inline constexpr int kDefaultGroupFiles = 100;
+inline constexpr int kDefaultGroupMilliseconds = 250;
+inline constexpr int kMaxGroupFiles = 10000;
+inline constexpr int kMaxGroupMilliseconds = 10000;
+
 // What "vesk.ini" says, by line position: line 2 the export mode, line 4 the
-// export directory (lines 1 and 3 are read and overwritten).
+// export directory (lines 1 and 3 are read and overwritten), lines 5 and 6
+// the files and milliseconds a group of message files may take (empty: the
+// defaults).
 struct AnalyzerSettings {
     QString exportMode;
     QString exportDirectory;
+    int groupFiles = kDefaultGroupFiles;
+    int groupMilliseconds = kDefaultGroupMilliseconds;
+    // A line the file holds that is no whole number in range, and what was
+    // taken instead.
+    QStringList problems = {};
 
     bool exportsCsv() const;
     bool exportsImportFiles() const;

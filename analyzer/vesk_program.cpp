@@ -50,6 +50,8 @@ void VeskProgram::readSettings() {
     refreshMessageList();
     try {
         m_settings = readAnalyzerSettings(programPath(QString::fromLatin1(kSettingsFileName)));
+        for (const QString& line : m_settings.problems)
+            reportProblem(lcPass(), line);
     } catch (const IoError& error) {
         m_settings = AnalyzerSettings{};
         reportError(lcPass(), error.text());

@@ -6,7 +6,10 @@
 #include "day_count.h"
 #include "problem_sink.h"
 #include "short_date.h"
+#include "sqlite_first_column.h"
+#include "sqlite_handle.h"
 #include "sqlite_sidecars.h"
+#include "sqlite_statements.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -39,6 +42,14 @@ bool bindValue(QSqlQuery& q, int index, const QVariant& value, QString& why) {
     }
     q.bindValue(index, value);
     return true;
+}
+
+// A savepoint's start and end and a commit on SQLite: run inside the write
+// lock the transaction took, so never kept waiting by another writer (a
+// statement that waits would wait again when run once more the usual way).
+bool insideTheWriteLock(const QString& sql) {
+    return sql.startsWith(QLatin1String("SAVEPOINT ")) ||
+           sql.startsWith(QLatin1String("RELEASE SAVEPOINT ")) || sql == QLatin1String("COMMIT");
 }
 
 // Busy, locked, read-only, disk full, I/O, a lost connection: not the
@@ -172,10 +183,12 @@ bool Query::asBool(int column) const {
 // ---- Connection ----
 
 Connection::Connection(ConnectionSpec spec, QString connectionName)
-    : m_spec(std::move(spec)), m_name(std::move(connectionName)) {}
+    : m_spec(std::move(spec)), m_name(std::move(connectionName)),
+      m_sqliteStatements(std::make_unique<SqliteStatements>()) {}
 
 Connection::~Connection() {
     m_failed.clear();
+    m_sqliteStatements->clear();
     m_prepared.clear();
     m_direct.reset();
     {
@@ -255,6 +268,7 @@ bool Connection::openDatabase(QString& why) {
 
 void Connection::reconnect() {
     m_failed.clear();
+    m_sqliteStatements->clear();
     m_prepared.clear();
     m_direct.reset();
     m_transactionDepth = 0;
@@ -406,6 +420,18 @@ bool Connection::prepareAndRun(const QString& sql, const QVariantList& params, Q
 }
 
 bool Connection::exec(const QString& sql, const QVariantList& params) {
+    // The store's statements straight on the engine; one it refuses runs
+    // again the usual way, which tells why.
+    if ((!params.isEmpty() || insideTheWriteLock(sql)) && m_spec.isSqlite() && !m_reopenForWrites &&
+        database().isOpen()) {
+        int changes = 0;
+        if (m_sqliteStatements->run(sqliteHandleOf(database()), sql, params, changes)) {
+            if (m_observer)
+                m_observer(sql, params);
+            m_rowsAffected = changes;
+            return true;
+        }
+    }
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
         return false;
@@ -443,6 +469,16 @@ Query Connection::query(const QString& sql, const QVariantList& params) {
 }
 
 QStringList Connection::firstColumn(const QString& sql, const QVariantList& params) {
+    // A list of many thousand rows straight from the engine; anything it
+    // does not take goes the usual way, which tells the refusal.
+    if (m_spec.isSqlite() && !m_reopenForWrites) {
+        if (std::optional<QStringList> values =
+                sqliteFirstColumn(sqliteHandleOf(database()), sql, params)) {
+            if (m_observer)
+                m_observer(sql, params);
+            return *std::move(values);
+        }
+    }
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
         throw selectRefused(sql);

@@ -165,6 +165,7 @@ private:
     bool m_reopenForWrites = false; // refused as read-only: a new handle before the next work
     StatementObserver m_observer;
     std::map<QString, std::unique_ptr<class QSqlQuery>> m_prepared;
+    std::unique_ptr<class SqliteStatements> m_sqliteStatements;
     std::unique_ptr<class QSqlQuery> m_direct;
     // Failed inside a transaction: PostgreSQL refuses to free a prepared
     // statement until the transaction is rolled back.

@@ -27,6 +27,34 @@ QStringList allLoggerReferences(Connection& connection) {
                                   QString::fromLatin1(kEachReferenceInOrder));
 }
 
+QStringList firstLoggerReferences(Connection& connection, int count) {
+    return connection.firstColumn(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
+                                      QString::fromLatin1(kEachReferenceInOrder) +
+                                      QStringLiteral(" LIMIT ?"),
+                                  {count});
+}
+
+QStringList loggerReferencesAfter(Connection& connection, const QString& reference) {
+    // From the index on the fold and the text, just after the reference. No
+    // reference at all sorts first on SQLite and last on a server.
+    QString sql = QStringLiteral("SELECT referencia_gis FROM Tarvolin where "
+                                 "(tplus_fold(referencia_gis), referencia_gis) > "
+                                 "(tplus_fold(?), ?)");
+    if (!connection.spec().isSqlite())
+        sql += QStringLiteral(" OR referencia_gis IS NULL");
+    return connection.firstColumn(sql + QString::fromLatin1(kEachReferenceInOrder),
+                                  {reference, reference});
+}
+
+int loggerReferenceCount(Connection& connection) {
+    // The groups of the list, counted along the same index (a distinct count
+    // would sort every text first).
+    return connection
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Tarvolin") +
+                QString::fromLatin1(kEachReferenceInOrder) + QStringLiteral(") AS g"))
+        .toInt();
+}
+
 std::optional<int> latestPatrolDay(Connection& connection) {
     // A logger without a day has no patrol day; a server sorts it first.
     const Query q = connection.query(QStringLiteral(

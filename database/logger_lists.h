@@ -19,6 +19,11 @@ namespace tplus::db {
 
 // Every reference once, in order without regard to case.
 QStringList allLoggerReferences(Connection& connection);
+// The same a part at a time: the first ones, and those after a reference of
+// the list, in the same order; and how many there are in all.
+QStringList firstLoggerReferences(Connection& connection, int count);
+QStringList loggerReferencesAfter(Connection& connection, const QString& reference);
+int loggerReferenceCount(Connection& connection);
 // The day of the newest patrol logger (no repeater); none when none has a day.
 std::optional<int> latestPatrolDay(Connection& connection);
 // Every logger with status 1, plus status 3 on the latest patrol day; then

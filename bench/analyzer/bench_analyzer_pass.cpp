@@ -1,14 +1,18 @@
 // The analyzer's whole pass over a folder of 100, 1,000 and 10,000 message
 // files of three records each: listing, reading, analysing into "t+",
 // deleting, and the window's message list and memos, with the fixed pauses
-// scaled to nothing (TPLUS_PAUSE_SCALE=0). Beside it, in the same run, a raw
-// baseline that lists the folder once, reads each file, decodes its records
-// by hand, runs the same statements through the SQLite C API in one
-// transaction per file and deletes the file. Prints the cost per record of
-// both and their ratio at each size.
+// scaled to nothing (TPLUS_PAUSE_SCALE=0), so the files are committed in
+// groups. Beside it, in the same run, a raw baseline that lists the folder
+// once, reads each file, decodes its records by hand, runs the same
+// statements through the SQLite C API in one transaction per file (and, for
+// the backlog of 10,000, in the same groups as ours) and deletes the file;
+// and the disk's floor for the backlog: the reads, one synced 4 KiB write a
+// group and the deletions. The 10,000 files are measured in rounds, the
+// sides interleaved. Prints the cost per record of each side and the ratios.
 //
 // The folder is TPLUS_BENCH_DIR (a folder on the disk of the program
 // directory), else the system's temporary folder.
+#include "analyzer_settings.h"
 #include "analyzer_window.h"
 #include "bench_program_dir.h"
 #include "bench_reports.h"
@@ -27,7 +31,9 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +50,11 @@ namespace {
 
 constexpr int kLoggers = 1000;
 constexpr int kRecordsPerFile = 3;
+constexpr int kBacklog = 10000;
+constexpr int kBacklogRounds = 5;
 std::map<long, double> g_ourPerRecord, g_rawPerRecord; // microseconds, by file count
+// The backlog's rounds: seconds for the whole backlog, by side.
+std::map<std::string, std::vector<double>> g_backlog;
 
 // A program directory whose "t+" holds kLoggers loggers.
 class PassFolder {
@@ -58,11 +68,23 @@ public:
                     "VALUES (?, ?, '0', '0', 12, '0034600', 0, 0, 0, 39000)",
                     {s, QString::number(s)});
         c->commit();
+        setGroupFiles(analyzer::kDefaultGroupFiles);
+    }
+    // No export (the pass alone); files a group.
+    void setGroupFiles(int files) {
         QFile settings(m_dir.filePath("vesk.ini"));
         settings.open(QIODevice::WriteOnly);
-        settings.write("\r\nx\r\n\r\n\r\n"); // no export: the pass alone
+        settings.write("\r\nx\r\n\r\n\r\n" + QByteArray::number(files) + "\r\n");
     }
     QString path() const { return m_dir.path(); }
+    // One listing of the message files, in name order.
+    std::vector<std::string> messageFileNames() const {
+        std::vector<std::string> names;
+        for (const QString& name : QDir(path()).entryList({"*.vesk"}, QDir::Files))
+            names.push_back(name.toStdString());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     QString database() const { return m_dir.filePath("t+.mdb"); }
     qint64 readings() const {
         return db::Connection::open(QStringLiteral("t+"))
@@ -106,8 +128,16 @@ void perRecord(benchmark::State& state, std::map<long, double>& into, double sec
     into[state.range(0)] = seconds * 1e6 / records;
 }
 
+// A backlog round's time, under the side's name.
+void backlogRound(benchmark::State& state, const char* side, double seconds) {
+    if (state.range(0) == kBacklog)
+        g_backlog[side].push_back(seconds);
+}
+
+// Arguments: the files, the files a group (1: a transaction each).
 void BM_AnalyzerPass(benchmark::State& state) {
     PassFolder& f = folder();
+    f.setGroupFiles(static_cast<int>(state.range(1)));
     double seconds = 0;
     for (auto _ : state) {
         f.writeMessageFiles(static_cast<int>(state.range(0)));
@@ -129,7 +159,9 @@ void BM_AnalyzerPass(benchmark::State& state) {
         if (f.readings() - before != state.range(0) * kRecordsPerFile)
             state.SkipWithError("readings not stored by the pass");
     }
-    perRecord(state, g_ourPerRecord, seconds);
+    if (state.range(1) > 1)
+        perRecord(state, g_ourPerRecord, seconds);
+    backlogRound(state, state.range(1) > 1 ? "ours" : "ours, a transaction a file", seconds);
 }
 
 int hexField(const char* text, int width) {
@@ -160,10 +192,9 @@ void BM_RawPass(benchmark::State& state) {
         for (auto _ : state) {
             f.writeMessageFiles(static_cast<int>(state.range(0)));
             const auto start = std::chrono::steady_clock::now();
-            std::vector<std::string> names;
-            for (const QString& name : QDir(f.path()).entryList({"*.vesk"}, QDir::Files))
-                names.push_back(name.toStdString());
-            std::sort(names.begin(), names.end());
+            const std::vector<std::string> names = f.messageFileNames();
+            const int group = static_cast<int>(state.range(1));
+            std::vector<std::string> done; // deleted once their group committed
             for (const std::string& name : names) {
                 const std::string path = dir + '/' + name;
                 std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -196,7 +227,8 @@ void BM_RawPass(benchmark::State& state) {
                 if (stored)
                     state.SkipWithError("a message file seen as stored");
                 const int count = hexField(text + 9, 2);
-                sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+                if (done.empty())
+                    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
                 for (int k = 0; k < count; ++k) {
                     const char* r = text + 11 + 27 * k;
                     // ",00", serial low, status, level, spread, serial high,
@@ -210,8 +242,13 @@ void BM_RawPass(benchmark::State& state) {
                 }
                 sqlite3_step(record);
                 sqlite3_reset(record);
-                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-                std::remove(path.c_str());
+                done.push_back(path);
+                if (static_cast<int>(done.size()) >= group || name == names.back()) {
+                    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+                    for (const std::string& stored : done)
+                        std::remove(stored.c_str());
+                    done.clear();
+                }
             }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             state.SetIterationTime(took.count());
@@ -221,25 +258,123 @@ void BM_RawPass(benchmark::State& state) {
         sqlite3_finalize(record);
     }
     sqlite3_close(db);
-    perRecord(state, g_rawPerRecord, seconds);
+    if (state.range(1) == 1)
+        perRecord(state, g_rawPerRecord, seconds);
+    backlogRound(state, state.range(1) == 1 ? "raw, a transaction a file" : "raw, in groups",
+                 seconds);
 }
 
-} // namespace
+// What the disk must do for a backlog at the least: list and read every
+// file, one synced write of a page a group (its commit), delete the files.
+void BM_DiskFloor(benchmark::State& state) {
+    PassFolder& f = folder();
+    const std::string dir = f.path().toStdString();
+    const std::string commitFile = dir + "/floor.commit";
+    const int commit = ::open(commitFile.c_str(), O_WRONLY | O_CREAT, 0600);
+    char page[4096] = {};
+    const int group = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        f.writeMessageFiles(static_cast<int>(state.range(0)));
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<std::string> names = f.messageFileNames();
+        std::vector<std::string> done;
+        for (const std::string& name : names) {
+            const std::string path = dir + '/' + name;
+            char content[1024];
+            const int file = ::open(path.c_str(), O_RDONLY);
+            if (file < 0 || ::read(file, content, sizeof content) <= 0)
+                state.SkipWithError("cannot read a message file");
+            if (file >= 0)
+                ::close(file);
+            done.push_back(path);
+            if (static_cast<int>(done.size()) >= group || name == names.back()) {
+                if (::pwrite(commit, page, sizeof page, 0) != sizeof page || ::fdatasync(commit))
+                    state.SkipWithError("cannot write the commit page");
+                for (const std::string& read : done)
+                    ::unlink(read.c_str());
+                done.clear();
+            }
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        backlogRound(state, "disk floor", took.count());
+    }
+    ::close(commit);
+    ::unlink(commitFile.c_str());
+}
 
-BENCHMARK(BM_AnalyzerPass)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawPass)->Arg(100)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Each side's median and range over the rounds, and the ratios of ours to
+// the others, round by round.
+void printBacklogTable() {
+    const auto ours = g_backlog.find("ours");
+    if (ours == g_backlog.end())
+        return;
+    std::printf("\n| backlog of %d files, %d rounds | median | range | ours / it (median, range) |"
+                "\n|---|---|---|---|\n",
+                kBacklog, static_cast<int>(ours->second.size()));
+    for (const auto& [side, rounds] : g_backlog) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < rounds.size() && i < ours->second.size(); ++i)
+            ratios.push_back(ours->second[i] / rounds[i]);
+        std::printf("| %s | %.2f s | %.2f-%.2f s | %.2fx (%.2f-%.2f) |\n", side.c_str(),
+                    median(rounds), *std::min_element(rounds.begin(), rounds.end()),
+                    *std::max_element(rounds.begin(), rounds.end()), median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
+    }
+}
+
+constexpr int kGroup = analyzer::kDefaultGroupFiles;
+
 BENCHMARK(BM_AnalyzerPass)
-    ->Arg(1000)
+    ->Args({100, kGroup})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawPass)
+    ->Args({100, 1})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzerPass)
+    ->Args({1000, kGroup})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawPass)->Arg(1000)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalyzerPass)
-    ->Arg(10000)
-    ->Iterations(1)
+BENCHMARK(BM_RawPass)
+    ->Args({1000, 1})
+    ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawPass)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The backlog: the sides one after the other in each round.
+void backlogBenchmark(const char* name, void (*bench)(benchmark::State&), int group) {
+    benchmark::RegisterBenchmark(name, bench)
+        ->Args({kBacklog, group})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+[[maybe_unused]] const bool g_backlogRounds = [] {
+    for (int round = 0; round < kBacklogRounds; ++round) {
+        backlogBenchmark("BM_AnalyzerPass", BM_AnalyzerPass, kGroup);
+        backlogBenchmark("BM_RawPass", BM_RawPass, 1);
+        backlogBenchmark("BM_RawPass", BM_RawPass, kGroup);
+        backlogBenchmark("BM_DiskFloor", BM_DiskFloor, kGroup);
+    }
+    // Ours a transaction a file, once, for what the groups save.
+    backlogBenchmark("BM_AnalyzerPass", BM_AnalyzerPass, 1);
+    return true;
+}();
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -254,5 +389,6 @@ int main(int argc, char** argv) {
     bench::printRatioTable("analyzer pass, three records a file", g_ourPerRecord, g_rawPerRecord,
                            "µs/record", bench::Figure::Cost,
                            [](long files) { return std::to_string(files) + " files"; });
+    printBacklogTable();
     return 0;
 }

@@ -2,7 +2,7 @@
 
 // The table a benchmark prints at its end: for every case measured on both
 // sides, our figure, the raw baseline's and their ratio (how many times our
-// cost the raw one's), as the README's table takes it.
+// cost the raw one's), as the table of BENCHMARKS.md takes it.
 #include <cstdio>
 #include <map>
 #include <string>

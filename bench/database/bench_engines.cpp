@@ -1,10 +1,12 @@
 // The same work on SQLite and on PostgreSQL over loopback, in one run, on
 // 10,000 loggers and 1,000,000 readings: the analyzer's decode-and-store of
-// one message file (a report of five records in its own transaction) and the
+// one message file (a report of five records in its own transaction, and a
+// group of them in one transaction, a savepoint each, as a backlog is taken) and the
 // desktop manager's list fills ("All Tarvolin", "Leak", "Missed", and
 // "Search" by one day). The PostgreSQL server is a private one that flushes
 // every commit to disk, as SQLite does.
 #include "analysis_step.h"
+#include "analyzer_settings.h"
 #include "bench_reports.h"
 #include "connection.h"
 #include "logger_lists.h"
@@ -12,6 +14,7 @@
 #include "postgres_server.h"
 #include "program_start.h"
 #include "provisioning.h"
+#include "ratio_table.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -21,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace tplus;
 
@@ -122,6 +127,13 @@ QString reportFor(int first) {
     return bench::reportFor(first, kLoggers, kRecordsPerReport);
 }
 
+// Milliseconds a message file, by engine and work, for the table at the end.
+std::map<std::string, double> g_fileMs[2];
+
+void noteFileMs(benchmark::State& state, const std::string& work, double seconds, double files) {
+    g_fileMs[state.range(0)][work] = seconds * 1000 / files;
+}
+
 void setLabel(benchmark::State& state) {
     state.SetLabel(state.range(0) == kSqlite ? "sqlite" : "postgresql");
 }
@@ -131,6 +143,8 @@ void BM_StoreMessageFile(benchmark::State& state) {
     analyzer::AnalysisStep step(c);
     step.setPhoneNumber(QStringLiteral("0034600"));
     int i = 0;
+    QElapsedTimer timer;
+    timer.start();
     for (auto _ : state) {
         db::Transaction file(c);
         const analyzer::AnalysisOutcome outcome =
@@ -138,7 +152,39 @@ void BM_StoreMessageFile(benchmark::State& state) {
         file.commit();
         benchmark::DoNotOptimize(outcome.records.size());
     }
+    noteFileMs(state, "a message file in its transaction", timer.nsecsElapsed() / 1e9,
+               static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kRecordsPerReport);
+    setLabel(state);
+}
+
+// The same files as a backlog takes them: a group of files in one
+// transaction, each file in a savepoint of its own on SQLite.
+void BM_StoreGroupOfFiles(benchmark::State& state) {
+    db::Connection& c = engines().connection(static_cast<int>(state.range(0)));
+    analyzer::AnalysisStep step(c);
+    step.setPhoneNumber(QStringLiteral("0034600"));
+    const int files = analyzer::kDefaultGroupFiles;
+    int i = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        db::Transaction group(c);
+        for (int k = 0; k < files; ++k) {
+            db::Transaction file(c, db::Transaction::Nested::EndsTheLarger);
+            const analyzer::AnalysisOutcome outcome =
+                step.analyse(reportFor(1 + (i++ * 7919) % kLoggers));
+            file.commit();
+            benchmark::DoNotOptimize(outcome.records.size());
+        }
+        group.commit();
+    }
+    noteFileMs(state, "a message file in a group of 100", timer.nsecsElapsed() / 1e9,
+               static_cast<double>(state.iterations() * files));
+    state.SetItemsProcessed(state.iterations() * files * kRecordsPerReport);
+    state.counters["per_file"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * files),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     setLabel(state);
 }
 
@@ -176,6 +222,7 @@ void BM_SearchByDay(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StoreMessageFile)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreGroupOfFiles)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllTarvolin)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Leak)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Missed)->Arg(kSqlite)->Arg(kPostgres)->Unit(benchmark::kMillisecond);
@@ -188,5 +235,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // PostgreSQL as "ours" and SQLite as the baseline: the ratio is the server's cost.
+    bench::printRatioTable("engines: PostgreSQL / SQLite", g_fileMs[kPostgres], g_fileMs[kSqlite],
+                           "ms", bench::Figure::Cost, [](const std::string& work) { return work; });
     return 0;
 }

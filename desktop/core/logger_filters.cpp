@@ -20,6 +20,20 @@ QStringList allTarvolinReferences(db::Connection& connection) {
     return db::allLoggerReferences(connection);
 }
 
+ListInParts allTarvolinInParts(db::Connection& connection, int count) {
+    ListInParts list;
+    list.first = db::firstLoggerReferences(connection, count);
+    if (list.first.size() < count) {
+        list.total = static_cast<int>(list.first.size());
+        return list;
+    }
+    list.total = db::loggerReferenceCount(connection);
+    list.rest = [last = list.first.last()](db::Connection& c) {
+        return db::loggerReferencesAfter(c, last);
+    };
+    return list;
+}
+
 std::optional<int> latestPatrolDay(db::Connection& connection) {
     return db::latestPatrolDay(connection);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace tplus::desktop {
@@ -22,6 +23,15 @@ struct DateSelection {
 // refused. The date panel gives a from-to range of days with the range box
 // checked, else the From day alone.
 QStringList allTarvolinReferences(db::Connection& connection);
+// "All Tarvolin" a screen first: its first count references, the rest read
+// later by rest(), and the number of them all. The rest is empty when the
+// first part holds them all.
+struct ListInParts {
+    QStringList first;
+    std::function<QStringList(db::Connection&)> rest;
+    int total = 0;
+};
+ListInParts allTarvolinInParts(db::Connection& connection, int count);
 // The day of the newest patrol logger; none when no patrol logger has a date.
 std::optional<int> latestPatrolDay(db::Connection& connection);
 // "Leak": every status 1, plus status 3 on the latest patrol day, then the

@@ -19,7 +19,15 @@ namespace {
 // The window follows every command, also one that ends with an error.
 class ChangedOnExit {
 public:
-    explicit ChangedOnExit(MainController& controller) : m_controller(controller) {}
+    // Whether the command works on the list of the same database, refilling
+    // it or leaving it as it is.
+    enum class List { Any, SameDatabase };
+    // Any other command meets the whole list, never the part shown first.
+    explicit ChangedOnExit(MainController& controller, List list = List::Any)
+        : m_controller(controller) {
+        if (list == List::Any)
+            m_controller.serialList().takeRest();
+    }
     ~ChangedOnExit() { emit m_controller.changed(); }
     ChangedOnExit(const ChangedOnExit&) = delete;
     ChangedOnExit& operator=(const ChangedOnExit&) = delete;
@@ -29,6 +37,9 @@ private:
 };
 
 constexpr int kDeferredMapMs = 100;
+// More than a maximised list shows: the rest of a long list is read once this
+// much has been painted.
+constexpr int kFirstScreen = 200;
 constexpr int kPagePollMs = 2000;
 
 bool sameFile(const QString& a, const QString& b) {
@@ -113,7 +124,18 @@ void MainController::fillAllTarvolin() {
     m_serials.clear();
     m_datePanel.visible = false;
     m_historyVisible = false;
-    fillFrom(allTarvolinReferences(m_session.working()));
+    // A search text narrows the whole list: the total is of what it keeps.
+    if (!m_searchText.isEmpty()) {
+        fillFrom(allTarvolinReferences(m_session.working()));
+        setTotal();
+        return;
+    }
+    ListInParts list = allTarvolinInParts(m_session.working(), kFirstScreen);
+    fillFrom(list.first);
+    m_wholeTotal = list.total;
+    if (list.rest)
+        m_serials.setRest(
+            [this, rest = std::move(list.rest)] { return rest(m_session.working()); });
     setTotal();
 }
 
@@ -123,13 +145,13 @@ void MainController::refillAllTarvolin() {
 }
 
 void MainController::chooseAllTarvolin() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::AllTarvolin;
     fillAllTarvolin();
 }
 
 void MainController::chooseLeak() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::Leak;
     m_serials.clear();
     m_historyVisible = false;
@@ -141,7 +163,7 @@ void MainController::chooseLeak() {
 }
 
 void MainController::chooseMissed() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::Missed;
     m_serials.clear();
     m_historyVisible = false;
@@ -154,7 +176,7 @@ void MainController::chooseMissed() {
 }
 
 void MainController::chooseByDate() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_checked = FilterOption::ByDate;
     m_serials.clear();
     m_datePanel.visible = true;
@@ -163,7 +185,7 @@ void MainController::chooseByDate() {
 }
 
 void MainController::setRangeBox(bool checked) {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_datePanel.rangeChecked = checked;
 }
 
@@ -180,7 +202,7 @@ DateSelection MainController::dateSelection() const {
 }
 
 void MainController::search() {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_historyVisible = false;
     switch (m_checked) {
     case FilterOption::ByDate:
@@ -205,7 +227,7 @@ void MainController::search() {
 }
 
 void MainController::selectReference(const QString& reference) {
-    ChangedOnExit notify(*this);
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     m_history.load(m_session.working(), reference);
     m_historyVisible = true;
     setTotal();

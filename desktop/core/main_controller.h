@@ -140,7 +140,8 @@ private:
     bool tellServerBackup();
     void fillAllTarvolin();
     void fillFrom(const QStringList& references);
-    void setTotal() { m_total = m_listed.rowCount(); }
+    // While the rest of a list is to come, no search text narrows it.
+    void setTotal() { m_total = m_serials.hasRest() ? m_wholeTotal : m_listed.rowCount(); }
     void applyMode(OperatingMode mode);
     DateSelection dateSelection() const;
     void deferredMapTick();
@@ -156,6 +157,7 @@ private:
     DatePanelState m_datePanel;
     bool m_historyVisible = false;
     int m_total = 0;
+    int m_wholeTotal = 0; // of a list shown a screen first
     SerialListModel m_serials;
     QSortFilterProxyModel m_listed;
     QString m_searchText;

@@ -40,6 +40,7 @@ QVariant SerialListModel::data(const QModelIndex& index, int role) const {
 }
 
 void SerialListModel::clear() {
+    m_rest = {};
     if (m_items.isEmpty())
         return;
     beginResetModel();
@@ -48,6 +49,7 @@ void SerialListModel::clear() {
 }
 
 void SerialListModel::add(const QString& reference) {
+    takeRest();
     int row = count();
     if (m_sorted)
         row = static_cast<int>(
@@ -59,8 +61,26 @@ void SerialListModel::add(const QString& reference) {
 }
 
 void SerialListModel::addAll(const QStringList& references) {
+    takeRest();
+    insertAll(references);
+}
+
+void SerialListModel::insertAll(const QStringList& references) {
     if (references.isEmpty())
         return;
+    // After the last item, in order (the rest of a fill): told as rows added
+    // at the end, so that the view keeps its place.
+    const bool atTheEnd =
+        !m_items.isEmpty() &&
+        (!m_sorted || (std::is_sorted(references.begin(), references.end(), lessIgnoringCase) &&
+                       !lessIgnoringCase(references.first(), m_items.last())));
+    if (atTheEnd) {
+        const int first = count();
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(references.size()) - 1);
+        m_items.append(references);
+        endInsertRows();
+        return;
+    }
     // One reset for the whole fill: a view told row by row lays out every row.
     beginResetModel();
     if (m_sorted) {
@@ -77,7 +97,26 @@ void SerialListModel::addAll(const QStringList& references) {
     endResetModel();
 }
 
+void SerialListModel::takeRest() {
+    if (!m_rest)
+        return;
+    const Rest rest = std::exchange(m_rest, {});
+    m_takingRest = true;
+    insertAll(rest());
+    m_takingRest = false;
+}
+
+bool SerialListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && hasRest();
+}
+
+void SerialListModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid())
+        takeRest();
+}
+
 void SerialListModel::sortFromNowOn() {
+    takeRest();
     if (m_sorted)
         return; // every item since the first sort went to its sorted place
     m_sorted = true;

@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+#include <functional>
+
 namespace tplus::desktop {
 
 // The serial list: logger references in alphabetical order without regard
@@ -22,13 +24,44 @@ public:
     // Sorts now and from now on (the list is sorted from the start).
     void sortFromNowOn();
 
+    // A fill shown a screen first: the rest of its references, read when
+    // the view asks for more rows or when takeRest() is called, whichever
+    // comes first. clear() drops it; every other change takes it first.
+    using Rest = std::function<QStringList()>;
+    void setRest(Rest rest) {
+        m_rest = std::move(rest);
+        ++m_restNumber;
+    }
+    bool hasRest() const { return static_cast<bool>(m_rest); }
+    void takeRest();
+    // Which rest is to come: a later takeRestOf() takes it only while it is
+    // still that one, not the rest of a fill made since.
+    int restNumber() const { return m_restNumber; }
+    void takeRestOf(int number) {
+        if (number == m_restNumber)
+            takeRest();
+    }
+    // While the rest goes in: its rows are no new fill.
+    bool takingRest() const { return m_takingRest; }
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
     bool isSorted() const { return m_sorted; }
-    const QStringList& items() const { return m_items; }
+    // Every reference, the rest of a fill taken first.
+    const QStringList& items() {
+        takeRest();
+        return m_items;
+    }
     int count() const { return static_cast<int>(m_items.size()); }
 
 private:
+    void insertAll(const QStringList& references);
+
     QStringList m_items;
     bool m_sorted = true;
+    Rest m_rest;
+    int m_restNumber = 0;
+    bool m_takingRest = false;
 };
 
 } // namespace tplus::desktop

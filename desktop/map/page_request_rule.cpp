@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace tplus::desktop {
 
 namespace {
@@ -23,7 +25,36 @@ QRegularExpression tilePattern(const QString& tileTemplate) {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 
+// "https://{s}.tiles.example:8080/…" as "https://*.tiles.example:8080": the
+// port always, so that only that one service is reached directly.
+std::optional<QString> directServer(const QString& address) {
+    static const QRegularExpression server(
+        QStringLiteral("^(https?)://(\\[[0-9a-f:.]+\\]|[a-z0-9.-]*(\\{s\\}[a-z0-9.-]*)?)"
+                       "(:([0-9]{1,5}))?(/|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = server.match(address);
+    if (!match.hasMatch() || match.captured(2).isEmpty())
+        return std::nullopt;
+    const QString scheme = match.captured(1).toLower();
+    QString host = match.captured(2).toLower();
+    host.replace(QStringLiteral("{s}"), QStringLiteral("*"));
+    const int port = match.captured(5).isEmpty() ? (scheme == QLatin1String("https") ? 443 : 80)
+                                                 : match.captured(5).toInt();
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return scheme + QStringLiteral("://") + host + QLatin1Char(':') + QString::number(port);
+}
+
 } // namespace
+
+QStringList pageDirectServers(const PageSettings& settings) {
+    QStringList servers;
+    for (const QString& address : {settings.tiles, settings.chartBase})
+        if (const std::optional<QString> server = directServer(address))
+            servers.append(*server);
+    servers.removeDuplicates();
+    return servers;
+}
 
 bool isTileAddress(const QUrl& url, const QString& tileTemplate) {
     if (tileTemplate.isEmpty())

@@ -28,6 +28,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <utility>
 
@@ -86,13 +87,22 @@ TForm1::TForm1(MainController& controller, QWidget* parent)
 
     connect(&m_controller, &MainController::changed, this, &TForm1::refresh);
     // Every refill shows the list from its first item.
-    const auto refilled = [this] { m_listRefilled = true; };
+    const auto refilled = [this] {
+        if (!m_controller.serialList().takingRest())
+            m_listRefilled = true;
+    };
     connect(&m_controller.serialList(), &QAbstractItemModel::modelReset, this, refilled);
     connect(&m_controller.serialList(), &QAbstractItemModel::rowsInserted, this, refilled);
     refresh();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A long list's first screen is painted: its rest next.
+    if (m_serialList && watched == m_serialList->viewport() && event->type() == QEvent::Paint &&
+        m_controller.serialList().hasRest()) {
+        const int rest = m_controller.serialList().restNumber();
+        QTimer::singleShot(0, this, [this, rest] { m_controller.serialList().takeRestOf(rest); });
+    }
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         layoutBody();
     return QMainWindow::eventFilter(watched, event);
@@ -238,6 +248,7 @@ void TForm1::buildBody(QWidget* body) {
     m_serialList = new QListView(body);
     m_serialList->setGeometry(kListAtOpening);
     m_serialList->setModel(&m_controller.listedReferences());
+    m_serialList->viewport()->installEventFilter(this);
     m_serialList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_serialList->setSelectionMode(QAbstractItemView::SingleSelection);
     // One reference per row: rows are never measured one by one.

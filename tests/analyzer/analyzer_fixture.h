@@ -56,6 +56,16 @@ inline QString headerLine(const QString& phone) {
     return QStringLiteral("+CMGL: 1,\"REC UNREAD\",\"+%1\",,\"08/05/07,08:40:12+08\"").arg(phone);
 }
 
+// "serial x readings" for every serial with readings, in serial order.
+inline QStringList readingsPerSerial(db::Connection& connection) {
+    QStringList out;
+    for (db::Query q = connection.query("SELECT nserie, COUNT(*) FROM Recepcion_Tplus GROUP BY "
+                                        "nserie ORDER BY nserie");
+         !q.eof(); q.next())
+        out << q.asText(0) + "x" + q.asText(1);
+    return out;
+}
+
 // A temporary program directory with both databases (SQLite unless told),
 // a connection to "t+", and recording pauses and program starts.
 class AnalyzerFixture : public ::testing::Test {

@@ -31,14 +31,7 @@ protected:
             analyzer.setFileRemover(std::move(remover));
         return analyzer.run();
     }
-    QStringList stored() {
-        QStringList out;
-        for (db::Query q = db->query("SELECT nserie, COUNT(*) FROM Recepcion_Tplus GROUP BY "
-                                     "nserie ORDER BY nserie");
-             !q.eof(); q.next())
-            out << q.asText(0) + "x" + q.asText(1);
-        return out;
-    }
+    QStringList stored() { return tplus::test::readingsPerSerial(*db); }
 };
 
 } // namespace

@@ -99,6 +99,14 @@ TEST(DatabaseConnection, FirstColumnGivesTheTextOfEveryRow) {
          {1},
          {"0034", ""}},
         {"SELECT nserie FROM Tarvolin WHERE nserie = ?", {9}, {}},
+        {"SELECT nserie FROM Tarvolin WHERE referencia_gis = ?", {"Ñu"}, {"1"}},
+        {"SELECT nserie FROM Tarvolin ORDER BY tplus_fold(referencia_gis), nserie",
+         {},
+         {"2", "3", "1"}},
+        // A day's text is bound as its day number.
+        {"SELECT referencia_gis FROM Tarvolin WHERE fecha = ? ORDER BY nserie",
+         {db::dateParam("5/3/8")},
+         {"Ñu", "0034"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -167,4 +175,35 @@ TEST(DatabaseConnection, TwoProgramsOnOneFileRefuseNothing) {
     EXPECT_EQ(refusedWrites.load(), 0);
     EXPECT_EQ(refusedReads, 0);
     EXPECT_EQ(reader->scalar("SELECT count(*) FROM Recepcion_Tplus").toInt(), 400);
+}
+
+// A statement's values reach the engine as their kinds: a null text is no
+// value, an empty one is a text, a day's text its day number.
+TEST(DatabaseConnection, StatementValuesReachTheEngineAsTheirKinds) {
+    test::ProgramDir dir;
+    auto t = dir.open();
+    ASSERT_TRUE(t->exec("CREATE TEMP TABLE v (x)"));
+    struct Case {
+        const char* name;
+        QVariant value;
+        const char* stored; // typeof and quote of the stored value
+    };
+    const Case cases[] = {
+        {"null text", QString(), "null:NULL"},
+        {"empty text", QStringLiteral(""), "text:''"},
+        {"text", QStringLiteral("Ñu"), "text:'Ñu'"},
+        {"whole number", 5, "integer:5"},
+        {"large number", qint64(1) << 40, "integer:1099511627776"},
+        {"truth value", true, "integer:1"},
+        {"real", 2.5, "real:2.5"},
+        {"day text", db::dateParam("5/3/8"), "integer:39512"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(t->exec("DELETE FROM v"));
+        ASSERT_TRUE(t->exec("INSERT INTO v (x) VALUES (?)", {c.value}));
+        EXPECT_EQ(t->rowsAffected(), 1);
+        EXPECT_EQ(t->scalar("SELECT typeof(x) || ':' || quote(x) FROM v").toString(),
+                  QString::fromUtf8(c.stored));
+    }
 }

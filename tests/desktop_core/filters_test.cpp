@@ -1,5 +1,9 @@
 #include "day_count.h"
 #include "desktop_fixture.h"
+#include "main_window.h"
+#include "wait_until.h"
+
+#include <algorithm>
 
 using namespace tplus::desktop;
 using namespace tplus::desktop::test;
@@ -243,3 +247,88 @@ TEST_P(DesktopFilters, AQuoteInAReferenceIsJustText) {
 }
 
 TPLUS_ON_BOTH_ENGINES(DesktopFilters);
+
+// A list longer than a screen: its first screen and the exact total at once,
+// the rest once the window has painted, in the same order as a whole fill,
+// without a reference lost or doubled across the part boundary, and every
+// command meets the whole list.
+class DesktopLongList : public OnBothEngines<DesktopFixture> {
+protected:
+    static constexpr int kLoggers = 700;
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        tplus::db::Connection& t = fixedDb();
+        ASSERT_TRUE(t.beginTransaction());
+        // Letter cases and an accent mixed, a reference twice, an empty one
+        // and one without any: the order of the fold, the groups of the text.
+        for (int i = 0; i < kLoggers; ++i) {
+            const QString reference = i == 0   ? QString()
+                                      : i == 1 ? QStringLiteral("")
+                                      : i == 2 ? QStringLiteral("Ñu 5")
+                                      : i == 3
+                                          ? QStringLiteral("pozo 2")
+                                          : QStringLiteral("%1ozo %2")
+                                                .arg(i % 2 ? QLatin1Char('P') : QLatin1Char('p'))
+                                                .arg(i / 2);
+            addLogger(t, {1000 + i, reference});
+        }
+        ASSERT_TRUE(t.commit());
+        makeController().startUp();
+    }
+    MainController& c() { return *m_controller; }
+    // The list as a whole fill leaves it: in order without regard to case.
+    QStringList wholeFill() {
+        QStringList whole = allTarvolinReferences(fixedDb());
+        std::stable_sort(whole.begin(), whole.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        return whole;
+    }
+    QStringList shown() {
+        QAbstractItemModel& listed = c().listedReferences();
+        QStringList out;
+        for (int row = 0; row < listed.rowCount(); ++row)
+            out << listed.index(row, 0).data().toString();
+        return out;
+    }
+};
+
+TEST_P(DesktopLongList, TheFirstScreenAndTheTotalComeAtOnceAndTheRestAfter) {
+    const QStringList inOrder = allTarvolinReferences(fixedDb());
+    const QStringList whole = wholeFill();
+    ASSERT_EQ(whole.size(), kLoggers - 1); // "pozo 2" twice
+    const auto check = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(c().totalText(), QString::number(whole.size()));
+        const QStringList first = shown();
+        EXPECT_LT(first.size(), whole.size());
+        EXPECT_EQ(first, inOrder.mid(0, first.size()));
+        // The window takes the rest once it has painted the first screen.
+        TForm1 window(c());
+        window.show();
+        EXPECT_TRUE(tplus::test::waitUntil([&] { return !c().serialList().hasRest(); }, 10000, 1));
+        EXPECT_EQ(shown(), whole);
+        EXPECT_EQ(c().totalText(), QString::number(whole.size()));
+    };
+    check("at the start");
+    c().chooseLeak();
+    c().chooseAllTarvolin();
+    check("All Tarvolin");
+}
+
+TEST_P(DesktopLongList, ACommandBeforeTheRestMeetsTheWholeList) {
+    const QStringList whole = wholeFill();
+    const QStringList kept = whole.filter(QStringLiteral("ozo 34"), Qt::CaseInsensitive);
+    ASSERT_GT(kept.size(), 10); // "pozo 34" to "Pozo 349" in both cases
+    c().setSearchText(QStringLiteral("ozo 34"));
+    EXPECT_EQ(shown(), kept);
+    EXPECT_EQ(c().totalText(), QString::number(kept.size()));
+    // A fill under a search text is whole at once.
+    c().chooseLeak();
+    c().chooseAllTarvolin();
+    EXPECT_EQ(shown(), kept);
+    EXPECT_EQ(c().totalText(), QString::number(kept.size()));
+    EXPECT_EQ(c().serialList().items(), whole);
+}
+
+TPLUS_ON_BOTH_ENGINES(DesktopLongList);

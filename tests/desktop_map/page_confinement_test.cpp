@@ -38,11 +38,25 @@ function send(what) {
     try { var w = new WebSocket('ws://127.0.0.1:%1/'); w.onopen = function () { w.send(what); }; } catch (e) {}
     try { var f = document.createElement('iframe'); f.src = out + 'frame?' + encodeURIComponent(what);
           document.body.appendChild(f); } catch (e) {}
-    // WebRTC: its servers over TCP and UDP; from a fresh frame of the page's
-    // own, over UDP.
+    // WebRTC: its servers over TCP and UDP, from the page and from a fresh
+    // blank frame of its own, whose first document no script of ours reaches.
     peer(window, what, ['udp', 'tcp']);
     try { var blank = document.createElement('iframe'); document.body.appendChild(blank);
-          peer(blank.contentWindow, what, ['udp']); } catch (e) {}
+          peer(blank.contentWindow, what, ['udp', 'tcp']);
+          ['udp', 'tcp'].forEach(function (t) { toPeer(blank.contentWindow, what, t); }); } catch (e) {}
+}
+// WebRTC straight to a peer: the listener given as the other side's candidate.
+function toPeer(w, what, transport) {
+    var a = new w.RTCPeerConnection(), b = new w.RTCPeerConnection();
+    a.createDataChannel(what.slice(0, 100));
+    a.createOffer()
+        .then(function (o) { return a.setLocalDescription(o).then(function () { return b.setRemoteDescription(o); }); })
+        .then(function () { return b.createAnswer(); })
+        .then(function (o) { return b.setLocalDescription(o).then(function () { return a.setRemoteDescription(o); }); })
+        .then(function () { return a.addIceCandidate({ sdpMid: '0', sdpMLineIndex: 0, candidate:
+            'candidate:1 1 ' + transport + ' 2105458943 127.0.0.1 %1 typ host' +
+            (transport == 'tcp' ? ' tcptype passive' : '') }); })
+        .catch(function () {});
 }
 function peer(w, what, transports) {
     var servers = transports.map(function (t) {

@@ -112,4 +112,37 @@ TEST(PageRequests, OnlyOurPagesChartsAndTheTileImagesAreLetThrough) {
     }
 }
 
+// What the browser engine reaches past its closed proxy: the one service of
+// each page server, never a whole host, never a rule smuggled in a setting.
+TEST(PageRequests, OnlyThePageServersAreReachedPastTheProxy) {
+    struct Case {
+        const char* tiles;
+        const char* charts;
+        QStringList direct;
+    };
+    const Case cases[] = {
+        {kDefaultTiles, kDefaultChartBase, {"https://tile.openstreetmap.org:443"}},
+        {"https://{s}.Tiles.example/{z}/{x}/{y}{r}.png",
+         kDefaultChartBase,
+         {"https://*.tiles.example:443"}},
+        {"http://127.0.0.1:8080/{z}/{x}/{y}.png",
+         "http://charts.example/api",
+         {"http://127.0.0.1:8080", "http://charts.example:80"}},
+        {"http://[::1]:81/{z}/{x}/{y}.png", "http://[::1]:81", {"http://[::1]:81"}},
+        {"", kDefaultChartBase, {}},
+        {"tpluspage://home/tiles/{z}/{x}/{y}.png", kDefaultChartBase, {}},
+        {"https://a.example,*/{z}/{x}/{y}.png", "https://b.example;*", {}},
+        {"https://a.example:99999/{z}/{x}/{y}.png", "https://user@b.example/api", {}},
+        {"ftp://a.example/{z}/{x}/{y}.png", "https://*/api", {}},
+    };
+    for (const Case& c : cases) {
+        PageSettings settings;
+        settings.tiles = QString::fromLatin1(c.tiles);
+        settings.chartBase = QString::fromLatin1(c.charts);
+        EXPECT_EQ(pageDirectServers(settings).join(' ').toStdString(),
+                  c.direct.join(' ').toStdString())
+            << c.tiles << " " << c.charts;
+    }
+}
+
 } // namespace

@@ -76,6 +76,9 @@ protected:
     }
     void pick(TForm1& w, const QString& reference) {
         QAbstractItemModel* model = w.serialList()->model();
+        // Scrolled down to it: a long list shows its first screen first.
+        while (model->canFetchMore({}))
+            model->fetchMore({});
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->index(row, 0).data().toString() == reference)
                 w.serialList()->setCurrentIndex(model->index(row, 0));

@@ -29,6 +29,7 @@ class AnalyzerFaults : public ::testing::Test {
 protected:
     void SetUp() override { dir.writeLines("vesk.ini", {"", "0", "", ""}); }
     void TearDown() override {
+        qunsetenv("TPLUS_PAUSE_SCALE");
         for (QProcess* process : {&vesk, &writer})
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
@@ -56,6 +57,17 @@ protected:
         startVesk();
         EXPECT_TRUE(vesk.waitForFinished(120000));
         return QString::fromLocal8Bit(vesk.readAllStandardError());
+    }
+    // Started again after a kill that left storedBefore readings: each of the
+    // files' reports stored once, no file kept.
+    void expectEachReportOnceAfterARun(int files, int storedBefore) {
+        const QString log = runVesk();
+        EXPECT_EQ(vesk.exitCode(), 0) << log.toStdString();
+        const RoadOutcome out = outcome();
+        EXPECT_EQ(out.readings, files) << out.describe().toStdString() << ", " << storedBefore
+                                       << " before the restart; " << log.toStdString();
+        EXPECT_EQ(out.serials, files);
+        EXPECT_EQ(out.keptFiles, 0);
     }
     RoadOutcome outcome() {
         auto t = dir.open();
@@ -123,16 +135,33 @@ TEST_P(KilledAnalyzer, StartedAgainStoresEveryReportOnce) {
     ASSERT_TRUE(vesk.waitForFinished(10000));
     const int storedBefore = storedReadings();
 
-    const QString log = runVesk();
-    EXPECT_EQ(vesk.exitCode(), 0) << log.toStdString();
-    const RoadOutcome out = outcome();
-    EXPECT_EQ(out.readings, kFiles) << out.describe().toStdString() << ", " << storedBefore
-                                    << " before the restart; " << log.toStdString();
-    EXPECT_EQ(out.serials, kFiles);
-    EXPECT_EQ(out.keptFiles, 0);
+    expectEachReportOnceAfterARun(kFiles, storedBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterReadings, KilledAnalyzer, ::testing::Values(0, 1, 3));
+
+// A backlog taken in groups of three (the pauses scaled down to 30 ms, a
+// group's time far longer), killed once the second group is in, while
+// a later one is open: no group is ever seen in part, and started again the
+// analyzer stores every report once.
+TEST_F(AnalyzerFaults, KilledInsideAGroupStoresEveryReportOnceWhenStartedAgain) {
+    constexpr int kFiles = 9;
+    dir.writeLines("vesk.ini", {"", "0", "", "", "3", "10000"});
+    writeReports(501, kFiles);
+    qputenv("TPLUS_PAUSE_SCALE", "0.01"); // for the restart too
+    startVesk();
+    // Four, not three: one by one the files would stop there, groups of three never.
+    ASSERT_TRUE(waitUntil([&] { return storedReadings() >= 4; }, 60000, 5));
+    ::kill(static_cast<pid_t>(vesk.processId()), SIGKILL);
+    ASSERT_TRUE(vesk.waitForFinished(10000));
+    const int storedBefore = storedReadings();
+    EXPECT_EQ(storedBefore % 3, 0) << storedBefore << " readings: a group seen in part";
+    // Killed between a commit and its deletions a file may stay; none goes before.
+    EXPECT_GE(QDir(dir.path()).entryList({"*.vesk"}, QDir::Files).size(), kFiles - storedBefore)
+        << "a file deleted before its group committed";
+
+    expectEachReportOnceAfterARun(kFiles, storedBefore);
+}
 
 // Another program holds the database's write lock for a few seconds while
 // the analyzer works; afterwards (and after one more run, for what it kept)

@@ -3,7 +3,9 @@
 #include "chart_scheme_handler.h"
 #include "page_files.h"
 #include "page_request_guard.h"
+#include "page_request_rule.h"
 #include "page_scheme_handler.h"
+#include "program_directory.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -54,6 +56,24 @@ void withoutPeerConnections(QWebEngineProfile* profile) {
     profile->scripts()->insert(script);
 }
 
+// WebRTC's relays, and whatever else the engine opens itself, pass the request
+// guard by: all but the page servers go to a proxy that leads nowhere, a
+// closed port only root could open, loopback included. Read once: the engine
+// takes its switches when it starts.
+void throughAClosedProxy() {
+    static bool set = false;
+    if (set)
+        return;
+    set = true;
+    const QStringList direct = pageDirectServers(
+        loadPageSettings(tplus::programPath(QString::fromLatin1(kPageSettingsFileName))));
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --proxy-server=http://127.0.0.1:1 --proxy-bypass-list=";
+    flags +=
+        (QStringList{QStringLiteral("<-loopback>")} + direct).join(QLatin1Char(';')).toLatin1();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
 } // namespace
 
 void prepareBrowserEngine() {
@@ -74,6 +94,7 @@ void prepareBrowserEngine() {
 }
 
 void prepareBrowserProfile(QWebEngineProfile* profile) {
+    throughAClosedProxy();
     if (!profile)
         profile = QWebEngineProfile::defaultProfile();
 #ifndef _WIN32

@@ -19,8 +19,10 @@ inline const char* const kRootSandboxNotice =
 // refuses to start otherwise) the browser without its sandbox.
 void prepareBrowserEngine();
 
-// After the application object: the default profile serves the pages and
-// the chart images and blocks every other request but the map's tiles.
+// After the application object and before the browser's first use: the
+// default profile serves the pages and the chart images and blocks every
+// other request but the map's tiles; the engine reaches nothing but the tile
+// and chart servers "pages.ini" names at that time.
 void prepareBrowserProfile(QWebEngineProfile* profile = nullptr);
 
 } // namespace tplus::desktop

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tplus::db {
+
+// Binds the plain values (whole numbers, truth values, reals, texts, nulls);
+// false for any other kind (a day's text, bytes), which Qt SQL converts.
+bool bindPlainValues(sqlite3_stmt* statement, const QVariantList& params);
+
+// The store's statements with values run straight on the engine, each
+// prepared once: no value object a value and no bind by a numbered name.
+// What the engine refuses is run again through Qt SQL by the caller, which
+// tells why as always; a statement the engine refuses changed nothing.
+class SqliteStatements {
+public:
+    SqliteStatements() = default;
+    ~SqliteStatements() { clear(); }
+    SqliteStatements(const SqliteStatements&) = delete;
+    SqliteStatements& operator=(const SqliteStatements&) = delete;
+
+    // True when the statement ran through; changes: the rows it changed.
+    bool run(sqlite3* db, const QString& sql, const QVariantList& params, int& changes);
+    // Frees every statement (before the handle closes).
+    void clear();
+
+private:
+    sqlite3* m_db = nullptr;
+    std::map<QString, sqlite3_stmt*> m_prepared;
+};
+
+} // namespace tplus::db
