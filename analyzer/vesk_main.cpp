@@ -22,7 +22,9 @@ const tplus::ProgramUsage kUsage{
     QStringLiteral("The report analyzer: 10 s after its start it stores every message file "
                    "(*.vesk) of the\nprogram directory in the database \"t+\", deletes it, "
                    "writes the exports that vesk.ini\nasks for and ends. The program directory "
-                   "is TPLUS_HOME, else the program's own folder.\n  --check  read vesk.ini and "
+                   "is TPLUS_HOME, else, for an installed program, "
+                   "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
+                   "else the program's own folder.\n  --check  read vesk.ini and "
                    "databases.ini, print each problem with its file and line\n           and "
                    "end: status 0 only when all are sound")};
 

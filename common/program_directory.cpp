@@ -1,5 +1,7 @@
 #include "program_directory.h"
 
+#include "installed_program_directory.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -9,7 +11,11 @@ QString programDirectory() {
     const QString home = qEnvironmentVariable("TPLUS_HOME");
     if (!home.isEmpty())
         return QDir::cleanPath(QDir(home).absolutePath());
-    return QCoreApplication::applicationDirPath();
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    // An installed program never writes beside itself.
+    if (isSystemProgramFolder(executableDir))
+        return installedProgramDirectory();
+    return executableDir;
 }
 
 QString programPath(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "case_fold_name.h"
 #include "connection.h"
 
 #include <QString>
@@ -7,12 +8,6 @@
 struct sqlite3;
 
 namespace tplus::db {
-
-// References match without regard to case, for every letter: both sides are
-// folded with Unicode case folding ("PEÑA", "PEñA" and "pEña" are "peña").
-// The function carries this name on both engines, so the statements and the
-// indexes built on it read the same.
-inline const char* const kCaseFoldFunction = "tplus_fold";
 
 // SQLite: registers the fold (Qt's QString::toCaseFolded) on the connection;
 // every connection that writes the loggers or the readings needs it, since

@@ -3,6 +3,7 @@
 //   tplus-db upgrade [alias or file ...]
 //   tplus-db check FILE
 //   tplus-db backup ALIAS|FILE TARGET
+//   tplus-db sql ALIAS|FILE
 //   tplus-db export-gis ALIAS FILE.geojson
 //   tplus-db import-positions ALIAS FILE
 #include "alias.h"
@@ -11,6 +12,7 @@
 #include "command_line.h"
 #include "connection.h"
 #include "database_backup.h"
+#include "database_shell.h"
 #include "error.h"
 #include "gis_export.h"
 #include "io_error.h"
@@ -26,7 +28,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcProvisioning, "database", QtInfoMsg)
 
@@ -36,14 +42,17 @@ const tplus::ProgramUsage kUsage{
     QStringLiteral("tplus-db"),
     QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db upgrade [alias or file "
                    "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET"
+                   "\n       tplus-db sql ALIAS|FILE"
                    "\n       tplus-db export-gis ALIAS FILE.geojson"
                    "\n       tplus-db import-positions ALIAS FILE"),
     QStringLiteral(
         "create: makes the missing logger databases (both aliases when none is "
         "given) and never\ntouches one that already holds tables. upgrade: adds to "
         "an existing logger database\nwhat a newer version keeps beside its tables "
-        "(ledger, indexes, leak alerts), never a row.\ncheck: whether FILE is a logger database "
-        "(exit status 0) or not (1),\nor cannot be opened by this user (3).\nexport-gis: every "
+        "(ledger, indexes, leak alerts), never a row.\ncheck: whether FILE is a sound logger "
+        "database: its tables and\nSQLite's integrity check (exit status 0) or not (1), or cannot "
+        "be opened by this user (3).\nbackup: a copy of an SQLite database. sql: the sqlite3 shell "
+        "with the case fold loaded,\nor psql for a server.\nexport-gis: every "
         "logger with a position as a GeoJSON point for a GIS; the\nloggers without one are named "
         "in the summary.\nimport-positions: the positions of a CSV or GeoJSON file (reference, "
         "longitude,\nlatitude) into the loggers of those references, after a copy into backups/.")};
@@ -78,6 +87,40 @@ int backup(const QString& source, const QString& target) {
     std::printf("%s: copied to %s\n", spec.databaseName.toLocal8Bit().constData(),
                 target.toLocal8Bit().constData());
     return 0;
+}
+
+// The sqlite3 shell with the fold loaded, or psql; replaces this process.
+int shell(const QString& aliasOrFile) {
+    const tplus::db::ConnectionSpec spec = tplus::db::resolveAlias(aliasOrFile);
+    if (!spec.refusal.isEmpty()) {
+        tplus::reportProblem(QStringLiteral("%1: %2").arg(aliasOrFile, spec.refusal));
+        return 1;
+    }
+    // The shell would make an empty database of a mistyped name.
+    if (spec.isSqlite() && !QFileInfo(spec.databaseName).isFile()) {
+        tplus::reportProblem(QStringLiteral("%1: file not found").arg(spec.databaseName));
+        return 1;
+    }
+    const tplus::db::ShellCommand command = tplus::db::databaseShell(
+        spec, QCoreApplication::applicationDirPath() + QStringLiteral("/tplus_fold"));
+    std::vector<QByteArray> words{command.program.toLocal8Bit()};
+    for (const QString& argument : command.arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> assignments;
+    for (const QString& entry : command.environment.toStringList())
+        assignments.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& entry : assignments)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    ::execvpe(argv.front(), argv.data(), envp.data());
+    tplus::reportProblem(QStringLiteral("Cannot start %1: %2")
+                             .arg(command.program, QString::fromLocal8Bit(std::strerror(errno))));
+    return 1;
 }
 
 // An alias or file that holds a logger database: opening a file that is not
@@ -162,14 +205,25 @@ int main(int argc, char** argv) {
         return status;
     }
     if (command == QLatin1String("check") && args.size() == 1) {
-        const tplus::db::SchemaCheck check = tplus::db::checkSchemaFile(args.first());
-        if (check.ok) {
-            std::printf("%s: a logger database\n", args.first().toLocal8Bit().constData());
+        const QString file = args.first();
+        const tplus::db::SchemaCheck check = tplus::db::checkSchemaFile(file);
+        if (!check.ok) {
+            std::printf("%s\n", check.reason.toLocal8Bit().constData());
+            return check.unreadable ? 3 : 1;
+        }
+        const QStringList problems = tplus::db::integrityProblems(file);
+        if (problems.isEmpty()) {
+            std::printf("%s: a logger database, integrity check ok\n",
+                        file.toLocal8Bit().constData());
             return 0;
         }
-        std::printf("%s\n", check.reason.toLocal8Bit().constData());
-        return check.unreadable ? 3 : 1;
+        for (const QString& problem : problems)
+            std::printf("%s: %s\n", file.toLocal8Bit().constData(),
+                        problem.toLocal8Bit().constData());
+        return 1;
     }
+    if (command == QLatin1String("sql") && args.size() == 1)
+        return shell(args.first());
     if (command == QLatin1String("backup") && args.size() == 2)
         return backup(args.at(0), args.at(1));
     if (command == QLatin1String("export-gis") && args.size() == 2)

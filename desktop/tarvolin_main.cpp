@@ -39,7 +39,9 @@ const tplus::ProgramUsage kUsage{
     QStringLiteral("The desktop manager of the logger databases \"t+\" (fixed) and \"t+it\" "
                    "(lift and shift).\n  i     first: start with the lift and shift import from "
                    "the PDA\n  open  second: open the map at start\nThe program directory is "
-                   "TPLUS_HOME, else the program's own folder.\n  --check  read databases.ini and "
+                   "TPLUS_HOME, else, for an installed program, "
+                   "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
+                   "else the program's own folder.\n  --check  read databases.ini and "
                    "pages.ini, print each problem with its file and line and\n           end: "
                    "status 0 only when all are sound")};
 

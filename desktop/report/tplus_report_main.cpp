@@ -32,8 +32,10 @@ const tplus::ProgramUsage kUsage{
     QStringLiteral("tplus-report [--lift-and-shift] (--pdf FILE | --txt FILE)"),
     QStringLiteral("Writes the patrol report of the fixed database (\"Last Patrol\", Informe.rav) "
                    "or,\nwith --lift-and-shift, of the lift and shift database (Informe_it.rav), "
-                   "as PDF or\nas plain text. The program directory is TPLUS_HOME, else the "
-                   "program's own folder.")};
+                   "as PDF or\nas plain text. The program directory is TPLUS_HOME, else, for an "
+                   "installed program, "
+                   "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
+                   "else the program's own folder.")};
 
 struct Arguments {
     OperatingMode mode = OperatingMode::Fixed;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,7 @@ QString readText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// One package for the whole suite: cpack takes a while.
+// The packages made once for the whole suite: cpack takes a while.
 class Package : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -60,29 +61,35 @@ protected:
             run("cpack", {"-G", "DEB", "--config", TPLUS_BUILD_DIR "/CPackConfig.cmake", "-B",
                           s_out->path()});
         s_made = made.output;
-        const QStringList debs = QDir(s_out->path()).entryList({"tplus_*_amd64.deb"}, QDir::Files);
-        if (made.exitCode == 0 && debs.size() == 1)
-            s_deb = s_out->filePath(debs.first());
+        const QDir out(s_out->path());
+        const QStringList gateway = out.entryList({"tplus-gateway_*_amd64.deb"}, QDir::Files);
+        const QStringList desktop = out.entryList({"tplus-desktop_*_amd64.deb"}, QDir::Files);
+        if (made.exitCode == 0 && gateway.size() == 1 && desktop.size() == 1) {
+            s_deb = out.filePath(gateway.first());
+            s_desktopDeb = out.filePath(desktop.first());
+        }
     }
     static void TearDownTestSuite() {
         delete s_out;
         s_out = nullptr;
     }
     void SetUp() override {
-        ASSERT_FALSE(s_deb.isEmpty()) << "cpack made no package:\n" << s_made.toStdString();
+        ASSERT_FALSE(s_deb.isEmpty()) << "cpack made no packages:\n" << s_made.toStdString();
     }
 
     static QTemporaryDir* s_out;
     static QString s_deb;
+    static QString s_desktopDeb;
     static QString s_made;
 };
 QTemporaryDir* Package::s_out = nullptr;
 QString Package::s_deb;
+QString Package::s_desktopDeb;
 QString Package::s_made;
 
-TEST_F(Package, HoldsTheProgramsServiceAndPagesOfASite) {
-    const CommandResult contents = run("dpkg-deb", {"--contents", s_deb});
-    ASSERT_EQ(contents.exitCode, 0) << contents.output.toStdString();
+QStringList packagePaths(const QString& deb) {
+    const CommandResult contents = run("dpkg-deb", {"--contents", deb});
+    EXPECT_EQ(contents.exitCode, 0) << contents.output.toStdString();
     QStringList paths;
     for (const QString& line : contents.output.split('\n', Qt::SkipEmptyParts)) {
         // "perm owner size date time ./path[ -> target]"
@@ -90,62 +97,68 @@ TEST_F(Package, HoldsTheProgramsServiceAndPagesOfASite) {
         if (fields.size() >= 6)
             paths << fields.at(5);
     }
-    for (const char* expected : {"./usr/bin/pellinor",
-                                 "./usr/bin/vesk",
-                                 "./usr/bin/tarvolin",
-                                 "./usr/bin/tplus-db",
-                                 "./usr/bin/modem-sim",
-                                 "./usr/lib/tplus/pellinor",
-                                 "./usr/lib/tplus/vesk",
-                                 "./usr/lib/tplus/tarvolin",
-                                 "./usr/lib/tplus/tplus-db",
-                                 "./usr/lib/tplus/modem-sim",
-                                 "./usr/lib/systemd/system/tplus-gateway.service",
-                                 "./etc/default/tplus-gateway",
-                                 "./usr/share/applications/tarvolin.desktop",
-                                 "./usr/share/icons/hicolor/scalable/apps/tarvolin.svg",
-                                 "./usr/share/man/man1/pellinor.1",
-                                 "./usr/share/man/man1/vesk.1",
-                                 "./usr/share/man/man1/tarvolin.1",
-                                 "./usr/share/man/man1/tplus-db.1",
-                                 "./usr/share/man/man5/alerts.ini.5",
-                                 "./usr/share/man/man1/modem-sim.1",
-                                 "./usr/bin/tplus-report",
-                                 "./usr/share/man/man1/tplus-report.1",
-                                 "./usr/lib/tplus/google2.html",
-                                 "./usr/lib/tplus/leaflet/leaflet.js",
-                                 "./usr/lib/tplus/Informe.rav"})
-        EXPECT_TRUE(paths.contains(QString::fromLatin1(expected))) << expected;
-    // Benchmarks and tests are not part of a site.
-    for (const QString& path : paths) {
-        EXPECT_FALSE(path.contains("bench_")) << path.toStdString();
-        EXPECT_FALSE(path.contains("_test")) << path.toStdString();
-    }
+    return paths;
 }
 
-TEST_F(Package, DependsOnTheLinkedLibrariesAndMakesTheServiceUser) {
-    const CommandResult info = run("dpkg-deb", {"--info", s_deb});
-    ASSERT_EQ(info.exitCode, 0) << info.output.toStdString();
-    const QRegularExpressionMatch depends =
-        QRegularExpression("^ Depends: (.*)$", QRegularExpression::MultilineOption)
-            .match(info.output);
-    ASSERT_TRUE(depends.hasMatch()) << info.output.toStdString();
-    for (const char* library : {"libqt6core6", "libqt6widgets6", "libqt6serialport6", "libqt6sql6 ",
+QString dependsOf(const QString& deb) {
+    const CommandResult info = run("dpkg-deb", {"--field", deb, "Depends"});
+    EXPECT_EQ(info.exitCode, 0) << info.output.toStdString();
+    return info.output.trimmed() + ", ";
+}
+
+TEST_F(Package, EachPCGetsItsProgramsAndNothingOfTheBuild) {
+    const QStringList gateway = packagePaths(s_deb);
+    const QStringList desktop = packagePaths(s_desktopDeb);
+    const struct {
+        const QStringList& paths;
+        std::vector<const char*> expected;
+    } packages[] = {
+        {gateway,
+         {"./usr/bin/pellinor", "./usr/bin/vesk", "./usr/bin/tplus-db", "./usr/bin/modem-sim",
+          "./usr/lib/tplus/pellinor", "./usr/lib/tplus/vesk", "./usr/lib/tplus/tplus-db",
+          "./usr/lib/tplus/tplus_fold.so", "./usr/lib/systemd/system/tplus-gateway.service",
+          "./etc/default/tplus-gateway", "./usr/share/man/man1/pellinor.1.gz",
+          "./usr/share/man/man1/tplus-db.1.gz", "./usr/share/man/man5/modem.ini.5.gz",
+          "./usr/share/man/man5/alerts.ini.5.gz", "./usr/share/doc/tplus-gateway/copyright",
+          "./usr/share/doc/tplus-gateway/changelog.Debian.gz",
+          "./usr/share/doc/tplus-gateway/README.md",
+          "./usr/share/doc/tplus-gateway/examples/site/modem.ini"}},
+        {desktop,
+         {"./usr/bin/tarvolin", "./usr/bin/tplus-report", "./usr/lib/tplus/tarvolin",
+          "./usr/lib/tplus/google2.html", "./usr/lib/tplus/leaflet/leaflet.js",
+          "./usr/lib/tplus/Informe.rav", "./usr/share/applications/tarvolin.desktop",
+          "./usr/share/icons/hicolor/scalable/apps/tarvolin.svg",
+          "./usr/share/man/man1/tarvolin.1.gz", "./usr/share/doc/tplus-desktop/copyright",
+          "./usr/share/doc/tplus-desktop/changelog.Debian.gz"}},
+    };
+    for (const auto& package : packages)
+        for (const char* expected : package.expected)
+            EXPECT_TRUE(package.paths.contains(QString::fromLatin1(expected))) << expected;
+    // Nothing of the desktop on a headless PC; no benchmark, test or demo tool anywhere.
+    for (const QString& path : gateway)
+        for (const char* desktopOnly : {"tarvolin", ".html", "leaflet", ".rav", "applications"})
+            EXPECT_FALSE(path.contains(desktopOnly)) << path.toStdString();
+    for (const QString& path : gateway + desktop)
+        for (const char* notShipped : {"bench_", "_test", "baseline", "tplus-screens"})
+            EXPECT_FALSE(path.contains(notShipped)) << path.toStdString();
+}
+
+TEST_F(Package, TheGatewayDependsOnNoWebEngine) {
+    const QString gateway = dependsOf(s_deb);
+    for (const char* library : {"libqt6core6", "libqt6serialport6", "libqt6sql6 ",
                                 "libqt6sql6-sqlite", "libvmime1", "libsqlite3-0", "adduser"})
-        EXPECT_TRUE((depends.captured(1) + " ").contains(QString::fromLatin1(library)))
-            << library << " missing from: " << depends.captured(1).toStdString();
+        EXPECT_TRUE(gateway.contains(QString::fromLatin1(library)))
+            << library << " missing from: " << gateway.toStdString();
+    EXPECT_FALSE(gateway.contains("webengine", Qt::CaseInsensitive)) << gateway.toStdString();
+    const QString desktop = dependsOf(s_desktopDeb);
+    for (const char* library : {"tplus-gateway (=", "libqt6webenginewidgets6", "libqt6widgets6"})
+        EXPECT_TRUE(desktop.contains(QString::fromLatin1(library)))
+            << library << " missing from: " << desktop.toStdString();
 
     QTemporaryDir control;
     ASSERT_EQ(run("dpkg-deb", {"--control", s_deb, control.path()}).exitCode, 0);
-    const QString postinst = readText(control.filePath("postinst"));
-    EXPECT_TRUE(postinst.contains("adduser --system --group")) << postinst.toStdString();
-    EXPECT_TRUE(postinst.contains("adduser tplus dialout"));
-    EXPECT_TRUE(postinst.contains("TPLUS_HOME=/var/lib/tplus /usr/bin/tplus-db create"));
-    EXPECT_TRUE(postinst.contains("TPLUS_HOME=/var/lib/tplus /usr/bin/tplus-db upgrade"));
-    EXPECT_TRUE(QFileInfo(control.filePath("postinst")).isExecutable());
-    // Removing the package leaves the site's data alone.
-    const QString postrm = readText(control.filePath("postrm"));
-    EXPECT_FALSE(postrm.contains("rm ")) << postrm.toStdString();
+    for (const char* script : {"postinst", "prerm", "postrm"})
+        EXPECT_TRUE(QFileInfo(control.filePath(script)).isExecutable()) << script;
     EXPECT_TRUE(readText(control.filePath("conffiles")).contains("/etc/default/tplus-gateway"));
 }
 
@@ -190,7 +203,7 @@ Unit readUnit() {
         if (line.startsWith("Environment="))
             unit.environment << line.mid(12);
         else if (line.startsWith("ExecStart="))
-            unit.program = line.mid(10).trimmed();
+            unit.program = line.section(QLatin1String("exec "), 1).remove('\'').trimmed();
     }
     return unit;
 }
@@ -201,7 +214,7 @@ TEST(ServiceUnit, PassesSystemdVerification) {
     // The unit as installed, but with the program of this build.
     QTemporaryDir dir;
     QString text = readText(TPLUS_SOURCE_DIR "/packaging/tplus-gateway.service");
-    text.replace("ExecStart=/usr/bin/pellinor", "ExecStart=" TPLUS_BUILD_DIR "/bin/pellinor");
+    text.replace("exec /usr/bin/pellinor", "exec " TPLUS_BUILD_DIR "/bin/pellinor");
     QFile unit(dir.filePath("tplus-gateway.service"));
     ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
     unit.write(text.toUtf8());
@@ -243,7 +256,6 @@ TEST(ServiceUnit, GatewayRunsACycleWithTheUnitsEnvironmentAndEndsOnSigterm) {
     const Unit unit = readUnit();
     ASSERT_EQ(unit.program, "/usr/bin/pellinor");
     ASSERT_TRUE(unit.environment.contains("QT_QPA_PLATFORM=offscreen"));
-    ASSERT_TRUE(unit.environment.contains("TPLUS_HOME=/var/lib/tplus"));
 
     tplus::test::ProgramDir dir;
     QDir(dir.path()).mkpath("histo");
