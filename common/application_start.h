@@ -37,8 +37,8 @@ struct StartOptions {
 // all before anything graphical; the program's log, the application object,
 // a program directory that cannot serve refused (and what is made there
 // shared with its group), the application's name and where the core's
-// errors go. Returns no application when the program must end at once, with exitCode
-// set.
+// errors go. Returns no application when the program must end at once, with
+// exitCode set.
 std::unique_ptr<ErrorApplication> startApplication(int& argc, char** argv,
                                                    const StartOptions& options, int& exitCode);
 
