@@ -14,8 +14,11 @@ int main(int argc, char** argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QWebEngineProfile::defaultProfile()->settings()->setAttribute(
-        QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // As the desktop manager's profile: no page reads local files or remote
+    // addresses by itself.
+    QWebEngineSettings* settings = QWebEngineProfile::defaultProfile()->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     QMainWindow window;
     window.setCentralWidget(new QLabel(QStringLiteral("baseline")));
     window.show();
