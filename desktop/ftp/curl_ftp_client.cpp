@@ -11,11 +11,6 @@ namespace tplus::desktop {
 
 namespace {
 
-constexpr long kConnectTimeoutS = 20;
-constexpr long kResponseTimeoutS = 60;
-// A transfer that gets no byte for this long has stalled.
-constexpr long kStallTimeoutS = 60;
-
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -154,10 +149,10 @@ void CurlFtpClient::open(const FtpSettings& settings, const TransferControl& con
     // Passive: the client opens the data connection. Active: the server
     // connects back to the address of the control connection.
     curl_easy_setopt(m_curl, CURLOPT_FTPPORT, settings.passive ? nullptr : "-");
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, kResponseTimeoutS);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, m_timeouts.connectS);
+    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, m_timeouts.answerS);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, kStallTimeoutS);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, m_timeouts.stallS);
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);

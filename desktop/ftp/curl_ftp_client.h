@@ -31,6 +31,14 @@ public:
     };
     void setListingBounds(ListingBounds bounds) { m_bounds = bounds; }
 
+    // How long a server may keep silent, in seconds; taken at open().
+    struct Timeouts {
+        long connectS = 20;
+        long answerS = 60; // for a reply to each command, the greeting included
+        long stallS = 60;  // a transfer without a byte for this long has stalled
+    };
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+
     void open(const FtpSettings& settings, const TransferControl& control) override;
     QStringList listNames(const QString& wildcard, const TransferControl& control) override;
     void download(const QString& remoteName, QIODevice& sink,
@@ -50,6 +58,7 @@ private:
     FtpSettings m_settings;
     QString m_caFile;
     ListingBounds m_bounds;
+    Timeouts m_timeouts;
     QString m_server; // "host:port" for messages
     // The names of the last listing as the server sent them.
     QHash<QString, QByteArray> m_listedNames;

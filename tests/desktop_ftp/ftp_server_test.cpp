@@ -117,12 +117,47 @@ INSTANTIATE_TEST_SUITE_P(Modes, FtpServerTransferMode,
                              return std::string(info.param.passive ? "Passive" : "Active");
                          });
 
+enum class ServerFault { None, WrongPassword, Down, SilentAtConnect, SilentAfterLogin };
+
 struct RefusedServerCase {
     const char* name;
-    bool wrongPassword;
-    bool serverDown;
+    ServerFault fault;
     const char* reason; // how the notice's second line begins
+    const char* step;   // what the client was doing, when the reason names it
 };
+
+namespace {
+
+// The real client, with the server at hand to break it at one step.
+class RealClientOfServer : public FtpClient {
+public:
+    RealClientOfServer(FtpClient& real, FtpTestServer& server) : m_real(real), m_server(server) {}
+    void open(const FtpSettings& s, const TransferControl& c) override { m_real.open(s, c); }
+    QStringList listNames(const QString& w, const TransferControl& c) override {
+        return m_real.listNames(w, c);
+    }
+    void download(const QString& name, QIODevice& sink, const TransferControl& c) override {
+        m_real.download(name, sink, c);
+    }
+    void close() override { m_real.close(); }
+    bool isOpen() const override { return m_real.isOpen(); }
+
+protected:
+    FtpClient& m_real;
+    FtpTestServer& m_server;
+};
+
+// The server stops answering once the login has gone through.
+class FreezesAfterLogin : public RealClientOfServer {
+public:
+    using RealClientOfServer::RealClientOfServer;
+    void open(const FtpSettings& s, const TransferControl& c) override {
+        m_real.open(s, c);
+        m_server.freeze();
+    }
+};
+
+} // namespace
 
 class FtpServerRefusal : public FtpServerImport,
                          public ::testing::WithParamInterface<RefusedServerCase> {};
@@ -130,11 +165,21 @@ class FtpServerRefusal : public FtpServerImport,
 TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
     m_server.addFile("notes.txt", "no patrol file here\r\n");
     const QString secret = QStringLiteral("Wrong-pw-9931");
-    if (GetParam().wrongPassword)
+    const ServerFault fault = GetParam().fault;
+    if (fault == ServerFault::WrongPassword)
         storeSettings(
             {QStringLiteral("127.0.0.1"), m_server.user(), secret, m_server.port(), true, true});
-    if (GetParam().serverDown)
+    if (fault == ServerFault::Down)
         m_server.kill();
+    if (fault == ServerFault::SilentAtConnect)
+        m_server.freeze();
+    // Seconds instead of the minute a real server gets (a refused login
+    // comes after about 3 s, so only for the silent ones).
+    if (fault == ServerFault::SilentAtConnect || fault == ServerFault::SilentAfterLogin)
+        m_client.setTimeouts({2, 2, 2});
+    FreezesAfterLogin freezing(m_client, m_server);
+    if (fault == ServerFault::SilentAfterLogin)
+        makeImport(freezing);
     toLiftAndShift();
 
     tplus::test::ExpectedProblems reasons(ftpImportReasons());
@@ -146,6 +191,10 @@ TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
     EXPECT_EQ(lines[0], QString::fromLatin1(kFtpMisconfigured));
     EXPECT_TRUE(lines[1].startsWith(QString::fromLatin1(GetParam().reason)))
         << lines[1].toStdString();
+    if (GetParam().step) {
+        EXPECT_TRUE(lines[1].contains(QString::fromLatin1(GetParam().step)))
+            << lines[1].toStdString();
+    }
     EXPECT_TRUE(lines[1].endsWith(" Nothing was imported: the lift and shift data are unchanged."))
         << lines[1].toStdString();
     EXPECT_FALSE(lines[1].contains(secret));
@@ -159,15 +208,21 @@ TEST_P(FtpServerRefusal, GivesTheMessageAndKeepsTheLiftAndShiftData) {
     EXPECT_FALSE(written.contains(m_server.password())) << written.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, FtpServerRefusal,
-                         ::testing::Values(RefusedServerCase{"EmptyListing", false, false,
-                                                             "The FTP server 127.0.0.1 lists no "
-                                                             "*.csv file."},
-                                           RefusedServerCase{"WrongPassword", true, false,
-                                                             "Wrong user or password (530)."},
-                                           RefusedServerCase{"ServerDown", false, true,
-                                                             "The server cannot be reached: "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Servers, FtpServerRefusal,
+    ::testing::Values(RefusedServerCase{"EmptyListing", ServerFault::None,
+                                        "The FTP server 127.0.0.1 lists no *.csv file.", nullptr},
+                      RefusedServerCase{"WrongPassword", ServerFault::WrongPassword,
+                                        "Wrong user or password (530).", nullptr},
+                      RefusedServerCase{"ServerDown", ServerFault::Down,
+                                        "The server cannot be reached: ", nullptr},
+                      RefusedServerCase{
+                          "SilentAtConnect", ServerFault::SilentAtConnect,
+                          "The server did not answer in time: ", "while trying to log in."},
+                      RefusedServerCase{"SilentAfterLogin", ServerFault::SilentAfterLogin,
+                                        "The server did not answer in time: ",
+                                        "while trying to list the folder."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // libcurl reads a listing in text mode, where a CR ends a line too: a name
 // with a CR inside would be offered as a name the server does not have.
@@ -232,15 +287,10 @@ TEST_F(FtpServerImport, AFileOfFiftyThousandLinesShowsItsProgress) {
 
 namespace {
 
-// The real client whose server dies as soon as the download's first bytes arrive.
-class ServerDiesDuringDownload : public FtpClient {
+// The server dies as soon as the download's first bytes arrive.
+class ServerDiesDuringDownload : public RealClientOfServer {
 public:
-    ServerDiesDuringDownload(FtpClient& real, FtpTestServer& server)
-        : m_real(real), m_server(server) {}
-    void open(const FtpSettings& s, const TransferControl& c) override { m_real.open(s, c); }
-    QStringList listNames(const QString& w, const TransferControl& c) override {
-        return m_real.listNames(w, c);
-    }
+    using RealClientOfServer::RealClientOfServer;
     void download(const QString& name, QIODevice& sink, const TransferControl& c) override {
         TransferControl dying = c;
         dying.progress = [this, c](qint64 done, qint64 total) {
@@ -250,12 +300,6 @@ public:
         };
         m_real.download(name, sink, dying);
     }
-    void close() override { m_real.close(); }
-    bool isOpen() const override { return m_real.isOpen(); }
-
-private:
-    FtpClient& m_real;
-    FtpTestServer& m_server;
 };
 
 } // namespace

@@ -115,6 +115,16 @@ void FtpTestServer::crash() {
         ::kill(static_cast<pid_t>(m_pid), SIGKILL);
 }
 
+void FtpTestServer::freeze() {
+    if (m_pid > 0)
+        ::kill(static_cast<pid_t>(m_pid), SIGSTOP);
+}
+
+void FtpTestServer::thaw() {
+    if (m_pid > 0)
+        ::kill(static_cast<pid_t>(m_pid), SIGCONT);
+}
+
 void FtpTestServer::addFile(const QString& name, const QByteArray& content) {
     const QString path = QDir(folder()).filePath(name);
     QDir().mkpath(QFileInfo(path).path());

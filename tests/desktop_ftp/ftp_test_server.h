@@ -26,6 +26,10 @@ public:
     void kill();
     // The same from any thread (a transfer's progress callback): SIGKILL.
     void crash();
+    // Stops the server where it is: connections are still taken by the
+    // system, but nothing answers them until thaw().
+    void freeze();
+    void thaw();
     QString errorString() const { return m_error; }
 
     int port() const { return m_port; }

@@ -7,9 +7,19 @@
 #include "main_controller.h"
 #include "patrol_import_commands.h"
 
+#include "wait_until.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace tplus;
 using namespace tplus::desktop;
@@ -189,6 +199,13 @@ TEST_F(PdaImportFaults, AFailedCopyKeepsThePanelImportsNothingAndSaysWhy) {
          source + " is a folder, not a file."},
         {"handheld pulled out", [this] { QDir(root).removeRecursively(); },
          "The handheld is not connected."},
+        // Root reads any file: a read the device itself fails (EIO) instead.
+        {"a file that cannot be read",
+         [this] {
+             QFile::remove(exportDir + "/Ruta1.csv");
+             QFile::link("/proc/self/mem", exportDir + "/Ruta1.csv");
+         },
+         "Reading " + source + " failed after 0 bytes: Input/output error."},
     };
     start();
     for (const auto& c : cases) {
@@ -211,6 +228,51 @@ TEST_F(PdaImportFaults, AFailedCopyKeepsThePanelImportsNothingAndSaysWhy) {
         EXPECT_TRUE(m_starts.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(m_dir->file("Patrullas/Ruta1.csv")));
     }
+}
+
+// The operator closes the copy's window while the handheld still sends.
+TEST_F(PdaImportFaults, ACopyGivenUpImportsNothingAndSaysSo) {
+    RecordedProgress shown;
+    shown.giveUpAfterSteps = 2; // the file's name, then its first chunk
+    m_link.setProgressFactory(recordingProgress(shown));
+    start();
+    m_dialogs.confirmAnswers = {true};
+    m_import->importAddingToDatabase();
+    ASSERT_TRUE(m_import->panelVisible());
+    ASSERT_EQ(m_import->fileNames().value(0), "Ruta1.csv");
+
+    const QString fifo = exportDir + "/Ruta1.csv";
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::atomic<bool> release{false};
+    std::thread handheld([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        const QByteArray first = patternBytes(kCopyChunkBytes);
+        (void)!::write(fd, first.constData(), first.size());
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(fd);
+    });
+    m_starts.clear();
+    m_import->acceptPanel();
+    release = true;
+    // A reader of our own, so that the handheld never waits for one.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    handheld.join();
+    ::close(reader);
+
+    EXPECT_EQ(shown.percents, (QList<int>{0, 100}));
+    EXPECT_EQ(m_dialogs.notices,
+              QStringList{QString::fromLatin1(kTransferErrorNotice) +
+                          "\nThe copy was given up before it was complete. Nothing was "
+                          "imported: the fixed data are unchanged."});
+    EXPECT_TRUE(m_import->panelVisible());
+    EXPECT_EQ(references(fixedDb()), QStringList{"Kept fixed"});
+    EXPECT_TRUE(m_starts.isEmpty());
+    // The abandoned copy removes its part once the handheld lets go.
+    EXPECT_TRUE(tplus::test::waitUntil(
+        [&] { return QDir(m_dir->file("Patrullas")).entryList(QDir::Files).isEmpty(); }, 5000))
+        << QDir(m_dir->file("Patrullas")).entryList(QDir::Files).join(' ').toStdString();
 }
 
 TEST_F(PdaImportFaults, AFileNameThatIsNotPlainIsNotCopied) {

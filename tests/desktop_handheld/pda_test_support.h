@@ -21,6 +21,8 @@ struct RecordedProgress {
     QList<int> percents;
     QStringList labels;
     int windows = 0;
+    // The operator closes the window once this many steps were shown; 0: never.
+    int giveUpAfterSteps = 0;
 };
 
 inline DeviceLink::ProgressFactory recordingProgress(RecordedProgress& record) {
@@ -30,7 +32,9 @@ inline DeviceLink::ProgressFactory recordingProgress(RecordedProgress& record) {
             record.percents << percent;
             record.labels << label;
         }
-        bool cancelled() const override { return false; }
+        bool cancelled() const override {
+            return record.giveUpAfterSteps > 0 && record.percents.size() >= record.giveUpAfterSteps;
+        }
         RecordedProgress& record;
     };
     return [&record](const CopyFormProperties&) {
