@@ -20,6 +20,7 @@ constexpr double kMargin = 8;
 constexpr double kValueAxisWidth = 34;
 // No text smaller than this, whatever the request asks (8 pixels is not legible).
 constexpr int kSmallestText = 12;
+const QColor kBreakColor(0x55, 0x55, 0x55);
 
 int textSize(int asked) {
     return std::max(asked, kSmallestText);
@@ -174,9 +175,39 @@ void drawLegend(QPainter& p, const ChartRequest& request, const ChartGeometry& g
     }
 }
 
+// A shortened stretch of the time axis: the axis broken by two slanted
+// strokes in the middle of the gap, its missing days written above them.
+void drawBreaks(QPainter& p, const ChartGeometry& g) {
+    QFont font = p.font();
+    font.setPixelSize(kSmallestText);
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (const ChartBreak& gap : g.breaks) {
+        const double from = g.barLeft(gap.bar - 1) + g.barWidth;
+        const double to = g.barLeft(gap.bar);
+        const double middle = (from + to) / 2;
+        const double y = g.plot.bottom();
+        p.fillRect(QRectF(middle - 5, y - 1, 10, 3), Qt::white);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(kBreakColor, 1.5));
+        for (const double dx : {-4.0, 2.0})
+            p.drawLine(QPointF(middle + dx - 3, y + 6), QPointF(middle + dx + 3, y - 6));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QString text = breakText(gap);
+        const double width = metrics.horizontalAdvance(text) + 2;
+        p.drawText(
+            QRectF(middle - width / 2, y - 10 - kSmallestText * 1.5, width, kSmallestText * 1.5),
+            Qt::AlignHCenter | Qt::AlignBottom, text);
+    }
+}
+
 } // namespace
 
-std::vector<double> daySlots(const QStringList& labels) {
+QString breakText(const ChartBreak& gap) {
+    return QStringLiteral("%1 days missing").arg(gap.missingDays);
+}
+
+std::vector<double> daySlots(const QStringList& labels, std::vector<ChartBreak>* breaks) {
     std::vector<double> barSlots;
     QDate previous;
     double slot = -1;
@@ -195,6 +226,8 @@ std::vector<double> daySlots(const QStringList& labels) {
         }
         const qint64 days = date.isValid() && previous.isValid() ? previous.daysTo(date) : 1;
         slot += static_cast<double>(std::clamp<qint64>(days, 1, kLongestGap + 1));
+        if (breaks && days - 1 > kLongestGap)
+            breaks->push_back({static_cast<int>(barSlots.size()), days - 1});
         barSlots.push_back(slot);
         if (date.isValid())
             previous = date;
@@ -218,7 +251,7 @@ ChartGeometry chartGeometry(const ChartRequest& request) {
     g.plot = QRectF(left, kMargin, std::max(1.0, w - left - kMargin - legendWidth),
                     std::max(1.0, h - 2 * kMargin - axisBand));
     g.legend = QRectF(g.plot.right() + kMargin, kMargin, legendWidth, g.plot.height());
-    g.barSlots = daySlots(request.xLabels);
+    g.barSlots = daySlots(request.xLabels, &g.breaks);
     // Bars without a label (more data than labels) follow the last one.
     while (g.barSlots.size() < barCount(request))
         g.barSlots.push_back(g.barSlots.empty() ? 0 : g.barSlots.back() + 1);
@@ -242,6 +275,7 @@ QImage renderChart(const ChartRequest& request) {
     drawValueAxis(p, request, g);
     drawBars(p, request, g);
     drawAxis(p, request, g);
+    drawBreaks(p, g);
     drawMarkers(p, request, g);
     drawLegend(p, request, g);
     return image;

@@ -1,5 +1,7 @@
+#include "chart_pages.h"
 #include "chart_renderer.h"
 
+#include <QDate>
 #include <QImage>
 #include <QUrl>
 #include <QUrlQuery>
@@ -199,6 +201,66 @@ TEST(ChartRenderer, DaysWithoutAReadingAreGaps) {
         const int x = static_cast<int>(g.firstBarLeft + slot * g.barStep + g.barWidth / 2);
         EXPECT_FALSE(near(image.pixel(x, y), qRgb(0, 0, 255), 60)) << slot;
     }
+}
+
+// Seventy readings of a hydrant, a day without one after every nine, and the
+// logger gone for 23 days before its 65th reading.
+std::vector<ChartReading> hydrantHistory() {
+    std::vector<ChartReading> readings;
+    QDate day(2024, 1, 1);
+    for (int n = 0; n < 70; ++n) {
+        if (n > 0 && n % 9 == 0)
+            day = day.addDays(2);
+        if (n == 64)
+            day = day.addDays(23);
+        readings.push_back({day.toString("dd/MM/yyyy"), day, QString::number(20 + n * 7 % 45),
+                            QString::number(5 + n % 20), n % 11 == 3 ? "1" : "0"});
+        day = day.addDays(1);
+    }
+    return readings;
+}
+
+// The request a chart page sends, as the browser reads its address.
+ChartRequest requestOfPage(const std::vector<ChartReading>& page) {
+    const QString text = chartPageLines(page, QStringLiteral("tpluschart://local")).join("");
+    const qsizetype from = text.indexOf("src=\"") + 5;
+    QString address = text.mid(from, text.indexOf('"', from) - from);
+    address.replace("&amp;", "&");
+    return parseChartRequest(QUrlQuery(QUrl(address)));
+}
+
+// A short absence keeps its empty days; a long one is shortened to
+// kLongestGap slots, and the chart says so where it is: the axis broken
+// and the missing days written over the break.
+TEST(ChartRenderer, ALongAbsenceIsShortenedAndSaysItsMissingDays) {
+    const auto pages = chartPageReadings(hydrantHistory());
+    ASSERT_EQ(pages.size(), 3u);
+    const ChartRequest request = requestOfPage(pages[2]);
+    const ChartGeometry g = chartGeometry(request);
+    // Readings 61 to 70: the 23 days before the 65th are its only break.
+    EXPECT_EQ(g.breaks, (std::vector<ChartBreak>{{4, 23}}));
+    EXPECT_EQ(breakText(g.breaks[0]), "23 days missing");
+    EXPECT_DOUBLE_EQ(g.barCenter(4) - g.barCenter(3), (kLongestGap + 1) * g.barStep);
+    EXPECT_TRUE(chartGeometry(requestOfPage(pages[1])).breaks.empty());
+
+    const QImage image = renderChart(request);
+    const double from = g.barLeft(3) + g.barWidth;
+    const double to = g.barLeft(4);
+    const auto inked = [&](const QRectF& area) {
+        int ink = 0;
+        for (int y = static_cast<int>(area.top()); y <= static_cast<int>(area.bottom()); ++y)
+            for (int x = static_cast<int>(area.left()); x <= static_cast<int>(area.right()); ++x)
+                ink += qGray(image.pixel(x, y)) < 110 ? 1 : 0; // darker than the axis
+        return ink;
+    };
+    // The strokes across the axis and the text above them, inside the gap.
+    const double middle = (from + to) / 2;
+    EXPECT_GE(inked(QRectF(middle - 8, g.plot.bottom() - 6, 16, 12)), 8);
+    EXPECT_GE(inked(QRectF(from, g.plot.bottom() - 30, to - from, 18)), 40);
+    // The short gap of the page (two days, before bar 3) is plain.
+    const double shortFrom = g.barLeft(2) + g.barWidth;
+    ASSERT_GT(g.barLeft(3) - shortFrom, 2 * g.barStep);
+    EXPECT_EQ(inked(QRectF(shortFrom, g.plot.bottom() - 30, g.barLeft(3) - shortFrom, 28)), 0);
 }
 
 // The value axis carries numbers, the legend names the leak circles, and no

@@ -1,14 +1,21 @@
 #include "browser_test_support.h"
 #include "main_window.h"
+#include "report_content.h"
+#include "report_files.h"
 #include "short_date.h"
 #include "wait_until.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -283,6 +290,197 @@ TEST_F(PositionMap, AReferenceOutsideAsciiShowsAsWritten) {
     ASSERT_TRUE(markersShown(1));
     EXPECT_EQ(evaluate(page(), "document.querySelector('.tplus-label').textContent").toString(),
               reference);
+}
+
+} // namespace
+
+namespace {
+
+// Where an element of the page is, in the page's pixels (null when absent).
+QRectF pageRect(QWebEnginePage* page, const QString& selector) {
+    const QVariantList box =
+        evaluate(page, QStringLiteral("(function(){var e=document.querySelector('%1');"
+                                      "if(!e)return [];var r=e.getBoundingClientRect();"
+                                      "return [r.left,r.top,r.width,r.height];})()")
+                           .arg(selector))
+            .toList();
+    if (box.size() != 4)
+        return {};
+    return {box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()};
+}
+
+// The share of the area's pixels that are (nearly) white, as the input boxes,
+// the zoom buttons and the legend are; the map's own colours are darker.
+double whiteShare(const QImage& image, const QRect& area) {
+    int white = 0;
+    int all = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            white += qRed(p) >= 250 && qGreen(p) >= 250 && qBlue(p) >= 250 ? 1 : 0;
+            ++all;
+        }
+    return all > 0 ? double(white) / all : 0;
+}
+
+// The part of the browser area the window shows above its bottom panel.
+constexpr int kShownHeight = 698 - 71;
+
+// With no tile server (the fixture's pages.ini) the map still says where it
+// is: lines of latitude and longitude with their degrees and a scale bar in
+// view, and its attribution names nothing that is not drawn.
+TEST_F(PositionMap, WithoutTilesAGridAndAScaleShowWhereThingsAre) {
+    m_controller->goToMap();
+    ASSERT_TRUE(markersShown(4));
+    const auto labels = [&] {
+        return evaluate(page(), "Array.from(document.querySelectorAll('.tplus-grid-label'))"
+                                ".map(function(e){return e.textContent;}).join('|')")
+            .toString()
+            .split('|', Qt::SkipEmptyParts);
+    };
+    const QStringList near = labels();
+    ASSERT_GE(near.size(), 4) << near.join('|').toStdString();
+    bool latitudeOfTheLoggers = false;
+    for (const QString& label : near) {
+        EXPECT_TRUE(label.endsWith(QChar(0x00b0))) << label.toStdString();
+        const double degrees = label.chopped(1).toDouble();
+        latitudeOfTheLoggers = latitudeOfTheLoggers || (degrees > 41.37 && degrees < 41.40);
+    }
+    EXPECT_TRUE(latitudeOfTheLoggers) << near.join('|').toStdString();
+    const double nearStep =
+        evaluate(page(), "document.body.getAttribute('data-grid-step')").toString().toDouble();
+    EXPECT_GT(nearStep, 0);
+    EXPECT_LE(nearStep, 0.01);
+
+    const QString scale =
+        evaluate(page(), "document.querySelector('.leaflet-control-scale-line').textContent")
+            .toString();
+    EXPECT_TRUE(QRegularExpression("^[0-9]+ k?m$").match(scale).hasMatch()) << scale.toStdString();
+    const QRectF scaleBar = pageRect(page(), ".leaflet-control-scale-line");
+    EXPECT_TRUE(QRectF(0, 0, 953, kShownHeight).contains(scaleBar))
+        << "the scale bar is under the panel";
+
+    // Zoomed out, the lines follow with a wider step.
+    evaluate(page(), "window.tplusMap.setZoom(5, {animate: false}); 0");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return evaluate(page(), "document.body.getAttribute('data-grid-step')")
+                       .toString()
+                       .toDouble() >= 1;
+        },
+        10000));
+    EXPECT_GE(labels().size(), 4);
+
+    // Only what is drawn is named: tiles that never come are not.
+    const auto attribution = [&] {
+        return evaluate(page(), "document.querySelector('.leaflet-control-attribution')"
+                                ".textContent")
+            .toString();
+    };
+    EXPECT_EQ(attribution(), "Leaflet");
+    evaluate(page(), "window.tileErrors = 0;"
+                     "L.tileLayer('tpluspage://home/no-tiles/{z}/{x}/{y}.png',"
+                     "{attribution: 'Missing Tiles'}).on('tileerror', function () {"
+                     "++window.tileErrors; }).addTo(window.tplusMap); 0");
+    ASSERT_TRUE(
+        waitUntil([&] { return evaluate(page(), "window.tileErrors").toInt() > 0; }, 10000));
+    EXPECT_EQ(attribution(), "Leaflet");
+}
+
+// A popup opened next to the input boxes or the zoom buttons is moved into
+// the clear, never under them.
+TEST_F(PositionMap, APopupKeepsClearOfTheInputsAndTheZoomButtons) {
+    m_controller->goToMap();
+    ASSERT_TRUE(markersShown(4));
+    for (const char* selector : {"#fields", ".leaflet-control-zoom"}) {
+        SCOPED_TRACE(selector);
+        const QRectF box = pageRect(page(), selector);
+        ASSERT_FALSE(box.isEmpty());
+        // The leak logger just under the box, then its popup opened.
+        evaluate(page(), QStringLiteral("(function(){var m=window.tplusMap;m.closePopup();"
+                                        "var p=m.latLngToContainerPoint([41.39,2.18]);"
+                                        "m.panBy([p.x-%1,p.y-%2],{animate:false});"
+                                        "m.eachLayer(function(l){if(l.getPopup&&l.getPopup()&&"
+                                        "l.getLatLng().equals([41.39,2.18]))l.openPopup();});"
+                                        "})()")
+                             .arg(box.center().x())
+                             .arg(box.bottom() + 6));
+        QRectF popup;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QRectF before = pageRect(page(), ".leaflet-popup");
+                QTest::qWait(300);
+                popup = pageRect(page(), ".leaflet-popup");
+                return !popup.isEmpty() && popup == before;
+            },
+            10000));
+        EXPECT_FALSE(popup.intersects(box))
+            << "popup " << popup.x() << "," << popup.y() << " " << popup.width() << "x"
+            << popup.height() << " over " << box.x() << "," << box.y() << " " << box.width() << "x"
+            << box.height();
+        EXPECT_TRUE(QRectF(0, 0, 953, kShownHeight).contains(popup)) << "under the panel";
+    }
+}
+
+// The report's picture: the map and its legend as the window shows them,
+// without the input boxes and the zoom buttons, nothing of it in the strip
+// the report leaves out, and names that print at a readable size.
+TEST_F(PositionMap, TheReportPictureHasTheMapAloneAndNamesThatPrintReadably) {
+    m_controller->goToMap();
+    ASSERT_TRUE(markersShown(4));
+    const QRect fields = pageRect(page(), "#fields").toAlignedRect();
+    const QRect zoom = pageRect(page(), ".leaflet-control-zoom").toAlignedRect();
+    const QRect legend = pageRect(page(), "#legend").toAlignedRect();
+    ASSERT_FALSE(fields.isEmpty());
+    ASSERT_FALSE(zoom.isEmpty());
+    ASSERT_FALSE(legend.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(screenshot()); }, 20000));
+    const QImage picture(screenshot(), "BMP");
+    ASSERT_EQ(picture.size(), QSize(953, 745));
+    // The window shows the page again as it was, then what the operator
+    // sees has them; the picture does not.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !evaluate(page(), "document.body.classList.contains('capture')").toBool(); },
+        5000));
+    QTest::qWait(500);
+    const QImage shown = m_maps->positionMap().browser()->grab().toImage();
+    EXPECT_GT(whiteShare(shown, fields), 0.5);
+    EXPECT_GT(whiteShare(shown, zoom), 0.3);
+    EXPECT_LT(whiteShare(picture, fields), 0.1);
+    EXPECT_LT(whiteShare(picture, zoom), 0.1);
+
+    // The legend, the scale and the attribution sit at the foot of what the
+    // report keeps; the strip below holds none of them.
+    const int kept = 745 - kMapScreenshotHiddenStrip;
+    EXPECT_GT(whiteShare(picture, QRect(legend.left(), kept - 20, legend.width(), 12)), 0.3);
+    EXPECT_EQ(whiteShare(picture, QRect(0, kept, 953, 745 - kept)), 0);
+    for (const char* control : {".leaflet-control-scale", ".leaflet-control-attribution"}) {
+        const QRectF box = pageRect(page(), control);
+        EXPECT_LE(box.bottom(), kept) << control;
+        EXPECT_GE(box.bottom(), kept - 40) << control;
+    }
+
+    // The report prints the picture across the page's width.
+    QBuffer pdfBytes;
+    pdfBytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&pdfBytes);
+    setReportPageLayout(pdf);
+    const double pointsPerPixel =
+        pdf.pageLayout().paintRect(QPageLayout::Point).width() / kMapScreenshotWidth;
+    const auto printedPoints = [&](const char* selector) {
+        return evaluate(page(), QStringLiteral("parseFloat(getComputedStyle(document."
+                                               "querySelector('%1')).fontSize)")
+                                    .arg(selector))
+                   .toDouble() *
+               pointsPerPixel;
+    };
+    evaluate(page(), "window.tplusCapture(true); 0");
+    EXPECT_GE(printedPoints(".tplus-label"), 8.5);
+    EXPECT_GE(printedPoints(".tplus-grid-label"), 7.5);
+    EXPECT_GE(printedPoints("#legend"), 7.5);
+    evaluate(page(), "window.tplusCapture(false); 0");
+    // On screen they keep their size.
+    EXPECT_LT(printedPoints(".tplus-label"), 8.5);
 }
 
 } // namespace
