@@ -167,14 +167,8 @@ DispatchSummary AlertDispatch::run() {
 }
 
 AlertSettings readAlertSettings() {
-    AlertSettings settings;
-    try {
-        settings = loadAlertSettings(programPath(QString::fromLatin1(kAlertSettingsFileName)));
-    } catch (const Error& error) {
-        reportProblem(lcAlerts(),
-                      QStringLiteral("No leak alerts in this pass: %1").arg(error.text()));
-        return {};
-    }
+    const AlertSettings settings =
+        loadAlertSettings(programPath(QString::fromLatin1(kAlertSettingsFileName)));
     for (const QString& line : settings.problems)
         reportProblem(lcAlerts(), line);
     return settings;

@@ -64,7 +64,9 @@ QString AlertSettings::sender() const {
 
 AlertSettings loadAlertSettings(const QString& path) {
     AlertSettings settings;
-    const NamedSettings file = NamedSettings::load(path);
+    const NamedSettings file = NamedSettings::load(path, QStringLiteral("the alert settings file"));
+    if (!file.unreadable().isEmpty())
+        settings.problems << file.unreadable() + QStringLiteral("; no leak alerts in this pass");
     for (const NamedSetting& line : file.settings()) {
         const QString& name = line.name;
         const QString& value = line.value;

@@ -1,18 +1,28 @@
 #include "named_settings.h"
 
 #include "ansi_text_file.h"
+#include "io_error.h"
+#include "program_directory_check.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tplus {
 
-NamedSettings NamedSettings::load(const QString& path) {
+NamedSettings NamedSettings::load(const QString& path, const QString& what) {
     NamedSettings file;
     file.m_path = path;
     if (!QFileInfo::exists(path))
         return file;
-    const QStringList lines = readAnsiLines(path);
+    QStringList lines;
+    try {
+        lines = readAnsiLines(path);
+    } catch (const IoError& error) {
+        file.m_unreadable = requiredFileProblem(path, what);
+        if (file.m_unreadable.isEmpty())
+            file.m_unreadable = error.text();
+        return file;
+    }
     for (int i = 0; i < lines.size(); ++i) {
         NamedSetting setting;
         setting.line = i + 1;

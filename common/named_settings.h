@@ -18,13 +18,16 @@ struct NamedSetting {
 };
 
 // A "name = value" settings file: one setting a line, "#" begins a comment,
-// empty lines do not count. A missing file holds no setting; an unreadable
-// one throws IoError as readAnsiLines does.
+// empty lines do not count. A missing file holds no setting, nor does one
+// that cannot be read, which is then its one problem.
 class NamedSettings {
 public:
-    static NamedSettings load(const QString& path);
+    // what names the file in a problem ("the mail settings file").
+    static NamedSettings load(const QString& path, const QString& what);
 
     const QString& path() const { return m_path; }
+    // "Cannot read WHAT PATH: the system's reason", or empty.
+    const QString& unreadable() const { return m_unreadable; }
     const QList<NamedSetting>& settings() const { return m_settings; }
 
     // "PATH line N: what: "shown"", shown being the line unless the caller
@@ -44,6 +47,7 @@ public:
 
 private:
     QString m_path;
+    QString m_unreadable;
     QList<NamedSetting> m_settings;
 };
 

@@ -19,7 +19,10 @@ constexpr qint64 kLargestSizeLimit = 64 * 1024 * 1024;
 
 MailSettings loadMailSettings(const QString& path) {
     MailSettings settings;
-    const NamedSettings file = NamedSettings::load(path);
+    const NamedSettings file = NamedSettings::load(path, QStringLiteral("the mail settings file"));
+    if (!file.unreadable().isEmpty())
+        settings.problems << file.unreadable() +
+                                 QStringLiteral("; the mail exchange takes its defaults");
     for (const NamedSetting& line : file.settings()) {
         auto problem = [&](const QString& what) { settings.problems << file.problem(line, what); };
         const QString& name = line.name;

@@ -395,7 +395,7 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
          false,
          1,
          "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\" (delete after "
-         "processing)",
+         "processing); the deletion after processing is left as it was",
          true},
         {"interval with its unit",
          [](Site& site) { withModemIni(site, 12, "5 min"); },
@@ -505,8 +505,8 @@ TEST(StartupMistakes, TheGatewaySaysOnceWhatItDidWithATypo) {
         const char* said;
     } cases[] = {
         {14, "yes",
-         "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\"; the deletion after "
-         "processing is left as it was"},
+         "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\" (delete after "
+         "processing); the deletion after processing is left as it was"},
         {12, "5 min",
          "%1/modem.ini line 12: \"5 min\": not a valid integer value: expected whole "
          "milliseconds, 0 for no periodic check"},
@@ -518,6 +518,47 @@ TEST(StartupMistakes, TheGatewaySaysOnceWhatItDidWithATypo) {
         const QString expected = expand(c.said, site);
         const QString said = site.runUntilSaid("pellinor", expected);
         EXPECT_EQ(said.count(expected), 1) << said.toStdString();
+    }
+}
+
+// A normal start tells every problem that --check tells, with the same text,
+// once: vesk.ini, alerts.ini of the analyzer; modem.ini, norquadi.ini and
+// mail.ini of the gateway (which runs on and is ended).
+TEST(StartupMistakes, AStartTellsOnceEachTypoThatTheCheckTells) {
+    struct Case {
+        const char* program;
+        std::function<void(Site&)> make;
+        int problems;
+    } cases[] = {
+        {"vesk",
+         [](Site& site) {
+             QDir(site.home()).mkpath("export");
+             site.write("vesk.ini", "\r\nx\r\n\r\nexport\r\nmany\r\n0\r\n");
+             site.write("alerts.ini", "sms = 600111222\r\ncolour = red\r\n");
+         },
+         5},
+        {"pellinor",
+         [](Site& site) {
+             withModemIni(site, 6, "3");
+             site.write("norquadi.ini", "1\r\n2\r\n");
+             site.write("mail.ini", "timeout = soon\r\n");
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Site site;
+        c.make(site);
+        const ProgramRun check = site.run(c.program, {"--check"});
+        EXPECT_EQ(check.exitCode, 1);
+        const QStringList problems = linesOf(check.out);
+        EXPECT_EQ(problems.size(), c.problems) << check.out.toStdString();
+        const QString said = QString(c.program) == "vesk"
+                                 ? site.run(c.program, {}).err
+                                 : site.runUntilSaid(c.program, problems.value(0));
+        for (const QString& problem : problems)
+            EXPECT_EQ(said.count(problem), 1) << problem.toStdString() << "\n"
+                                              << said.toStdString();
     }
 }
 
