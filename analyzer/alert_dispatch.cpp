@@ -166,11 +166,10 @@ DispatchSummary AlertDispatch::run() {
     return summary;
 }
 
-AlertSettings readAlertSettings() {
+AlertSettings readAlertSettings(SettingsProblemLog& told) {
     const AlertSettings settings =
         loadAlertSettings(programPath(QString::fromLatin1(kAlertSettingsFileName)));
-    for (const QString& line : settings.problems)
-        reportProblem(lcAlerts(), line);
+    told.tell(lcAlerts(), settings.problems);
     return settings;
 }
 
