@@ -166,17 +166,10 @@ DispatchSummary AlertDispatch::run() {
     return summary;
 }
 
-AlertSettings readAlertSettings() {
-    AlertSettings settings;
-    try {
-        settings = loadAlertSettings(programPath(QString::fromLatin1(kAlertSettingsFileName)));
-    } catch (const Error& error) {
-        reportProblem(lcAlerts(),
-                      QStringLiteral("No leak alerts in this pass: %1").arg(error.text()));
-        return {};
-    }
-    for (const QString& line : settings.problems)
-        reportProblem(lcAlerts(), line);
+AlertSettings readAlertSettings(SettingsProblemLog& told) {
+    const AlertSettings settings =
+        loadAlertSettings(programPath(QString::fromLatin1(kAlertSettingsFileName)));
+    told.tell(lcAlerts(), settings.problems);
     return settings;
 }
 

@@ -3,6 +3,7 @@
 #include "alert_mailer.h"
 #include "alert_settings.h"
 #include "connection.h"
+#include "settings_problem_log.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,8 +72,9 @@ private:
 };
 
 // The alerts.ini of the program directory, read for one pass: its problems
-// reported, and none when it cannot be read.
-AlertSettings readAlertSettings();
+// told through told (once a run however often it is read), and no alerts
+// when it cannot be read.
+AlertSettings readAlertSettings(SettingsProblemLog& told);
 // Whether this pass raises and sends leak alerts: the settings ask for them
 // and the database keeps them (when it does not, says so once for the pass).
 bool alertsRecorded(db::Connection& connection, const AlertSettings& settings);

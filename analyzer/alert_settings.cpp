@@ -1,10 +1,9 @@
 #include "alert_settings.h"
 
-#include "ansi_text_file.h"
+#include "named_settings.h"
+#include "secret_file.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -41,10 +40,6 @@ bool isMailAddress(const QString& text) {
     return form.match(text).hasMatch();
 }
 
-bool othersCanRead(const QString& path) {
-    return QFile::permissions(path) & QFileDevice::ReadOther;
-}
-
 } // namespace
 
 db::AlertRecipients AlertSettings::recipients() const {
@@ -69,26 +64,19 @@ QString AlertSettings::sender() const {
 
 AlertSettings loadAlertSettings(const QString& path) {
     AlertSettings settings;
-    if (!QFileInfo::exists(path))
-        return settings;
-    const QStringList lines = readAnsiLines(path);
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        const QString name = line.left(equals).trimmed().toLower();
-        const QString value = line.mid(equals + 1).trimmed();
+    const NamedSettings file = NamedSettings::load(path, QStringLiteral("the alert settings file"));
+    if (!file.unreadable().isEmpty())
+        settings.problems << file.unreadable() + QStringLiteral("; no leak alerts in this pass");
+    for (const NamedSetting& line : file.settings()) {
+        const QString& name = line.name;
+        const QString& value = line.value;
         // The password stays out of every message.
         const QString shown =
-            name == QLatin1String("password") ? name + QStringLiteral(" = ...") : line;
+            name == QLatin1String("password") ? name + QStringLiteral(" = ...") : QString();
         auto problem = [&](const QString& what) {
-            settings.problems << QStringLiteral("%1 line %2: %3: \"%4\"")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .arg(i + 1)
-                                     .arg(what, shown);
+            settings.problems << file.problem(line, what, shown);
         };
-        if (equals < 0) {
+        if (!line.named) {
             problem(QStringLiteral("expected name = value"));
         } else if (name == QLatin1String("sms")) {
             for (const QString& number : items(value)) {
@@ -145,26 +133,20 @@ AlertSettings loadAlertSettings(const QString& path) {
             else
                 problem(QStringLiteral("expected HH:MM"));
         } else if (name == QLatin1String("tls")) {
-            if (value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
-                settings.tls = false;
-            else if (value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
-                settings.tls = true;
+            if (const auto yes = NamedSettings::yesOrNo(value))
+                settings.tls = *yes;
             else
                 problem(QStringLiteral("expected yes or no"));
         } else if (name == QLatin1String("timeout")) {
-            bool ok = false;
-            const int seconds = value.toInt(&ok);
-            if (ok && seconds > 0 && seconds <= 600)
-                settings.timeoutSeconds = seconds;
+            if (const auto seconds = NamedSettings::seconds(value, 600))
+                settings.timeoutSeconds = *seconds;
             else
                 problem(QStringLiteral("not a whole number of seconds from 1 to 600"));
         } else if (name == QLatin1String("certificate")) {
-            const QString file =
-                QDir::isRelativePath(value) ? QFileInfo(path).dir().filePath(value) : value;
-            if (QFileInfo(file).isFile())
-                settings.certificateFile = file;
+            if (const QString certificate = file.certificate(value); !certificate.isEmpty())
+                settings.certificateFile = certificate;
             else
-                problem(QStringLiteral("no such file"));
+                problem(NamedSettings::noSuchFile());
         } else {
             problem(QStringLiteral("unknown setting"));
         }

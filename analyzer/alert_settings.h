@@ -55,6 +55,8 @@ struct AlertSettings {
     QString sender() const;
 };
 
+// Never throws: a file that cannot be read is one of the problems, and there
+// are no alerts.
 AlertSettings loadAlertSettings(const QString& path);
 
 } // namespace tplus::analyzer

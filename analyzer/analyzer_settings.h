@@ -22,8 +22,9 @@ struct AnalyzerSettings {
     QString exportDirectory;
     int groupFiles = kDefaultGroupFiles;
     int groupMilliseconds = kDefaultGroupMilliseconds;
-    // A line the file holds that is no whole number in range, and what was
-    // taken instead.
+    // Each line the file holds that is not what it expects, naming the file,
+    // the line, the value, the expectation and what is done instead; the
+    // same at a start and for "vesk --check".
     QStringList problems = {};
 
     bool exportsCsv() const;
@@ -32,11 +33,11 @@ struct AnalyzerSettings {
 
 inline const char* const kSettingsFileName = "vesk.ini";
 
-// Throws IoError naming the file when it is missing or unreadable.
+// Throws IoError naming the file and the system's reason when it is missing
+// or unreadable.
 AnalyzerSettings readAnalyzerSettings(const QString& path);
 
-// vesk --check: what vesk.ini lacks, each problem naming the file, the line,
-// the value and what the line expects.
+// vesk --check: the problems of vesk.ini, or why it cannot be read.
 QStringList analyzerSettingsProblems(const QString& path);
 
 } // namespace tplus::analyzer

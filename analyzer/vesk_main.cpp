@@ -24,15 +24,16 @@ const tplus::ProgramUsage kUsage{
                    "writes the exports that vesk.ini\nasks for and ends. The program directory "
                    "is TPLUS_HOME, else, for an installed program, "
                    "/var/lib/tplus or the folder that\n/etc/default/tplus-gateway names; "
-                   "else the program's own folder.\n  --check  read vesk.ini and "
+                   "else the program's own folder.\n  --check  read vesk.ini, alerts.ini and "
                    "databases.ini, print each problem with its file and line\n           and "
                    "end: status 0 only when all are sound")};
 
-// vesk --check: vesk.ini and databases.ini.
+// vesk --check: vesk.ini, alerts.ini and databases.ini.
 QStringList settingsProblems(const QString& programDirectory) {
-    return tplus::analyzer::analyzerSettingsProblems(
-               QDir(programDirectory)
-                   .filePath(QString::fromLatin1(tplus::analyzer::kSettingsFileName))) +
+    const QDir dir(programDirectory);
+    using namespace tplus::analyzer;
+    return analyzerSettingsProblems(dir.filePath(QString::fromLatin1(kSettingsFileName))) +
+           loadAlertSettings(dir.filePath(QString::fromLatin1(kAlertSettingsFileName))).problems +
            tplus::db::aliasFileProblems();
 }
 

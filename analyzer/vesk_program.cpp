@@ -134,7 +134,7 @@ bool VeskProgram::prepareAlerts(const AlertSettings& alerts) {
 void VeskProgram::analyseCodeField() {
     AnalysisStep& analysis = step();
     // A leak analysed by hand alerts too, at this run's pass.
-    prepareAlerts(readAlertSettings());
+    prepareAlerts(readAlertSettings(m_alertProblems));
     setResultMemo({});
     try {
         analysis.analyse(m_codeField);
@@ -168,7 +168,7 @@ void VeskProgram::runPass() {
         emit finished();
         return;
     }
-    const AlertSettings alerts = readAlertSettings();
+    const AlertSettings alerts = readAlertSettings(m_alertProblems);
     bool alertsOn = false;
     try {
         AnalysisStep& analysis = step();

@@ -5,6 +5,7 @@
 #include "analyzer_pass.h"
 #include "analyzer_settings.h"
 #include "connection.h"
+#include "settings_problem_log.h"
 
 #include <QObject>
 #include <QString>
@@ -90,6 +91,7 @@ private:
     void removeMessage(const QString& name);
 
     AnalyzerSettings m_settings;
+    SettingsProblemLog m_alertProblems; // alerts.ini is read by the pass and by hand
     std::unique_ptr<db::Connection> m_connection;
     std::unique_ptr<AnalysisStep> m_step;
     QString m_pendingPhone;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tplus {
 
 namespace {
@@ -47,6 +50,20 @@ bool hasDisplay(int argc, char** argv) {
     return false;
 }
 
+// Started as a service: by systemd (it gives every run of a unit an
+// INVOCATION_ID), or with no controlling terminal at all (cron, an init
+// script, a daemon started through setsid or nohup), where nobody could read
+// the message.
+bool startedAsAService() {
+    if (!qEnvironmentVariableIsEmpty("INVOCATION_ID"))
+        return true;
+    const int terminal = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return true;
+    ::close(terminal);
+    return false;
+}
+
 } // namespace
 
 QStringList argumentsWithoutQtOptions(int argc, char** argv) {
@@ -74,7 +91,7 @@ QStringList argumentsWithoutQtOptions(int argc, char** argv) {
 std::optional<int> refuseMissingDisplay(int argc, char** argv, Headless headless) {
     if (hasDisplay(argc, argv))
         return std::nullopt;
-    if (headless == Headless::Possible && !qEnvironmentVariableIsEmpty("INVOCATION_ID")) {
+    if (headless == Headless::Possible && startedAsAService()) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // also for the programs it starts
         return std::nullopt;
     }

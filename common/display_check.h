@@ -18,8 +18,9 @@ enum class Headless { Possible, Impossible };
 // Before the application object: without a display (DISPLAY,
 // WAYLAND_DISPLAY) or a platform named (QT_QPA_PLATFORM, "-platform"), a
 // program that can run headless does so by itself when started as a service
-// (systemd gives every run of a unit an INVOCATION_ID); otherwise it says so
-// in one line and the program ends with the exit code returned (2).
+// (by systemd, which gives every run of a unit an INVOCATION_ID, or without a
+// controlling terminal: cron, an init script, setsid); from a terminal it
+// says so in one line and the program ends with the exit code returned (2).
 std::optional<int> refuseMissingDisplay(int argc, char** argv, Headless headless);
 
 } // namespace tplus

@@ -5,8 +5,12 @@
 
 namespace tplus {
 
+bool othersCanRead(const QString& path) {
+    return QFile::permissions(path) & QFileDevice::ReadOther;
+}
+
 QString secretFileRefusal(const QString& path, const QString& secret) {
-    if (!QFile::exists(path) || !(QFile::permissions(path) & QFileDevice::ReadOther))
+    if (!QFile::exists(path) || !othersCanRead(path))
         return QString();
     const QString file = QDir::toNativeSeparators(path);
     return QStringLiteral("%1 holds %2 and other users can read it: it was not used. Make it "

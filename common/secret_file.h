@@ -11,4 +11,7 @@ namespace tplus {
 // mailbox password").
 QString secretFileRefusal(const QString& path, const QString& secret);
 
+// Whether users outside the file's owner and group may read it.
+bool othersCanRead(const QString& path);
+
 } // namespace tplus

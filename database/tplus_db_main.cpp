@@ -1,5 +1,5 @@
 // tplus-db: makes and checks logger databases.
-//   tplus-db create [alias or file ...]
+//   tplus-db create [--new] [alias or file ...]
 //   tplus-db upgrade [alias or file ...]
 //   tplus-db check FILE
 //   tplus-db backup ALIAS|FILE TARGET
@@ -40,16 +40,20 @@ namespace {
 
 const tplus::ProgramUsage kUsage{
     QStringLiteral("tplus-db"),
-    QStringLiteral("tplus-db create [alias or file ...]\n       tplus-db upgrade [alias or file "
-                   "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET"
-                   "\n       tplus-db sql ALIAS|FILE"
-                   "\n       tplus-db export-gis ALIAS FILE.geojson"
-                   "\n       tplus-db import-positions ALIAS FILE"),
+    QStringLiteral(
+        "tplus-db create [--new] [alias or file ...]\n       tplus-db upgrade [alias or file "
+        "...]\n       tplus-db check FILE\n       tplus-db backup ALIAS|FILE TARGET"
+        "\n       tplus-db sql ALIAS|FILE"
+        "\n       tplus-db export-gis ALIAS FILE.geojson"
+        "\n       tplus-db import-positions ALIAS FILE"),
     QStringLiteral(
         "create: makes the missing logger databases (both aliases when none is "
-        "given) and never\ntouches one that already holds tables. upgrade: adds to "
-        "an existing logger database\nwhat a newer version keeps beside its tables "
-        "(ledger, indexes, leak alerts), never a row.\ncheck: whether FILE is a sound logger "
+        "given), says of each\nwhether it made a new empty one or found one, and never "
+        "touches one that already holds\ntables. Beside a logger database that no alias "
+        "names (a name in databases.ini mistyped?)\nit makes none unless --new is given or "
+        "the file is named itself.\nupgrade: adds to an existing logger database what a "
+        "newer version keeps beside its\ntables (ledger, indexes, leak alerts), never a "
+        "row.\ncheck: whether FILE is a sound logger "
         "database: its tables and\nSQLite's integrity check (exit status 0) or not (1), or cannot "
         "be opened by this user (3).\nbackup: a copy of an SQLite database. sql: the sqlite3 shell "
         "with the case fold loaded,\nor psql for a server.\nexport-gis: every "
@@ -177,17 +181,24 @@ int main(int argc, char** argv) {
         return *code;
     tplus::setUpProgramLog(lcProvisioning());
     QCoreApplication app(argc, argv);
-    if (const auto code = tplus::refuseUnknownOptions(app.arguments(), kUsage))
+    QStringList arguments = app.arguments();
+    // "create --new": a new empty database even beside another logger database.
+    const bool createNew = arguments.value(1) == QLatin1String("create") &&
+                           arguments.removeAll(QStringLiteral("--new")) > 0;
+    if (const auto code = tplus::refuseUnknownOptions(arguments, kUsage))
         return *code;
     tplus::shareWhatThisProgramMakes(tplus::programDirectory());
-    QStringList args = app.arguments().mid(1);
+    QStringList args = arguments.mid(1);
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
     if (command == QLatin1String("create") || command == QLatin1String("upgrade")) {
         int status = 0;
-        const auto results = command == QLatin1String("create") ? tplus::db::provisionAll(args)
-                                                                : tplus::db::upgradeAll(args);
+        const auto results =
+            command == QLatin1String("create")
+                ? tplus::db::provisionAll(args, createNew ? tplus::db::NewDatabase::Allowed
+                                                          : tplus::db::NewDatabase::BesideNoOther)
+                : tplus::db::upgradeAll(args);
         for (const auto& r : results) {
             // A failure's text may name the place already.
             const QString line =

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     TForm1 window(&cycle);
 
     MailIntake mail;
+    mail.settings(); // mail.ini's problems told at the start, a mailbox set or not
     mail.setStagingLineHandler([&window](const QString& text) { window.setMailStagingLine(text); });
     OutboxSender outbox(line, [&cycle] { return cycle.settings(); });
     outbox.setQueue(OutboxQueue(tplus::programPath(QStringLiteral("outbox"))));

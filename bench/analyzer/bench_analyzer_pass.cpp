@@ -74,7 +74,7 @@ public:
     void setGroupFiles(int files) {
         QFile settings(m_dir.filePath("vesk.ini"));
         settings.open(QIODevice::WriteOnly);
-        settings.write("\r\nx\r\n\r\n\r\n" + QByteArray::number(files) + "\r\n");
+        settings.write("\r\n\r\n\r\n\r\n" + QByteArray::number(files) + "\r\n");
     }
     QString path() const { return m_dir.path(); }
     // One listing of the message files, in name order.

@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcCycle, "gateway.cycle", QtInfoMsg)
 
@@ -104,21 +106,30 @@ void CheckCycle::loadSettingsOnActivation() {
 void CheckCycle::loadSettingsFrom(const QString& modemIniPath, const QString& norquadiPath) {
     m_portReady = true;
     GatewaySettings settings = m_settings;
-    loadAlarmDirectory(settings, norquadiPath);
-    try {
-        QStringList notes;
-        loadModemSettings(settings, modemIniPath, &notes);
-        for (const QString& note : notes)
-            if (!m_settingsNotes.contains(note))
-                reportProblem(lcCycle(), note);
-        m_settingsNotes = notes;
+    // Every file is read, so that one load tells all their problems: the
+    // first error stops the load, the others are told as notes.
+    QStringList notes;
+    std::exception_ptr stopped;
+    const auto readStopping = [&](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const OperationError& error) {
+            if (stopped)
+                notes << error.text();
+            else
+                stopped = std::current_exception();
+        }
+    };
+    loadAlarmDirectory(settings, norquadiPath, &notes);
+    readStopping([&] { loadModemSettings(settings, modemIniPath, &notes); });
+    readStopping([&] {
         loadModemWaits(settings.waits,
                        QFileInfo(modemIniPath).dir().filePath(QStringLiteral("modem_waits.ini")));
-    } catch (...) {
-        applySettings(settings); // the values read before the failing line count
-        throw;
-    }
-    applySettings(settings);
+    });
+    m_settingsProblems.tell(lcCycle(), notes);
+    applySettings(settings); // the values read before a failing line count
+    if (stopped)
+        std::rethrow_exception(stopped);
     setNextCheckCaption();
 }
 

@@ -6,6 +6,7 @@
 #include "modem_line.h"
 #include "modem_listing.h"
 #include "serial_port.h"
+#include "settings_problem_log.h"
 #include "signal_quality.h"
 #include "sorting_pass.h"
 
@@ -175,7 +176,7 @@ private:
 
     bool m_portReady = true;
     QString m_lastLoadError;
-    QStringList m_settingsNotes; // told once, again only when they change
+    SettingsProblemLog m_settingsProblems;
     bool m_toldTickSkipped = false;
     QString m_lastPortError; // logged once, again only when it changes
     CycleReport m_report;

@@ -11,7 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <map>
+#include <algorithm>
+#include <vector>
 
 namespace tplus::gateway {
 
@@ -92,20 +93,117 @@ int checkIntervalValue(const LineSettings& file) {
     return value < 0 ? 0 : static_cast<int>(value);
 }
 
-// A yes/no line says "si" or "no" (an empty line counts as "no"); anything
-// else is told, with what it did.
+// A value line that holds one of a few exact texts, and what the load does
+// with anything else. A yes/no line says "si" or "no" (an empty line counts
+// as "no").
+struct ChoiceLine {
+    int line;
+    QStringList accepted;
+    const char* expectation;
+};
+
 const QStringList kYesNo{"si", "no", ""};
-void noteYesNo(const LineSettings& file, int line, const char* takenAs, QStringList* notes) {
-    const QString value = file.line(line);
-    if (notes && !kYesNo.contains(value))
-        notes->append(settingsProblem(
-            file.path(), line, value,
-            QStringLiteral("expected \"si\" or \"no\"; %1").arg(QLatin1String(takenAs))));
+const ChoiceLine kChoiceLines[] = {
+    {6,
+     {"1", "2"},
+     "expected the data bits code, \"1\" (7 bits) or \"2\" (8 bits); the data bits stay as "
+     "they were"},
+    {8,
+     {"0", "1", "2"},
+     "expected the parity code, \"0\" none, \"1\" even or \"2\" odd; the parity stays as it "
+     "was"},
+    {10,
+     {"1", "2"},
+     "expected the stop bits code, \"1\" or \"2\"; the stop bits stay as they were"},
+    {kDeleteLine, kYesNo,
+     "expected \"si\" or \"no\" (delete after processing); the deletion after processing is "
+     "left as it was"},
+    {kStayOpenLine, kYesNo, "expected \"si\" or \"no\" (window stays open); taken as \"no\""},
+};
+
+const QString kMailboxPassword = QStringLiteral("the mailbox password");
+
+// One problem of modem.ini; a stopping one ends the load where it stands.
+struct ModemIniProblem {
+    int line; // 0: the file as a whole
+    QString text;
+    bool stops = false;
+};
+
+// Every problem of modem.ini in the order of its lines, the same for the
+// load and for "pellinor --check".
+std::vector<ModemIniProblem> modemIniProblems(const LineSettings& file) {
+    std::vector<ModemIniProblem> problems;
+    if (file.lineCount() < kModemIniLines)
+        problems.push_back({0, QStringLiteral("%1: %2 lines: expected %3, a label line before each "
+                                              "value; the lines missing read as empty")
+                                   .arg(QDir::toNativeSeparators(file.path()))
+                                   .arg(file.lineCount())
+                                   .arg(kModemIniLines)});
+    const auto problem = [&](int line, const QString& expectation) {
+        problems.push_back(
+            {line, settingsProblem(file.path(), line, file.line(line), expectation)});
+    };
+    if (file.line(2).isEmpty())
+        problem(2, QStringLiteral("expected the serial port's name, COM0 for no modem; no port "
+                                  "can be opened"));
+    qint64 number = 0;
+    if (!baudCode(file.line(kBaudLine), number))
+        problems.push_back({kBaudLine, lineError(file, kBaudLine, kBaudExpectation).text(), true});
+    else if ((number & 0xFF) < 1 || (number & 0xFF) > 6)
+        problem(kBaudLine,
+                QStringLiteral("expected a baud code, 1 to 6: the rate stays as it was"));
+    for (const ChoiceLine& choice : kChoiceLines)
+        if (!choice.accepted.contains(file.line(choice.line)))
+            problem(choice.line, QLatin1String(choice.expectation));
+    if (!intervalValue(file.line(kIntervalLine), number))
+        problems.push_back(
+            {kIntervalLine, lineError(file, kIntervalLine, kIntervalExpectation).text(), true});
+    else if (number < 0)
+        problem(kIntervalLine, QStringLiteral("expected whole milliseconds, 0 for no periodic "
+                                              "check; taken as 0: no periodic check"));
+    if (!file.line(22).isEmpty())
+        if (const QString refusal = secretFileRefusal(file.path(), kMailboxPassword);
+            !refusal.isEmpty())
+            problems.push_back({kModemIniLines, refusal, true});
+    std::stable_sort(
+        problems.begin(), problems.end(),
+        [](const ModemIniProblem& a, const ModemIniProblem& b) { return a.line < b.line; });
+    return problems;
+}
+
+// norquadi.ini, the alarm program's file: its line 12 names the alarm
+// directory.
+QStringList alarmProgramProblems(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return {}; // the alarm program's file is optional
+    const QString unreadable =
+        requiredFileProblem(path, QStringLiteral("the alarm program's file"));
+    if (!unreadable.isEmpty())
+        return {unreadable + QStringLiteral("; the alarm directory stays as it was")};
+    constexpr int kAlarmLine = 12;
+    const LineSettings file = LineSettings::load(path);
+    if (file.lineCount() < kAlarmLine)
+        return {QStringLiteral("%1: %2 lines: line %3, the alarm directory, is missing; alarm "
+                               "files go to the program directory")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(file.lineCount())
+                    .arg(kAlarmLine)};
+    const QString folder = file.line(kAlarmLine);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        return {settingsProblem(path, kAlarmLine, folder,
+                                QStringLiteral("expected a folder ending in \"/\": every alarm "
+                                               "file's name begins with this text, so the alarm "
+                                               "files go beside the folder"))};
+    return {};
 }
 
 } // namespace
 
-void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath) {
+void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath,
+                        QStringList* notes) {
+    if (notes)
+        notes->append(alarmProgramProblems(norquadiPath));
     try {
         const LineSettings file = LineSettings::load(norquadiPath);
         settings.alarmDirectory = file.line(12);
@@ -122,6 +220,15 @@ void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath, Q
     } catch (const IoError& error) {
         throw IoError(
             QStringLiteral("%1: %2").arg(error.text(), QDir::toNativeSeparators(modemIniPath)));
+    }
+    // Each problem is told: the first that stops the load as its error, the
+    // others as notes, so that one start names them all.
+    bool stopping = false;
+    for (const ModemIniProblem& problem : modemIniProblems(file)) {
+        const bool thrown = problem.stops && !stopping;
+        stopping = stopping || problem.stops;
+        if (notes && !thrown)
+            notes->append(problem.text);
     }
     SerialSettings& serial = settings.serial;
     serial.portName = file.line(2);
@@ -146,13 +253,10 @@ void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath, Q
     settings.checkInterval = checkIntervalValue(file);
     if (file.line(kDeleteLine) == QLatin1String("si"))
         settings.deleteAfterProcessing = true;
-    noteYesNo(file, kDeleteLine, "the deletion after processing is left as it was", notes);
     settings.stayOpen = file.line(kStayOpenLine) == QLatin1String("si");
-    noteYesNo(file, kStayOpenLine, "taken as \"no\"", notes);
     // The modem goes on; the mailbox is not read with a password others can read.
     if (!file.line(22).isEmpty()) {
-        const QString refusal =
-            secretFileRefusal(modemIniPath, QStringLiteral("the mailbox password"));
+        const QString refusal = secretFileRefusal(modemIniPath, kMailboxPassword);
         if (!refusal.isEmpty()) {
             settings.mailbox = {};
             throw OperationError(refusal);
@@ -189,86 +293,21 @@ void loadModemWaits(ModemWaits& waits, const QString& path) {
 
 namespace {
 
-// A value line that holds one of a few exact texts.
-struct ChoiceLine {
-    int line;
-    QStringList accepted;
-    const char* expectation;
-};
-
-const ChoiceLine kChoiceLines[] = {
-    {6, {"1", "2"}, "expected the data bits code, \"1\" (7 bits) or \"2\" (8 bits)"},
-    {8, {"0", "1", "2"}, "expected the parity code, \"0\" none, \"1\" even or \"2\" odd"},
-    {10, {"1", "2"}, "expected the stop bits code, \"1\" or \"2\""},
-    {kDeleteLine, kYesNo, "expected \"si\" or \"no\" (delete after processing)"},
-    {kStayOpenLine, kYesNo, "expected \"si\" or \"no\" (window stays open)"},
-};
-
-QStringList modemIniProblems(const QString& path) {
+QStringList modemIniCheck(const QString& path) {
     const QString unreadable = requiredFileProblem(path, QStringLiteral("the settings file"));
     if (!unreadable.isEmpty())
         return {unreadable};
-    const LineSettings file = LineSettings::load(path);
     QStringList problems;
-    if (file.lineCount() < kModemIniLines)
-        problems << QStringLiteral("%1: %2 lines: expected %3, a label line before each value")
-                        .arg(QDir::toNativeSeparators(path))
-                        .arg(file.lineCount())
-                        .arg(kModemIniLines);
-    std::map<int, QString> byLine; // told in the file's order
-    const auto problem = [&](int line, const QString& expectation) {
-        byLine.emplace(line, settingsProblem(path, line, file.line(line), expectation));
-    };
-    if (file.line(2).isEmpty())
-        problem(2, QStringLiteral("expected the serial port's name, COM0 for no modem"));
-    qint64 number = 0;
-    if (!baudCode(file.line(kBaudLine), number))
-        problem(kBaudLine, kBaudExpectation);
-    else if ((number & 0xFF) < 1 || (number & 0xFF) > 6)
-        problem(kBaudLine,
-                QStringLiteral("expected a baud code, 1 to 6: the rate stays as it was"));
-    for (const ChoiceLine& choice : kChoiceLines)
-        if (!choice.accepted.contains(file.line(choice.line)))
-            problem(choice.line, QLatin1String(choice.expectation));
-    if (!intervalValue(file.line(kIntervalLine), number) || number < 0)
-        problem(kIntervalLine, kIntervalExpectation);
-    for (const auto& [line, text] : byLine)
-        problems << text;
-    if (!file.line(22).isEmpty())
-        if (const QString refusal = secretFileRefusal(path, QStringLiteral("the mailbox password"));
-            !refusal.isEmpty())
-            problems << refusal;
+    for (const ModemIniProblem& problem : modemIniProblems(LineSettings::load(path)))
+        problems << problem.text;
     return problems;
-}
-
-QStringList alarmProgramProblems(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return {}; // the alarm program's file is optional
-    const QString unreadable =
-        requiredFileProblem(path, QStringLiteral("the alarm program's file"));
-    if (!unreadable.isEmpty())
-        return {unreadable};
-    constexpr int kAlarmLine = 12;
-    const LineSettings file = LineSettings::load(path);
-    if (file.lineCount() < kAlarmLine)
-        return {QStringLiteral("%1: %2 lines: line %3, the alarm directory, is missing; alarm "
-                               "files go to the program directory")
-                    .arg(QDir::toNativeSeparators(path))
-                    .arg(file.lineCount())
-                    .arg(kAlarmLine)};
-    const QString folder = file.line(kAlarmLine);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        return {settingsProblem(path, kAlarmLine, folder,
-                                QStringLiteral("expected a folder ending in \"/\": every alarm "
-                                               "file's name begins with this text"))};
-    return {};
 }
 
 } // namespace
 
 QStringList gatewaySettingsProblems(const QString& programDirectory) {
     const QDir dir(programDirectory);
-    QStringList problems = modemIniProblems(dir.filePath(QStringLiteral("modem.ini")));
+    QStringList problems = modemIniCheck(dir.filePath(QStringLiteral("modem.ini")));
     try {
         ModemWaits waits;
         loadModemWaits(waits, dir.filePath(QStringLiteral("modem_waits.ini")));

@@ -35,17 +35,21 @@ struct GatewaySettings {
 
 // Line 12 of the alarm program's file, whole, becomes the alarm directory
 // (empty when the file is shorter). A missing or unreadable file leaves it.
-void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath);
+// What is wrong with a file that is there is added to notes, with what
+// became of it.
+void loadAlarmDirectory(GatewaySettings& settings, const QString& norquadiPath,
+                        QStringList* notes = nullptr);
 
 // Reads modem.ini by line position and applies each value to settings at
 // once. Clears the stay-open flag first. Throws IoError "File not found" with
 // the path, or OperationError naming the file, the line, the value and what
 // it expects (a baud code that is not a number: "Invalid numeric input"; a
 // check interval that is not whole: "not a valid integer value"); the values
-// read before stay applied. A yes/no line that says neither "si" nor "no" is
-// added to notes, with what became of it. A mailbox password in a file that
-// other users can read is refused (OperationError naming the chmod): the
-// mailbox is then emptied.
+// read before stay applied. Every other problem of the file, the same that
+// "pellinor --check" tells (a yes/no line that says neither "si" nor "no", a
+// code out of range, a short file), is added to notes with what became of
+// it. A mailbox password in a file that other users can read is refused
+// (OperationError naming the chmod): the mailbox is then emptied.
 void loadModemSettings(GatewaySettings& settings, const QString& modemIniPath,
                        QStringList* notes = nullptr);
 

@@ -60,14 +60,8 @@ QString MailIntake::sortedIdsPath() const {
 MailSettings MailIntake::settings() const {
     const QString path = m_options.settingsPath.isEmpty() ? programPath(QStringLiteral("mail.ini"))
                                                           : m_options.settingsPath;
-    MailSettings settings;
-    try {
-        settings = loadMailSettings(path);
-    } catch (const OperationError& error) {
-        qCWarning(lcMail).noquote() << path << error.text();
-    }
-    for (const QString& problem : settings.problems)
-        qCWarning(lcMail).noquote() << problem;
+    const MailSettings settings = loadMailSettings(path);
+    m_settingsProblems.tell(lcMail(), settings.problems);
     return settings;
 }
 

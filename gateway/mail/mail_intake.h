@@ -3,6 +3,7 @@
 #include "cycle_steps.h"
 #include "mail_pop3_client.h"
 #include "mail_settings.h"
+#include "settings_problem_log.h"
 
 #include <QDateTime>
 #include <QList>
@@ -47,6 +48,11 @@ public:
     // e-mail is handled, empty afterwards.
     void setStagingLineHandler(std::function<void(const QString&)> handler);
 
+    // Reads mail.ini, as every cycle with a mailbox does, and tells its
+    // problems: at the start, so that a typo is never silent; a later reading
+    // tells only what is new.
+    MailSettings settings() const;
+
     static QString readingLine(const QString& host);
     static QString failureLine(const QDateTime& now);
 
@@ -67,7 +73,6 @@ private:
     };
     QString sortedIdsPath() const;
     void showStaging(const QString& text) const;
-    MailSettings settings() const;
     // Runs work on a worker thread within the limit; false when it did not
     // end in time or the program is ending (the worker is then left to end
     // on its own).
@@ -84,6 +89,7 @@ private:
     QSet<QString> m_refusedKeys; // mails over a bound, still on the server
     std::function<void(const QString&)> m_staging;
     Counts m_counts;
+    mutable SettingsProblemLog m_settingsProblems;
 };
 
 } // namespace tplus::gateway

@@ -1,10 +1,10 @@
 #include "mail_settings.h"
 
-#include "ansi_text_file.h"
+#include "named_settings.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <climits>
 
 namespace tplus::gateway {
 
@@ -19,40 +19,26 @@ constexpr qint64 kLargestSizeLimit = 64 * 1024 * 1024;
 
 MailSettings loadMailSettings(const QString& path) {
     MailSettings settings;
-    if (!QFileInfo::exists(path))
-        return settings;
-    const QStringList lines = readAnsiLines(path);
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        auto problem = [&](const QString& what) {
-            settings.problems << QStringLiteral("%1 line %2: %3: \"%4\"")
-                                     .arg(QDir::toNativeSeparators(path))
-                                     .arg(i + 1)
-                                     .arg(what, line);
-        };
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0) {
+    const NamedSettings file = NamedSettings::load(path, QStringLiteral("the mail settings file"));
+    if (!file.unreadable().isEmpty())
+        settings.problems << file.unreadable() +
+                                 QStringLiteral("; the mail exchange takes its defaults");
+    for (const NamedSetting& line : file.settings()) {
+        auto problem = [&](const QString& what) { settings.problems << file.problem(line, what); };
+        const QString& name = line.name;
+        const QString& value = line.value;
+        if (!line.named) {
             problem(QStringLiteral("expected name = value"));
-            continue;
-        }
-        const QString name = line.left(equals).trimmed().toLower();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (name == QLatin1String("timeout")) {
-            bool ok = false;
-            const int seconds = value.toInt(&ok);
-            if (ok && seconds > 0)
-                settings.exchangeSeconds = seconds;
+        } else if (name == QLatin1String("timeout")) {
+            if (const auto seconds = NamedSettings::seconds(value, INT_MAX))
+                settings.exchangeSeconds = *seconds;
             else
                 problem(QStringLiteral("not a whole number of seconds above 0"));
         } else if (name == QLatin1String("certificate")) {
-            const QString file =
-                QDir::isRelativePath(value) ? QFileInfo(path).dir().filePath(value) : value;
-            if (QFileInfo(file).isFile())
-                settings.certificateFile = file;
+            if (const QString certificate = file.certificate(value); !certificate.isEmpty())
+                settings.certificateFile = certificate;
             else
-                problem(QStringLiteral("no such file"));
+                problem(NamedSettings::noSuchFile());
         } else if (name == QLatin1String("fingerprint")) {
             QString hex = value.toLower();
             hex.remove(QLatin1Char(':'));
@@ -71,10 +57,8 @@ MailSettings loadMailSettings(const QString& path) {
                             .arg(kSmallestSizeLimit)
                             .arg(kLargestSizeLimit));
         } else if (name == QLatin1String("plain login")) {
-            if (value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
-                settings.plainLogin = true;
-            else if (value.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
-                settings.plainLogin = false;
+            if (const auto yes = NamedSettings::yesOrNo(value))
+                settings.plainLogin = *yes;
             else
                 problem(QStringLiteral("not yes or no"));
         } else {

@@ -28,6 +28,8 @@ struct MailSettings {
     QStringList problems;
 };
 
+// Never throws: a file that cannot be read is one of the problems, and the
+// defaults hold.
 MailSettings loadMailSettings(const QString& path);
 
 } // namespace tplus::gateway

@@ -94,7 +94,7 @@ TEST_P(AnalyzerWindow, AnalysisButtonFillsTheResultMemo) {
 // last file, an empty code field and the files that are left.
 TEST_P(AnalyzerWindow, AfterThePassTheWindowShowsTheProgramsState) {
     using tplus::test::recordFor;
-    dir.writeLines("vesk.ini", {"", "x", "", ""});
+    dir.writeLines("vesk.ini", {"", "", "", ""}); // no export
     dir.writeLines("1.vesk", {tplus::test::headerLine("34600"),
                               tplus::test::reportText("0012", "01", {recordFor("00", "0001")})});
     dir.writeLines("2.vesk", {tplus::test::headerLine("34600"),

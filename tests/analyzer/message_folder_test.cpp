@@ -112,7 +112,7 @@ protected:
 // counted at its start last; files removed by someone else are not taken;
 // the message list, told by its changes, is the folder's after every turn.
 TEST_F(AnalyzerPassDuringChanges, ArrivalsAreTakenInNameOrderAndTheListFollows) {
-    dir.writeLines("vesk.ini", {"", "x", "", ""});
+    dir.writeLines("vesk.ini", {"", "", "", ""}); // no export
     for (const char* name : {"20.vesk", "30.vesk", "40.vesk", "50.vesk"})
         writeMessage(name);
     VeskProgram program;

@@ -202,7 +202,7 @@ TEST_P(AnalyzerRunCycle, NoMessageFileRunsTheExportOnly) {
 }
 
 TEST_P(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
-    writeSettings("x");
+    writeSettings(""); // no export
     writeMessage("1.vesk", "0034600000001", {"vesk00X2,01" + RecordFields{}.text()});
     writeMessage("2.vesk", "0034600000002", {"VESK0012,01" + RecordFields{}.text()});
     writeMessage("3.vesk", "0034600000003", {reportText("0012", "01", {RecordFields{}})});
@@ -234,7 +234,7 @@ TEST_P(AnalyzerRunCycle, BadFilesAreMovedIntoRejectedAndThePassGoesOn) {
 
 TEST_P(AnalyzerRunCycle, AFileIsStoredWholeOrRejectedWhole) {
     test::ExpectedProblems reported;
-    writeSettings("x");
+    writeSettings(""); // no export
     // The database refuses the reading of serial 2 for its data.
     test::refuseEverywhere(*db, "BEFORE INSERT ON Recepcion_Tplus", "NEW.nserie = 2");
     const QString badRepeaterPart = QStringLiteral("ECU=00G1RTC=08/05/07,08:40NUM1=1NUM2=2PST=0800"
@@ -277,7 +277,7 @@ TEST_P(AnalyzerRunCycle, AFileIsStoredWholeOrRejectedWhole) {
 }
 
 TEST_P(AnalyzerRunCycle, RecordNotStoredIsToldOnStandardError) {
-    writeSettings("x");
+    writeSettings(""); // no export
     RecordFields bad;
     bad.level = "XX";
     writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {bad})});
@@ -318,7 +318,7 @@ TEST_P(AnalyzerRunCycle, ExportErrorIsReportedAndTheProgramStillEnds) {
 }
 
 TEST_P(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
-    writeSettings("x");
+    writeSettings(""); // no export
     writeMessage("1.vesk", "0034600000001", {reportText("0012", "01", {RecordFields{}})});
     QLockFile running(dir.file(VeskProgram::kLockFileName));
     ASSERT_TRUE(running.tryLock(0));
@@ -342,7 +342,7 @@ TEST_P(AnalyzerRunCycle, SecondAnalyzerOnTheSameDirectoryLeavesTheFilesAlone) {
 }
 
 TEST_P(AnalyzerRunCycle, NulByteInTheTextIsShownEscapedNotCutOff) {
-    writeSettings("x");
+    writeSettings(""); // no export
     writeMessage("1.vesk", "0034600000001",
                  {"vesk12" + QString(QChar(0)) + "2,01" + RecordFields{}.text()});
     test::ExpectedProblems reported;

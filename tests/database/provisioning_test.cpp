@@ -71,8 +71,8 @@ TEST(DatabaseAlias, MistakesAreRefusedNamingTheLine) {
     }
 }
 
-// A file name that leads nowhere is no refusal (tplus-db create makes it),
-// but the check names it.
+// A file name that leads nowhere is no refusal (tplus-db create makes it in
+// a folder with no other logger database), but the check names it.
 TEST(DatabaseAlias, CheckNamesADatabaseThatIsNotThere) {
     test::ProgramDir dir(false);
     dir.writeLines("databases.ini", {"t+=fixed.mbd"});
@@ -110,6 +110,48 @@ TEST(DatabaseProvisioning, CreateMakesBothThenChangesNothing) {
     EXPECT_EQ(t->scalar("SELECT referencia_gis FROM Tarvolin").toString(), QStringLiteral("kept"));
     EXPECT_EQ(t->scalar("SELECT count(*) FROM ftp").toInt(), 1);
     EXPECT_EQ(t->scalar("SELECT server FROM ftp").toString(), QStringLiteral("host"));
+}
+
+// Each alias's line says whether a new empty database was made or one was
+// found. A mistyped name in databases.ini, beside the site's own logger
+// database, makes nothing (alias given or not) unless the operator says
+// "--new" or names the file itself.
+TEST(DatabaseProvisioning, CreateMakesNoNewDatabaseBesideAnotherUnlessTold) {
+    test::ProgramDir dir(false);
+    const auto line = [&](const char* alias, const char* file, const char* said) {
+        return QStringLiteral("%1: %2 (%3)\n").arg(alias, said, dir.file(file));
+    };
+    const char* made = "created a new empty database";
+    const char* found = "found an existing logger database, left unchanged";
+    const ToolRun first = tplusDb({"create"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, line("t+", "t+.mdb", made) + line("t+it", "t+it.mdb", made));
+    const ToolRun again = tplusDb({"create"});
+    EXPECT_EQ(again.out, line("t+", "t+.mdb", found) + line("t+it", "t+it.mdb", found));
+
+    dir.writeLines("databases.ini", {"t+=t+.mbd"});
+    const QString refusal =
+        QStringLiteral("t+: no database is there, and its folder holds the logger database %1: "
+                       "is the name in databases.ini mistyped? Nothing made; \"tplus-db create "
+                       "--new t+\" makes a new empty database all the same (%2)")
+            .arg(dir.file("t+.mdb"), dir.file("t+.mbd"));
+    for (const QStringList& arguments : {QStringList{"create"}, QStringList{"create", "t+"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ToolRun mistyped = tplusDb(arguments);
+        EXPECT_EQ(mistyped.status, 1);
+        EXPECT_TRUE(mistyped.out.contains(refusal)) << mistyped.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.file("t+.mbd")));
+    }
+    const ToolRun told = tplusDb({"create", "--new", "t+"});
+    EXPECT_EQ(told.status, 0) << told.out.toStdString();
+    EXPECT_EQ(told.out, line("t+", "t+.mbd", made));
+    EXPECT_TRUE(db::checkSchemaFile(dir.file("t+.mbd")).ok);
+    // A file named as such is the operator's word.
+    const ToolRun named = tplusDb({"create", dir.file("copy.mdb")});
+    EXPECT_EQ(named.status, 0) << named.out.toStdString();
+    EXPECT_TRUE(db::checkSchemaFile(dir.file("copy.mdb")).ok);
+    // --new belongs to create only.
+    EXPECT_EQ(tplusDb({"upgrade", "--new"}).status, 2);
 }
 
 TEST(DatabaseProvisioning, CheckRejectsTextAndForeignDatabases) {

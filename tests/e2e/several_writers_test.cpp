@@ -143,7 +143,7 @@ QStringList column(db::Connection& db, const QString& sql) {
 
 TEST_P(SeveralWriters, AnalyzerAndTwoDesktopSessionsLoseNothing) {
     test::ProgramDir dir(GetParam());
-    dir.writeLines("vesk.ini", {"", "5", "", ""}); // no export
+    dir.writeLines("vesk.ini", {"", "", "", ""}); // no export
     writeMessageFiles(dir);
 
     std::atomic<bool> importFailed{false};

@@ -16,7 +16,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,8 +34,40 @@ struct ProgramRun {
 // A site: a program directory with both databases made by root, and a home
 // for the user who runs the program.
 // How the program meets the screen: the offscreen platform of the tests, no
-// display at all, or none as a service started by systemd.
-enum class Display { Offscreen, None, NoneAsAService };
+// display from a terminal (an administrator's shell over ssh), or none as a
+// service: started by systemd, or with no controlling terminal (cron, an
+// init script, setsid).
+enum class Display { Offscreen, None, NoneAsAService, NoneWithoutTerminal };
+
+// A pseudo-terminal for the program to take as its controlling terminal, as
+// a login shell gives one.
+class Terminal {
+public:
+    Terminal() : m_master(::posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (m_master >= 0 && ::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0)
+            m_slave = ::ptsname(m_master);
+    }
+    ~Terminal() {
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    // In the child: a session of its own, whose first terminal opened becomes
+    // its controlling one.
+    void becomeControllingIn(QProcess& process) const {
+        const QByteArray slave = m_slave;
+        process.setChildProcessModifier([slave] {
+            ::setsid();
+            ::open(slave.constData(), O_RDWR);
+        });
+    }
+    bool ok() const { return !m_slave.isEmpty(); }
+
+private:
+    int m_master;
+    QByteArray m_slave;
+};
 
 class Site {
 public:
@@ -61,16 +96,32 @@ public:
     void allow(const QString& path, QFile::Permissions permissions) const {
         ASSERT_TRUE(QFile::setPermissions(path, permissions)) << path.toStdString();
     }
+    // Starts a program of the build as the site's display says, as nobody or
+    // as the test's own user.
+    void start(QProcess& process, const QString& program, const QStringList& arguments,
+               bool asNobody = false) const {
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(file("home"));
+        QString path = QStringLiteral(TPLUS_BIN_DIR "/") + program;
+        QStringList words = arguments;
+        if (m_display == Display::None) {
+            EXPECT_TRUE(m_terminal.ok()) << "no pseudo-terminal for the program";
+            m_terminal.becomeControllingIn(process);
+        }
+        if (asNobody) {
+            words = asUser(kNobody, kNoGroup, path, words);
+            path = "/usr/bin/setpriv";
+        }
+        if (m_display == Display::NoneWithoutTerminal) {
+            words = QStringList{"--wait", path} + words;
+            path = "/usr/bin/setsid";
+        }
+        process.start(path, words);
+    }
     ProgramRun run(const QString& program, const QStringList& arguments,
                    bool asNobody = false) const {
         QProcess process;
-        process.setProcessEnvironment(environment());
-        process.setWorkingDirectory(file("home"));
-        const QString path = QStringLiteral(TPLUS_BIN_DIR "/") + program;
-        if (asNobody)
-            process.start("/usr/bin/setpriv", asUser(kNobody, kNoGroup, path, arguments));
-        else
-            process.start(path, arguments);
+        start(process, program, arguments, asNobody);
         ProgramRun result;
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -103,9 +154,7 @@ public:
     // (or 30 s have gone), then ends it; all it said.
     QString runUntilSaid(const QString& program, const QString& text) const {
         QProcess process;
-        process.setProcessEnvironment(environment());
-        process.setWorkingDirectory(file("home"));
-        process.start(QStringLiteral(TPLUS_BIN_DIR "/") + program, QStringList{});
+        start(process, program, {});
         QString said;
         for (int waited = 0; !said.contains(text) && waited < 30000; waited += 200) {
             if (process.waitForFinished(200))
@@ -125,6 +174,7 @@ private:
     QTemporaryDir m_root;
     QString m_home;
     Display m_display = Display::Offscreen;
+    Terminal m_terminal;
 };
 
 constexpr QFile::Permissions kReadOnlyForOthers =
@@ -226,6 +276,10 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
         site.setDisplay(Display::NoneAsAService);
         site.write("vesk.ini", "\r\n0\r\n\r\n\r\n");
     };
+    const auto noTerminalNorDisplay = [](Site& site) {
+        site.setDisplay(Display::NoneWithoutTerminal);
+        site.write("vesk.ini", "\r\n0\r\n\r\n\r\n");
+    };
     const char* const noDisplayLine =
         "no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen to run headless";
     const Mistake mistakes[] = {
@@ -280,6 +334,27 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
          false,
          2,
          noDisplayLine},
+        {"without a terminal nor a display runs headless",
+         noTerminalNorDisplay,
+         "pellinor",
+         {},
+         false,
+         1,
+         noModemIniLine},
+        {"without a terminal nor a display runs headless",
+         noTerminalNorDisplay,
+         "vesk",
+         {},
+         false,
+         0,
+         "analyzer.pass: 0 files: 0 readings stored, 0 files rejected"},
+        {"the desktop needs a display even without a terminal",
+         noTerminalNorDisplay,
+         "tarvolin",
+         {},
+         false,
+         2,
+         noDisplayLine},
         {"read-only database", readOnlyDatabase, "vesk", {}, true, 1, lacksFile},
         {"read-only database", readOnlyDatabase, "tarvolin", {}, true, 1, lacksFile},
         {"read-only database", readOnlyDatabase, "tplus-db", {"upgrade", "t+"}, true, 1, lacksFile},
@@ -320,7 +395,7 @@ TEST(StartupMistakes, EachEndsWithItsStatusAndOneMessageNamingThePath) {
          false,
          1,
          "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\" (delete after "
-         "processing)",
+         "processing); the deletion after processing is left as it was",
          true},
         {"interval with its unit",
          [](Site& site) { withModemIni(site, 12, "5 min"); },
@@ -430,8 +505,8 @@ TEST(StartupMistakes, TheGatewaySaysOnceWhatItDidWithATypo) {
         const char* said;
     } cases[] = {
         {14, "yes",
-         "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\"; the deletion after "
-         "processing is left as it was"},
+         "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\" (delete after "
+         "processing); the deletion after processing is left as it was"},
         {12, "5 min",
          "%1/modem.ini line 12: \"5 min\": not a valid integer value: expected whole "
          "milliseconds, 0 for no periodic check"},
@@ -443,6 +518,47 @@ TEST(StartupMistakes, TheGatewaySaysOnceWhatItDidWithATypo) {
         const QString expected = expand(c.said, site);
         const QString said = site.runUntilSaid("pellinor", expected);
         EXPECT_EQ(said.count(expected), 1) << said.toStdString();
+    }
+}
+
+// A normal start tells every problem that --check tells, with the same text,
+// once: vesk.ini, alerts.ini of the analyzer; modem.ini, norquadi.ini and
+// mail.ini of the gateway (which runs on and is ended).
+TEST(StartupMistakes, AStartTellsOnceEachTypoThatTheCheckTells) {
+    struct Case {
+        const char* program;
+        std::function<void(Site&)> make;
+        int problems;
+    } cases[] = {
+        {"vesk",
+         [](Site& site) {
+             QDir(site.home()).mkpath("export");
+             site.write("vesk.ini", "\r\nx\r\n\r\nexport\r\nmany\r\n0\r\n");
+             site.write("alerts.ini", "sms = 600111222\r\ncolour = red\r\n");
+         },
+         5},
+        {"pellinor",
+         [](Site& site) {
+             withModemIni(site, 6, "3");
+             site.write("norquadi.ini", "1\r\n2\r\n");
+             site.write("mail.ini", "timeout = soon\r\n");
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Site site;
+        c.make(site);
+        const ProgramRun check = site.run(c.program, {"--check"});
+        EXPECT_EQ(check.exitCode, 1);
+        const QStringList problems = linesOf(check.out);
+        EXPECT_EQ(problems.size(), c.problems) << check.out.toStdString();
+        const QString said = QString(c.program) == "vesk"
+                                 ? site.run(c.program, {}).err
+                                 : site.runUntilSaid(c.program, problems.value(0));
+        for (const QString& problem : problems)
+            EXPECT_EQ(said.count(problem), 1) << problem.toStdString() << "\n"
+                                              << said.toStdString();
     }
 }
 

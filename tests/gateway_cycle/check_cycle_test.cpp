@@ -5,6 +5,7 @@
 #include "fake_serial_port.h"
 #include "io_error.h"
 #include "mock_clock.h"
+#include "modem_ini.h"
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "program_start.h"
@@ -171,8 +172,7 @@ class GatewayCycleCaptions : public GatewayCheckCycle,
 TEST_P(GatewayCycleCaptions, ListingAndNextCheckCaptionsAreTheClocksTexts) {
     const CaptionCase c = GetParam();
     test::MockClock clock(c.now);
-    m_dir.writeLines("modem.ini",
-                     {"", "/dev/fake", "", "3", "", "2", "", "0", "", "1", "", c.interval});
+    m_dir.writeLines("modem.ini", test::modemIniLines("/dev/fake", c.interval));
     m_cycle->loadSettings();
     EXPECT_EQ(m_cycle->nextCheckCaption(), c.nextCheck);
     m_cycle->startListing();
@@ -283,7 +283,7 @@ TEST_F(GatewayCheckCycle, PortThatCannotBeOpenedEndsTheCycleAfterItsFirstStep) {
 }
 
 TEST_F(GatewayCheckCycle, ConectarOnCom0ClearsReadinessUntilTheNextLoad) {
-    m_dir.writeLines("modem.ini", {"", "COM0", "", "3", "", "2", "", "0", "", "1", "", "0"});
+    m_dir.writeLines("modem.ini", test::modemIniLines("COM0", "0"));
     m_cycle->loadSettings();
     m_line->openFails = true; // there is no device behind COM0
     m_cycle->togglePort();

@@ -1,6 +1,7 @@
 #include "case_name.h"
 #include "check_cycle.h"
 #include "cycle_timer.h"
+#include "expected_problems.h"
 #include "fake_serial_port.h"
 #include "gateway_settings.h"
 #include "io_error.h"
@@ -380,6 +381,40 @@ TEST_P(SettingsCheck, NamesEveryProblemWithItsFileAndLine) {
     EXPECT_EQ(gatewaySettingsProblems(dir.path()), expected);
 }
 
+// A load of the gateway (at its start, at every activation) tells each of
+// them too, with the same text: the first error as such, the others as
+// problems, each once. A missing modem.ini never comes this far: the start
+// refuses it with the text of the check.
+TEST_P(SettingsCheck, TheLoadTellsEachOfThemOnce) {
+    if (GetParam().problems.value(0).startsWith("Cannot read the settings file"))
+        GTEST_SKIP() << "refused before any load";
+    test::ProgramDir dir(false);
+    GetParam().write(dir);
+    QStringList expected;
+    for (const QString& problem : GetParam().problems)
+        expected << problem.arg(dir.path());
+    auto line = std::make_shared<test::FakeLine>();
+    CheckCycle cycle(test::fakeFactory(line));
+    const auto load = [&cycle] {
+        test::ExpectedProblems reported;
+        QStringList told;
+        try {
+            cycle.loadSettings();
+        } catch (const OperationError& error) {
+            told << error.text();
+        }
+        return told << reported.texts();
+    };
+    QStringList told = load();
+    // A reload says its error again (the window tells it once) but no problem twice.
+    const QStringList again = load();
+    EXPECT_TRUE(again.size() <= 1 && (again.isEmpty() || again.first() == told.first()))
+        << again.join('\n').toStdString();
+    told.sort();
+    expected.sort();
+    EXPECT_EQ(told, expected);
+}
+
 void sound(const test::ProgramDir& dir) {
     dir.writeLines("modem.ini", modemIni(kBase));
 }
@@ -391,22 +426,25 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoModemIni",
                   [](const test::ProgramDir&) {},
                   {"Cannot read the settings file %1/modem.ini: No such file or directory"}},
-        CheckCase{"TwoLines",
-                  [](const test::ProgramDir& dir) {
-                      dir.writeLines("modem.ini", {"Puerto", "/dev/ttyUSB0"});
-                  },
-                  {
-                      "%1/modem.ini: 2 lines: expected 22, a label line before each value",
-                      "%1/modem.ini line 4: \"\": Invalid numeric input: expected a baud code, 1 "
-                      "to 6",
-                      "%1/modem.ini line 6: \"\": expected the data bits code, \"1\" (7 bits) or "
-                      "\"2\" (8 bits)",
-                      "%1/modem.ini line 8: \"\": expected the parity code, \"0\" none, \"1\" even "
-                      "or \"2\" odd",
-                      "%1/modem.ini line 10: \"\": expected the stop bits code, \"1\" or \"2\"",
-                      "%1/modem.ini line 12: \"\": not a valid integer value: expected whole "
-                      "milliseconds, 0 for no periodic check",
-                  }},
+        CheckCase{
+            "TwoLines",
+            [](const test::ProgramDir& dir) {
+                dir.writeLines("modem.ini", {"Puerto", "/dev/ttyUSB0"});
+            },
+            {
+                "%1/modem.ini: 2 lines: expected 22, a label line before each value; the "
+                "lines missing read as empty",
+                "%1/modem.ini line 4: \"\": Invalid numeric input: expected a baud code, 1 "
+                "to 6 (the file has 2 of its 22 lines)",
+                "%1/modem.ini line 6: \"\": expected the data bits code, \"1\" (7 bits) or "
+                "\"2\" (8 bits); the data bits stay as they were",
+                "%1/modem.ini line 8: \"\": expected the parity code, \"0\" none, \"1\" even "
+                "or \"2\" odd; the parity stays as it was",
+                "%1/modem.ini line 10: \"\": expected the stop bits code, \"1\" or \"2\"; the "
+                "stop bits stay as they were",
+                "%1/modem.ini line 12: \"\": not a valid integer value: expected whole "
+                "milliseconds, 0 for no periodic check (the file has 2 of its 22 lines)",
+            }},
         CheckCase{"Typos",
                   [](const test::ProgramDir& dir) {
                       QStringList values = kBase;
@@ -421,8 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "%1/modem.ini line 12: \"5 min\": not a valid integer value: expected whole "
                    "milliseconds, 0 for no periodic check",
                    "%1/modem.ini line 14: \"yes\": expected \"si\" or \"no\" (delete after "
-                   "processing)",
-                   "%1/modem.ini line 16: \"Si\": expected \"si\" or \"no\" (window stays open)"}},
+                   "processing); the deletion after processing is left as it was",
+                   "%1/modem.ini line 16: \"Si\": expected \"si\" or \"no\" (window stays open); "
+                   "taken as \"no\""}},
         CheckCase{"WaitsAndAlarmFolder",
                   [](const test::ProgramDir& dir) {
                       sound(dir);
@@ -435,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"%1/modem_waits.ini line 2: '2 min' is not a number of milliseconds from 0 "
                    "to 3600000",
                    "%1/norquadi.ini line 12: \"/var/alarmas\": expected a folder ending in \"/\": "
-                   "every alarm file's name begins with this text"}},
+                   "every alarm file's name begins with this text, so the alarm files go "
+                   "beside the folder"}},
         CheckCase{"MailboxPasswordOthersCanRead",
                   [](const test::ProgramDir& dir) {
                       sound(dir);
@@ -467,8 +507,8 @@ TEST(GatewaySettingsLoad, AYesNoLineThatIsNeitherIsToldWithWhatItDid) {
     EXPECT_FALSE(settings.deleteAfterProcessing);
     EXPECT_TRUE(settings.stayOpen);
     EXPECT_EQ(notes, QStringList{dir.file("modem.ini") +
-                                 " line 14: \"yes\": expected \"si\" or \"no\"; the deletion "
-                                 "after processing is left as it was"});
+                                 " line 14: \"yes\": expected \"si\" or \"no\" (delete after "
+                                 "processing); the deletion after processing is left as it was"});
 }
 
 } // namespace
