@@ -20,6 +20,7 @@ struct KillWindow {
     const char* faultPoint;
     bool byMail;
     bool withOutbox;
+    bool kept = false; // the items wait in pendientes.txt
 };
 
 class KilledAtTheWindow : public ExactlyOnceRoad,
@@ -27,8 +28,14 @@ class KilledAtTheWindow : public ExactlyOnceRoad,
 
 TEST_P(KilledAtTheWindow, StartedAgainEachItemEndsOnce) {
     const KillWindow& c = GetParam();
+    QList<RoadItem> items;
     for (const Kind kind : {Kind::Alarm, Kind::Report, Kind::BadAlarm, Kind::Plain, Kind::Report})
-        deliver(item(kind, c.byMail));
+        items << item(kind, c.byMail);
+    if (c.kept)
+        site().keep(items);
+    else
+        for (const RoadItem& it : items)
+            deliver(it);
     if (c.withOutbox)
         queue({"FIRST QUERY", "SECOND QUERY"});
     writeModemIni("0");
@@ -41,16 +48,21 @@ TEST_P(KilledAtTheWindow, StartedAgainEachItemEndsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     At, KilledAtTheWindow,
-    ::testing::Values(KillWindow{"sms_files_staged", "sorting.staged:1", false, false},
-                      KillWindow{"sms_entry_recorded", "sorting.recorded:1", false, false},
-                      KillWindow{"sms_alarm_file_visible", "sorting.published:1", false, false},
-                      KillWindow{"sms_message_file_visible", "sorting.published:2", false, false},
-                      KillWindow{"sms_history_recorded", "sorting.history_recorded:1", false,
-                                 false},
-                      KillWindow{"sms_after_a_deletion", "cycle.deleted:1", false, false},
-                      KillWindow{"mail_entry_recorded", "sorting.recorded:2", true, false},
-                      KillWindow{"mail_message_file_visible", "sorting.published:2", true, false},
-                      KillWindow{"outbox_destination_sent", "outbox.destination:1", false, true}),
+    ::testing::Values(
+        KillWindow{"sms_files_staged", "sorting.staged:1", false, false},
+        KillWindow{"sms_entry_recorded", "sorting.recorded:1", false, false},
+        KillWindow{"sms_alarm_file_visible", "sorting.published:1", false, false},
+        KillWindow{"sms_message_file_visible", "sorting.published:2", false, false},
+        // After every entry's files, where the history used to be written.
+        KillWindow{"sms_every_entry_sorted", "sorting.all_sorted:1", false, false},
+        KillWindow{"sms_after_a_deletion", "cycle.deleted:1", false, false},
+        KillWindow{"mail_entry_recorded", "sorting.recorded:2", true, false},
+        KillWindow{"mail_message_file_visible", "sorting.published:2", true, false},
+        KillWindow{"mail_every_entry_sorted", "sorting.all_sorted:1", true, false},
+        KillWindow{"kept_entry_recorded", "sorting.recorded:2", false, false, true},
+        KillWindow{"kept_message_file_visible", "sorting.published:2", false, false, true},
+        KillWindow{"kept_every_entry_sorted", "sorting.all_sorted:1", false, false, true},
+        KillWindow{"outbox_destination_sent", "outbox.destination:1", false, true}),
     [](const ::testing::TestParamInfo<KillWindow>& info) { return std::string(info.param.name); });
 
 // Seeded: the seed is printed, and TPLUS_KILL_SEED replays it;
@@ -74,7 +86,7 @@ struct RandomKills {
     // Started at a fault point, or killed after a time; ended either way.
     void run(RoadSite& site, const QString& name) {
         static const char* points[] = {"sorting.staged",    "sorting.recorded",
-                                       "sorting.published", "sorting.history_recorded",
+                                       "sorting.published", "sorting.all_sorted",
                                        "cycle.deleted",     "outbox.destination"};
         QByteArray point;
         const int delay = 300 + below(5000);

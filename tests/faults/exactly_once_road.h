@@ -67,6 +67,9 @@ public:
 
     // Into the SIM (at its first free position) or the mailbox.
     void deliver(const RoadItem& item);
+    // As a stopped pass keeps them in pendientes.txt: read from a SIM that
+    // has let them go.
+    void keep(const QList<RoadItem>& kept);
     // Queued in a new outbox file.
     void queue(const QList<QByteArray>& texts);
     // modem.ini for the simulator and the mailbox; interval "0": no check
