@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -157,6 +158,32 @@ void RoadSite::startGateway(const QByteArray& faultPoint) {
     if (!faultPoint.isEmpty())
         env.insert("TPLUS_FAULT_POINT", QString::fromLatin1(faultPoint));
     gateway.startAndForceCheck(env);
+}
+
+namespace {
+
+// The analyzer holding this folder's lock, as QLockFile wrote its pid: 0
+// unless that process runs and is the build's vesk.
+pid_t analyzerPid(const QString& folder) {
+    QFile lock(QDir(folder).filePath(QStringLiteral("vesk.lock")));
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    const pid_t pid = static_cast<pid_t>(lock.readLine().trimmed().toLongLong());
+    if (pid <= 0)
+        return 0;
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return QFileInfo(exe) == QFileInfo(QStringLiteral(TPLUS_BIN_DIR "/vesk")) ? pid : 0;
+}
+
+} // namespace
+
+bool RoadSite::killAnalyzer() {
+    const pid_t pid = analyzerPid(dir->path());
+    return pid > 0 && ::kill(pid, SIGKILL) == 0;
+}
+
+bool RoadSite::analyzerRunning() const {
+    return analyzerPid(dir->path()) > 0;
 }
 
 bool RoadSite::drained() {

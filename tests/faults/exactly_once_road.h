@@ -77,6 +77,10 @@ public:
     void writeModemIni(const QString& interval);
     // Started with this fault point ("" for none), its check forced.
     void startGateway(const QByteArray& faultPoint = {});
+    // SIGKILLs the analyzer the gateway started, found by the pid in its
+    // lock file and checked to be this build's vesk; false when none runs.
+    bool killAnalyzer();
+    bool analyzerRunning() const;
     // The SIM, the mailbox and the outbox are empty, and the analyzer is done.
     bool drained();
     QString state();
