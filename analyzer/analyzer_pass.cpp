@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "day_count.h"
+#include "fault_point.h"
 #include "io_error.h"
 #include "pause.h"
 #include "problem_sink.h"
@@ -110,6 +111,7 @@ AnalysisOutcome AnalyzerPass::analyseAndStore(const MessageFile& message,
     if (m_ledger && outcome.analysedSomething())
         db::recordProcessed(m_connection, file, toDayNumber(Clock::currentDate()));
     transaction.commit();
+    faultPoint("analyzer.committed"); // stored, its file not yet deleted
     return outcome;
 }
 
@@ -263,6 +265,7 @@ AnalyzerPass::FileFate AnalyzerPass::closeGroup(PassSummary& summary) {
     std::vector<MessageGroup::File> files;
     try {
         files = m_group.commit();
+        faultPoint("analyzer.committed");
     } catch (const db::DatabaseError&) {
         // A commit whose answer was lost may have gone through: the ledger
         // tells, file by file.

@@ -51,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SortingOutcome outcome = whole.pass().runListing(parsed);
     const qsizetype sorted = outcome.history.size() / 2;
     TPLUS_FUZZ_CHECK(outcome.history.size() % 2 == 0, hex);
-    TPLUS_FUZZ_CHECK(outcome.historyFile.isEmpty() == (sorted == 0), hex);
+    TPLUS_FUZZ_CHECK(outcome.historyFiles.size() == sorted, hex);
     TPLUS_FUZZ_CHECK(outcome.alarmFiles.size() + outcome.unreadAlarms.size() <= sorted, hex);
     TPLUS_FUZZ_CHECK(outcome.rejectedFiles.size() == outcome.unreadAlarms.size(), hex);
-    for (const QString& file : outcome.alarmFiles + outcome.messageFiles + outcome.rejectedFiles)
+    for (const QString& file :
+         outcome.alarmFiles + outcome.messageFiles + outcome.rejectedFiles + outcome.historyFiles)
         TPLUS_FUZZ_CHECK(QFile::exists(file), file);
     TPLUS_FUZZ_CHECK(
         std::is_sorted(outcome.deletablePositions.begin(), outcome.deletablePositions.end()), hex);

@@ -107,6 +107,7 @@ bool SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome,
     QString alarmFile;
     QString rejectedFile;
     QString messageFile;
+    QString historyFile;
     try {
         if (containsNoCase(text, "Ch ")) {
             const AlarmConversion alarm = convertAlarm(header, text, now());
@@ -137,15 +138,19 @@ bool SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome,
             staged << messageFile;
             pauseOwed = true;
         }
-        if (!staged.isEmpty()) {
-            faultPoint("sorting.staged");
-            record(entry, staged);
-            recorded = true;
-            faultPoint("sorting.recorded");
-            for (const QString& path : staged)
-                publishStaged(path);
-            faultPoint("sorting.published");
-        }
+        // Every entry is in the history: its own history file goes with its
+        // other files, so that no kill leaves it out nor puts it in twice.
+        historyFile =
+            freshPath(m_programDirectory + QStringLiteral("/histo/histo"), QStringLiteral(".txt"));
+        stageFile(historyFile, {header, text});
+        staged << historyFile;
+        faultPoint("sorting.staged");
+        record(entry, staged);
+        recorded = true;
+        faultPoint("sorting.recorded");
+        for (const QString& path : staged)
+            publishStaged(path);
+        faultPoint("sorting.published");
     } catch (...) {
         // Nothing unrecorded stays staged: the entry is sorted again. What
         // was recorded stays staged for the next load of its ledger.
@@ -160,6 +165,7 @@ bool SortingPass::sortEntry(const ListingEntry& entry, SortingOutcome& outcome,
         outcome.alarmFiles << alarmFile;
     if (!rejectedFile.isEmpty())
         outcome.rejectedFiles << rejectedFile;
+    outcome.historyFiles << historyFile;
     if (!messageFile.isEmpty()) {
         outcome.messageFiles << messageFile;
         if (m_onStaging)
@@ -189,12 +195,14 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
         ledger.emplace(m_ledgerPath);
         ledger->load();
     }
+    // Kept entries a stopped pass had sorted are recorded there: their
+    // staged files become visible now, and they are not sorted again.
+    PendingEntries pending(pendingPath());
+    pending.load();
     dropUnrecordedStagedFiles();
     // Entries that a stopped pass could not sort come first: the modem has
     // marked them read.
-    const bool hadPending = QFileInfo::exists(pendingPath());
-    QList<ListingEntry> toSort =
-        hadPending ? readPendingEntries(pendingPath()) : QList<ListingEntry>();
+    QList<ListingEntry> toSort = pending.unsorted();
     // A pass stopped after keeping its entries but before recording them:
     // the kept copy is the one sorted.
     QSet<QByteArray> kept;
@@ -223,7 +231,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
         if (unsorted.isEmpty())
             return QString();
         try {
-            writePendingEntries(pendingPath(), unsorted);
+            pending.keep(unsorted);
             recordSorted(ledger, unsorted);
         } catch (const OperationError& keepError) {
             keptAll = false;
@@ -235,76 +243,55 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
             .arg(pendingPath());
     };
     // Each entry is recorded in the same step that makes its files visible:
-    // one of the SIM in the ledger, an e-mail by the mail step.
-    const auto record = [&](const QList<ListingEntry>& entries, const QStringList& staged) {
-        QList<QByteArray> fromSim;
-        for (const ListingEntry& entry : entries) {
-            // A kept entry was recorded when it was kept, unless the pass
-            // that kept it stopped first.
-            if (entry.fromModem || entry.kept)
-                fromSim << entry.identity();
-            else if (m_mailRecorder)
-                m_mailRecorder(entry, staged);
+    // one of the SIM in the ledger, an e-mail by the mail step, a kept one
+    // in the file that kept it.
+    const auto record = [&](const ListingEntry& entry, const QStringList& staged) {
+        if (entry.kept) {
+            // The ledger learns it first (the pass that kept it may have
+            // stopped before it did), without the files: they are named by
+            // the kept entry's record alone.
+            if (ledger)
+                ledger->add(entry.identity());
+            pending.markSorted(entry, staged);
+        } else if (entry.fromModem) {
+            if (ledger)
+                ledger->add(entry.identity(), staged);
+        } else if (m_mailRecorder) {
+            m_mailRecorder(entry, staged);
         }
-        if (ledger && !fromSim.isEmpty())
-            ledger->add(fromSim, staged);
     };
-    // Entries whose only file is the history, written at the end.
-    QList<ListingEntry> historyOnly;
     qsizetype i = 0;
     // The entry being sorted is recorded: its files appear, now or at the
     // next load of its ledger, so it is not kept for the next pass.
     bool entryRecorded = false;
     try {
         for (; i < toSort.size(); ++i) {
-            const ListingEntry& entry = toSort.at(i);
-            const qsizetype filesBefore = outcome.alarmFiles.size() + outcome.messageFiles.size() +
-                                          outcome.rejectedFiles.size();
             entryRecorded = false;
-            const bool pauseOwed =
-                sortEntry(entry, outcome, [&](const ListingEntry& e, const QStringList& staged) {
-                    record({e}, staged);
-                    entryRecorded = true;
-                });
-            const bool hasFile = outcome.alarmFiles.size() + outcome.messageFiles.size() +
-                                     outcome.rejectedFiles.size() >
-                                 filesBefore;
-            if (!hasFile)
-                historyOnly << entry;
-            else if (ledger)
+            const bool pauseOwed = sortEntry(toSort.at(i), outcome,
+                                             [&](const ListingEntry& e, const QStringList& staged) {
+                                                 record(e, staged);
+                                                 entryRecorded = true;
+                                             });
+            if (ledger)
                 ledger->forgetPublished();
             if (pauseOwed)
                 pause(kPausePerFile);
         }
     } catch (const OperationError& error) {
         bool keptAll = false;
-        const QString kept = keep(historyOnly + toSort.mid(entryRecorded ? i + 1 : i), keptAll);
-        throw SortingStopped(error.text() + kept, keptAll, outcome);
+        const QString keptText = keep(toSort.mid(entryRecorded ? i + 1 : i), keptAll);
+        throw SortingStopped(error.text() + keptText, keptAll, outcome);
     }
-    if (hadPending && !QFile::remove(pendingPath()))
+    faultPoint("sorting.all_sorted");
+    if (!pending.remove())
         qCWarning(lcSorting).noquote() << "cannot remove" << pendingPath();
 
     if (!outcome.history.isEmpty()) {
-        outcome.historyFile =
-            freshPath(m_programDirectory + QStringLiteral("/histo/histo"), QStringLiteral(".txt"));
-        bool recorded = false;
         try {
-            stageFile(outcome.historyFile, outcome.history);
-            record(historyOnly, {outcome.historyFile});
-            recorded = true;
-            faultPoint("sorting.history_recorded");
-            publishStaged(outcome.historyFile);
-            if (ledger)
-                ledger->forgetPublished();
             writeRawLines(m_programDirectory + QStringLiteral("/debug.txt"), outcome.history);
         } catch (const OperationError& error) {
-            if (recorded)
-                throw SortingStopped(error.text(), true, outcome);
-            // Those with a file of their own are sorted; the others are kept.
-            discardStaged(outcome.historyFile);
-            bool keptAll = false;
-            const QString kept = keep(historyOnly, keptAll);
-            throw SortingStopped(error.text() + kept, keptAll, outcome);
+            // Every entry is sorted; only the copy of the pass's history failed.
+            throw SortingStopped(error.text(), true, outcome);
         }
         startProgram({QStringLiteral("corvath.exe"), {}, WindowMode::Hidden});
     }

@@ -18,7 +18,7 @@ struct SortingOutcome {
     QList<QByteArray> history; // header and text of every unread entry
     QStringList alarmFiles;
     QStringList messageFiles;
-    QString historyFile;       // empty when there was no unread entry
+    QStringList historyFiles;  // one per sorted entry, made visible with its other files
     QStringList unreadAlarms;  // alarms entered in the history only, with why
     QStringList rejectedFiles; // their raw entries with the reason, in "rejected"
     // Storage positions whose entries are written to a file (now or by an
@@ -42,8 +42,10 @@ private:
 };
 
 // Sorts the modem listing into alarm files, message files for the analyzer
-// and the history, then starts corvath.exe (after unread entries) and, after
-// a pause, vesk.exe. Files go to the program directory; alarm files under
+// and history files, then starts corvath.exe (after unread entries) and,
+// after a pause, vesk.exe. Each entry's history is a file of its own, made
+// visible with the entry's other files, so that a kill at any moment leaves
+// it in one history file. Files go to the program directory; alarm files under
 // the alarm directory prefix. Throws SortingStopped when a file cannot be
 // made: files already written stay, nothing is started.
 class SortingPass {
@@ -80,8 +82,9 @@ public:
 private:
     QDateTime now() const;
     QString alarmPath(const QString& name) const;
-    // Writes the entry's files; true when the pause after a file is owed.
-    // The entry is recorded (record) before its files become visible.
+    // Writes the entry's files, its history file among them; true when the
+    // pause after a file is owed. The entry is recorded (record) before its
+    // files become visible.
     using Record = std::function<void(const ListingEntry& entry, const QStringList& staged)>;
     bool sortEntry(const ListingEntry& entry, SortingOutcome& outcome, const Record& record);
     QString stageRejectedAlarm(const ListingEntry& entry, const QString& reason) const;

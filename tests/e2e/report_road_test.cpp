@@ -100,10 +100,14 @@ TEST_P(ReportRoad, SmsAndMailReachListsMapHistoryPagesAndThePatrolReport) {
     settings.mailbox = {server.hostAndPort(), server.user(), server.password()};
     ASSERT_TRUE(runOneCycle(cycle, settings, 40000));
 
-    // The cycle's history holds both texts; the analyzer took every message file.
-    const QStringList histo = QDir(dir.file("histo")).entryList({"histo*.txt"}, QDir::Files);
-    ASSERT_EQ(histo.size(), 1);
-    const QStringList history = fileLines(dir.file("histo/" + histo.first()));
+    // The cycle's history holds both texts, each in a file of its own, in
+    // the order of their time-stamp names; the analyzer took every message file.
+    const QStringList histo =
+        QDir(dir.file("histo")).entryList({"histo*.txt"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(histo.size(), 2);
+    QStringList history;
+    for (const QString& name : histo)
+        history += fileLines(dir.file("histo/" + name));
     ASSERT_EQ(history.size(), 4) << history.join("|").toStdString();
     EXPECT_TRUE(history[1].startsWith("vesk0012,02,")) << history[1].toStdString();
     EXPECT_TRUE(history[3].contains("vesk0034,01,")) << history[3].toStdString();

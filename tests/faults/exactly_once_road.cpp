@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -121,6 +122,18 @@ void RoadSite::deliver(const RoadItem& it) {
                         .arg(QString::fromLatin1(it.sender), QString::fromLatin1(it.text)));
 }
 
+void RoadSite::keep(const QList<RoadItem>& kept) {
+    QStringList lines;
+    for (const RoadItem& it : kept) {
+        items << it;
+        lines << QStringLiteral("+CMGL: %1,\"REC UNREAD\",\"%2\",,\"08/05/07,08:40:12+08\"")
+                     .arg(40 + lines.size() / 2)
+                     .arg(QString::fromLatin1(it.sender))
+              << QString::fromLatin1(it.text);
+    }
+    dir->writeLines("pendientes.txt", lines);
+}
+
 void RoadSite::queue(const QList<QByteArray>& texts) {
     QStringList lines;
     for (const QByteArray& text : texts) {
@@ -147,8 +160,39 @@ void RoadSite::startGateway(const QByteArray& faultPoint) {
     gateway.startAndForceCheck(env);
 }
 
+namespace {
+
+// The analyzer holding this folder's lock, as QLockFile wrote its pid: 0
+// unless that process runs and is the build's vesk.
+pid_t analyzerPid(const QString& folder) {
+    QFile lock(QDir(folder).filePath(QStringLiteral("vesk.lock")));
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    const pid_t pid = static_cast<pid_t>(lock.readLine().trimmed().toLongLong());
+    if (pid <= 0)
+        return 0;
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return QFileInfo(exe) == QFileInfo(QStringLiteral(TPLUS_BIN_DIR "/vesk")) ? pid : 0;
+}
+
+} // namespace
+
+bool RoadSite::killAnalyzer() {
+    const pid_t pid = analyzerPid(dir->path());
+    return pid > 0 && ::kill(pid, SIGKILL) == 0;
+}
+
+bool RoadSite::analyzerRunning() const {
+    return analyzerPid(dir->path()) > 0;
+}
+
 bool RoadSite::drained() {
-    return sim.store().isEmpty() && mailbox.messages().isEmpty() &&
+    // Kept entries and staged files wait for a pass too.
+    for (const QString& folder : {dir->path(), dir->file("histo"), dir->file("rejected")})
+        if (!QDir(folder).entryList({".*.staged"}, QDir::Files | QDir::Hidden).isEmpty())
+            return false;
+    return !QFileInfo::exists(dir->file("pendientes.txt")) && sim.store().isEmpty() &&
+           mailbox.messages().isEmpty() &&
            QDir(dir->file("outbox")).entryList(QDir::Files | QDir::Hidden).isEmpty() &&
            analyzerIdle(dir->path());
 }
@@ -194,12 +238,7 @@ void RoadSite::expectFilesOnce() {
             << "alarm files of " << what;
         EXPECT_EQ(rejected.value(it.sender), it.kind == Kind::BadAlarm ? 1 : 0)
             << "rejected files of " << what;
-        // An entry whose own file was made before a kill that came before
-        // the history is in none; no entry is in two.
-        if (it.kind == Kind::Plain)
-            EXPECT_EQ(history.value(it.sender), 1) << "history of " << what;
-        else
-            EXPECT_LE(history.value(it.sender), 1) << "history of " << what;
+        EXPECT_EQ(history.value(it.sender), 1) << "history of " << what;
     }
 
     QByteArray failed;
@@ -216,7 +255,10 @@ void RoadSite::expectFilesOnce() {
     }
     EXPECT_TRUE(sim.store().isEmpty());
     EXPECT_TRUE(mailbox.messages().isEmpty());
-    EXPECT_TRUE(QDir(dir->path()).entryList({".*.staged"}, QDir::Files | QDir::Hidden).isEmpty());
+    for (const QString& folder : {dir->path(), dir->file("histo"), dir->file("rejected")})
+        EXPECT_TRUE(QDir(folder).entryList({".*.staged"}, QDir::Files | QDir::Hidden).isEmpty())
+            << "staged files left in " << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir->file("pendientes.txt")));
 }
 
 void ExactlyOnceRoad::SetUp() {

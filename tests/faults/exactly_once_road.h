@@ -67,6 +67,9 @@ public:
 
     // Into the SIM (at its first free position) or the mailbox.
     void deliver(const RoadItem& item);
+    // As a stopped pass keeps them in pendientes.txt: read from a SIM that
+    // has let them go.
+    void keep(const QList<RoadItem>& kept);
     // Queued in a new outbox file.
     void queue(const QList<QByteArray>& texts);
     // modem.ini for the simulator and the mailbox; interval "0": no check
@@ -74,6 +77,10 @@ public:
     void writeModemIni(const QString& interval);
     // Started with this fault point ("" for none), its check forced.
     void startGateway(const QByteArray& faultPoint = {});
+    // SIGKILLs the analyzer the gateway started, found by the pid in its
+    // lock file and checked to be this build's vesk; false when none runs.
+    bool killAnalyzer();
+    bool analyzerRunning() const;
     // The SIM, the mailbox and the outbox are empty, and the analyzer is done.
     bool drained();
     QString state();

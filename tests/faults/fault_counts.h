@@ -78,17 +78,19 @@ inline bool analyzerPassOver(const QString& folder) {
     return waitUntil([&] { return analyzerIdle(folder); }, 60000, 100);
 }
 
-// Another program (Python's sqlite3) takes the database's exclusive lock and
-// holds it for this many seconds; true once it holds it.
-inline bool holdDatabaseLock(QProcess& holder, const QString& database, int seconds) {
+// Another program (Python's sqlite3) takes the database's exclusive lock (or
+// its write lock: "IMMEDIATE") and holds it for this many seconds; true once
+// it holds it.
+inline bool holdDatabaseLock(QProcess& holder, const QString& database, int seconds,
+                             const QString& mode = QStringLiteral("EXCLUSIVE")) {
     holder.start("python3", {"-c",
                              "import sqlite3, sys, time\n"
                              "con = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                             "con.execute('BEGIN EXCLUSIVE')\n"
+                             "con.execute('BEGIN ' + sys.argv[3])\n"
                              "print('held', flush=True)\n"
                              "time.sleep(float(sys.argv[2]))\n"
                              "con.execute('COMMIT')\n",
-                             database, QString::number(seconds)});
+                             database, QString::number(seconds), mode});
     return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == "held";
 }
 

@@ -1,8 +1,11 @@
-// A power cut as far as this machine allows: the program folder on an ext4
-// file system in a loop device, the gateway killed as soon as the SIM is
-// empty, and the device as it stood then (what reached it, not what the
-// page cache still held) mounted as the disk after the cut. Every SMS the
-// gateway deleted from the SIM is in a file on that disk.
+// A power cut as far as this machine allows (it has no device mapper, so no
+// dm-flakey): the program folder on an ext4 file system in a loop device,
+// the programs killed, and the device as it stood then (what reached it,
+// not what the page cache still held) mounted as the disk after the cut.
+// Every SMS the gateway deleted from the SIM is in a file on that disk; with
+// the database there too, every reading whose SMS, mail or message file was
+// deleted is in the database or in a file on that disk.
+#include "exactly_once_road.h"
 #include "fault_counts.h"
 #include "gateway_process.h"
 #include "modem_ini.h"
@@ -58,6 +61,16 @@ protected:
             run("umount", {mount});
     }
 
+    // The disk as it stood, mounted at "after".
+    void cutPower() {
+        const QString after = m_base.filePath("after.img");
+        ASSERT_TRUE(QFile::copy(m_image, after));
+        QString why;
+        ASSERT_TRUE(run("mount", {"-o", "loop", after, m_base.filePath("after")}, &why))
+            << why.toStdString();
+        m_mounted.prepend(m_base.filePath("after"));
+    }
+
     QTemporaryDir m_base;
     QString m_image;
     QStringList m_mounted;
@@ -104,12 +117,7 @@ TEST_F(PowerCut, EverySmsDeletedFromTheSimWasOnTheDiskFirst) {
     m_gateway.kill();
 
     // The cut: the device as it is, mounted after a journal replay.
-    const QString after = m_base.filePath("after.img");
-    ASSERT_TRUE(QFile::copy(m_image, after));
-    QString why;
-    ASSERT_TRUE(run("mount", {"-o", "loop", after, m_base.filePath("after")}, &why))
-        << why.toStdString();
-    m_mounted.prepend(m_base.filePath("after"));
+    cutPower();
 
     QByteArray onDisk;
     const QDir site(m_base.filePath("after/site"));
@@ -123,6 +131,84 @@ TEST_F(PowerCut, EverySmsDeletedFromTheSimWasOnTheDiskFirst) {
         // A message file holds its header; an alarm file ends its record with the sender.
         EXPECT_TRUE(onDisk.contains(alarm ? "#" + senders[i] + "\r\n" : store[i].text))
             << "SMS " << i + 1 << " was deleted from the SIM but is on no file after the cut";
+    }
+}
+
+// The readings of a database file, "serial:level" each, read by another
+// program (Python's sqlite3) as any reader after the cut would.
+QStringList readingsIn(const QString& database, QString& why) {
+    QProcess reader;
+    reader.start("python3",
+                 {"-c",
+                  "import sqlite3, sys\n"
+                  "con = sqlite3.connect(sys.argv[1])\n"
+                  "for s, n in con.execute('SELECT nserie, nivel FROM Recepcion_Tplus'):\n"
+                  "    print(f'{s}:{n}')\n",
+                  database});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        why = QString::fromLocal8Bit(reader.readAllStandardError());
+        return {};
+    }
+    return QString::fromLatin1(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The whole road on that disk: SMS and mail, the analyzer storing into a
+// SQLite database beside the files and deleting each message file it
+// stored. The programs are killed once the SIM, the mailbox and the folder
+// are empty, which is when the most was let go.
+TEST_F(PowerCut, EveryReadingLetGoOfIsInTheDatabaseOrAFileOnTheDisk) {
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_base.filePath("disk")));
+    auto dir = std::make_unique<ProgramDir>(Engine::Sqlite);
+    qputenv("TMPDIR", tmp); // the mailbox's own folder stays where its server can read it
+    RoadSite site(std::move(dir));
+    ASSERT_TRUE(site.dir->path().startsWith(m_base.filePath("disk")));
+    QString why;
+    ASSERT_TRUE(site.start(why)) << why.toStdString();
+    QList<RoadItem> items;
+    for (int i = 0; i < 8; ++i) {
+        RoadItem it;
+        it.kind = i % 4 == 3 ? RoadItem::Kind::Alarm : RoadItem::Kind::Report;
+        it.byMail = i % 3 == 1;
+        it.sender = "+3460" + QByteArray::number(100 + i).rightJustified(7, '0');
+        it.serial = 50001 + i;
+        it.text = it.kind == RoadItem::Kind::Alarm
+                      ? QByteArray("12:34 Ch alarm \"ABCDEFGHIJKLMNOP0205FFEE070508\"")
+                      : loggerReport(it.serial, it.level);
+        site.deliver(it);
+    }
+    ::sync(); // what the test wrote is on the disk before the gateway starts
+    site.writeModemIni("1500");
+    site.startGateway();
+    const bool drained = waitUntil([&] { return site.drained(); }, 90000, 5);
+    site.gateway.kill();
+    site.killAnalyzer();
+    ASSERT_TRUE(drained) << site.state().toStdString() << '\n' << site.gateway.log().toStdString();
+    cutPower();
+
+    const QString after =
+        m_base.filePath("after") + site.dir->path().mid(m_base.filePath("disk").size());
+    const QStringList stored = readingsIn(after + "/t+.mdb", why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    QByteArray inFiles;
+    const QDir folder(after);
+    for (const QString& name : folder.entryList({"*.vesk", "alarma*.sms"}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        inFiles += file.readAll();
+    }
+    for (const RoadItem& it : site.items) {
+        const std::string what = (it.byMail ? "mail " : "SMS ") + it.sender.toStdString();
+        if (it.kind == RoadItem::Kind::Alarm)
+            EXPECT_TRUE(inFiles.contains("#" + it.sender + "\r\n"))
+                << what << " was let go of but is in no alarm file after the cut";
+        else
+            EXPECT_TRUE(stored.contains(QStringLiteral("%1:%2").arg(it.serial).arg(it.level)) ||
+                        inFiles.contains(it.text))
+                << what
+                << " was let go of but is neither in the database nor in a file after "
+                   "the cut ("
+                << stored.size() << " readings there)";
     }
 }
 

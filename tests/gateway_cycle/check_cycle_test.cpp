@@ -216,8 +216,8 @@ TEST_F(GatewayCheckCycle, SortingThatStopsEndsTheCycleWithoutDeletionOrOutbox) {
     EXPECT_EQ(portEvents().count("open"), 1) << "no deletion pass";
     EXPECT_FALSE(portEvents().join("|").contains("cmgd"));
     EXPECT_EQ(m_events.filter("Outbox").size(), 0);
-    // Only the history could not be written: every entry has its file, so
-    // the mail counts as sorted and is not sorted a second time.
+    // No history file could be written: every entry is kept for the next
+    // pass, so the mail counts as sorted and is not sorted a second time.
     EXPECT_TRUE(m_events.contains("finishMail 1"));
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(m_errors[0].startsWith("Cannot create file")) << m_errors[0].toStdString();

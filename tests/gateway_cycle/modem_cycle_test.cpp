@@ -71,7 +71,7 @@ TEST_F(GatewayModemCycle, ListsSortsAndDeletesExactlyTheListedPositions) {
     EXPECT_EQ(file.readAll(),
               "+CMGL: 1,\"REC UNREAD\",\"+34600111222\",,\"08/05/07,08:40:12+08\"\r\n" + kReport +
                   "\r\n");
-    EXPECT_EQ(QDir(m_dir.file("histo")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(m_dir.file("histo")).entryList(QDir::Files).size(), 2) << "one per unread entry";
     EXPECT_EQ(m_started, (QStringList{"corvath.exe", "vesk.exe"}));
 
     const QList<ModemSimulator::StoreEntry> left = m_sim.store();

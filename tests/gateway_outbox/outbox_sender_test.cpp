@@ -6,6 +6,7 @@
 #include "pause.h"
 #include "program_dir_fixture.h"
 #include "qt_serial_port.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,6 +200,9 @@ TEST_F(OutboxSend, ModemWithoutPromptGetsEscapeAndNoCommandAsText) {
     writeOutbox(QStringLiteral("a.txt"), "1;uno\r\n2;dos\r\n");
     writeOutbox(QStringLiteral("b.txt"), "3;tres\r\n");
     send();
+    // The simulator logs the ESC when it reads it, which a loaded machine
+    // may delay past the end of the send.
+    EXPECT_TRUE(test::waitUntil([&] { return !m_modem.logged("body").isEmpty(); }, 20000));
     // The pending message was cancelled; nothing else was taken as its text.
     EXPECT_EQ(m_modem.logged("body"), QList<QByteArray>{"\x1B"});
     EXPECT_EQ(m_modem.logged("cmd"), commandsFor({"1"}));

@@ -68,12 +68,14 @@ private:
 
 class GatewaySmsOnce : public test::ModemCycleFixture {
 protected:
-    // One check cycle of a fresh gateway (as after a restart) to its end.
-    void runCycle(bool deleteAfter = true) {
+    // One check cycle of a fresh gateway (as after a restart) to its end;
+    // the bound only stops a cycle that hangs.
+    void runCycle(bool deleteAfter = true, int boundMs = 60000) {
         auto cycle = makeCycle(m_sim.devicePath(), deleteAfter);
         const int before = m_finished;
         cycle->forceCheck();
-        ASSERT_TRUE(runUntil([&] { return m_finished > before; }, 60000));
+        ASSERT_TRUE(runUntil([&] { return m_finished > before; }, boundMs))
+            << "no end of the cycle within " << boundMs << " ms";
     }
     QList<int> deletedPositions() const {
         QList<int> positions;
@@ -156,7 +158,10 @@ TEST_P(GatewaySmsOnceLongListing, EndsAsOneFileAndOneDeletionPerSms) {
     m_timings.deletionEndDelay = 100;
     int cycles = 0;
     while (!m_sim.store().isEmpty() && cycles < 30) {
-        runCycle();
+        // 200 SMS at 960 bytes a second are 15 s of listing, and each of
+        // their files is synced to disk: under a loaded machine's disk the
+        // cycle has taken more than a minute, so the bound is wide.
+        runCycle(true, 240000);
         ++cycles;
         if (cycles == 1 && c.cut) {
             EXPECT_GT(vesk().size(), 0);

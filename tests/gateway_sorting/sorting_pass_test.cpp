@@ -108,8 +108,9 @@ TEST_F(GatewaySortingPass, WorkedAlarmExampleGivesTheAlarmFileAndHistory) {
         crlf({kAlarmLine1, "<FT>", "E#66#35544D38##D#C#0#V#Ch02 Alto#+34600111222", "</FT>"}));
     EXPECT_TRUE(files("*.vesk").isEmpty());
     EXPECT_EQ(outcome.history, (QList<QByteArray>{kHeader, text}));
-    const QString history = m_dir.file("histo/histo" + name(1000) + ".txt");
-    EXPECT_EQ(outcome.historyFile, history);
+    // The entry's history is made with its alarm file.
+    const QString history = m_dir.file("histo/histo" + name(0) + ".txt");
+    EXPECT_EQ(outcome.historyFiles, QStringList{history});
     EXPECT_EQ(fileBytes(history), crlf({kHeader, text}));
     EXPECT_EQ(fileBytes(m_dir.file("debug.txt")), crlf({kHeader, text}));
     EXPECT_EQ(m_pauses, (QList<int>{1000, 5000}));
@@ -122,7 +123,7 @@ TEST_F(GatewaySortingPass, NoWriteGoesThroughALinkPlantedAtItsNames) {
     QTemporaryDir outside;
     const QString kept = outside.filePath("secret");
     const QByteArray text = "12:34 vesk report and Ch alarm \"ABCDEFGHIJKLMNOP0205FFEE070508\"";
-    for (const QString& planted : {QStringLiteral("debug.txt"), "histo/histo" + name(2000) + ".txt",
+    for (const QString& planted : {QStringLiteral("debug.txt"), "histo/histo" + name(1000) + ".txt",
                                    name(1000) + ".vesk", "alarma" + name(0) + ".sms"}) {
         // Each name on a program folder of its own, as a first pass finds it.
         QDir(m_dir.path()).removeRecursively();
@@ -288,7 +289,10 @@ TEST_F(GatewaySortingPass, FileThatCannotBeMadeStopsThePass) {
         EXPECT_GT(error.text().size(), expectedStart.size()) << "the reason follows";
     }
     EXPECT_EQ(files("*.vesk"), QStringList{name(0) + ".vesk"}) << "files written stay";
-    EXPECT_TRUE(QDir(m_dir.file("histo")).isEmpty());
+    // The sorted entry's history stays with its file; the others have none.
+    EXPECT_EQ(QDir(m_dir.file("histo")).entryList(QDir::Files),
+              QStringList{"histo" + name(0) + ".txt"});
+    EXPECT_EQ(fileBytes(m_dir.file("histo/histo" + name(0) + ".txt")), crlf({header(1), report}));
     EXPECT_FALSE(QFile::exists(m_dir.file("debug.txt")));
     EXPECT_TRUE(m_started.isEmpty());
 }
@@ -400,7 +404,26 @@ TEST_F(GatewaySortingPass, LedgerSortsEachSimEntryOnceAndOffersOnlySortedForDele
     EXPECT_EQ(files("*.vesk").size(), 3);
 }
 
-TEST_F(GatewaySortingPass, EntryWithOnlyAHistoryIsKeptWhenTheHistoryCannotBeWritten) {
+// Each entry's history is a file of its own, made with its other files:
+// the pass's history is the sum of them, each entry in one.
+TEST_F(GatewaySortingPass, EachEntryHasAHistoryFileOfItsOwn) {
+    const QByteArray alarm = "12:34 Ch \"000000000000000002050000070508\"";
+    const SortingOutcome outcome =
+        pass().run({header(1), "hola", header(2), alarm, header(3), "vesk 3"});
+    EXPECT_EQ(outcome.historyFiles,
+              (QStringList{m_dir.file("histo/histo" + name(0) + ".txt"),
+                           m_dir.file("histo/histo" + name(1) + ".txt"), // name(0) is taken
+                           m_dir.file("histo/histo" + name(1000) + ".txt")}));
+    const QList<QList<QByteArray>> each{
+        {header(1), "hola"}, {header(2), alarm}, {header(3), "vesk 3"}};
+    ASSERT_EQ(outcome.historyFiles.size(), each.size());
+    for (qsizetype i = 0; i < each.size(); ++i)
+        EXPECT_EQ(fileBytes(outcome.historyFiles[i]), crlf(each[i]));
+    EXPECT_EQ(fileBytes(m_dir.file("debug.txt")),
+              crlf({header(1), "hola", header(2), alarm, header(3), "vesk 3"}));
+}
+
+TEST_F(GatewaySortingPass, MissingHistoFolderKeepsEveryEntryForTheNextPass) {
     QDir(m_dir.file("histo")).removeRecursively();
     SortingPass sorting = pass();
     sorting.setLedgerPath(m_dir.file("sms_sorted.txt"));
@@ -410,12 +433,44 @@ TEST_F(GatewaySortingPass, EntryWithOnlyAHistoryIsKeptWhenTheHistoryCannotBeWrit
     } catch (const SortingStopped& stopped) {
         EXPECT_TRUE(stopped.keptAll()) << stopped.what();
     }
-    // The report has its file; the greeting lives only in the kept entries.
-    EXPECT_EQ(files("*.vesk").size(), 1);
-    EXPECT_EQ(fileBytes(m_dir.file("pendientes.txt")), crlf({header(1), "hola"}));
+    // No entry got its history, so none has a file: both live in the kept entries.
+    EXPECT_TRUE(files("*.vesk").isEmpty());
+    EXPECT_EQ(fileBytes(m_dir.file("pendientes.txt")),
+              crlf({header(1), "hola", header(2), "vesk 2"}));
     EXPECT_EQ(fileBytes(m_dir.file("sms_sorted.txt")),
-              crlf({"2\t+34600111222\t08/05/07,08:40:12+08\tvesk 2",
-                    "1\t+34600111222\t08/05/07,08:40:12+08\thola"}));
+              crlf({"1\t+34600111222\t08/05/07,08:40:12+08\thola",
+                    "2\t+34600111222\t08/05/07,08:40:12+08\tvesk 2"}));
+}
+
+// A kill while kept entries were sorted: the one recorded as sorted has its
+// staged files made visible and is not sorted again; the rest is.
+TEST_F(GatewaySortingPass, KeptEntryRecordedAsSortedIsNotSortedAgain) {
+    const QString message = m_dir.file(name(0) + ".vesk");
+    const QString history = m_dir.file("histo/histo" + name(0) + ".txt");
+    stageFile(message, {header(1), "vesk 1"});
+    stageFile(history, {header(1), "vesk 1"});
+    const QString historyDone = m_dir.file("histo/histo0.txt");
+    {
+        QFile file(historyDone);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(crlf({header(4), "vesk 4"}));
+    }
+    QFile pending(m_dir.file("pendientes.txt"));
+    ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
+    pending.write(crlf({"\t" + QFile::encodeName(historyDone) + "\t", // sorted, all visible
+                        "\t" + QFile::encodeName(message) + "\t" + QFile::encodeName(history),
+                        header(2), "vesk 2"}));
+    pending.close();
+    m_now = m_start.addSecs(10);
+
+    const SortingOutcome next = pass().run(QList<QByteArray>{});
+    EXPECT_EQ(fileBytes(message), crlf({header(1), "vesk 1"}));
+    EXPECT_EQ(fileBytes(history), crlf({header(1), "vesk 1"}));
+    EXPECT_EQ(next.history, (QList<QByteArray>{header(2), "vesk 2"}));
+    EXPECT_EQ(files("*.vesk").size(), 2);
+    EXPECT_EQ(QDir(m_dir.file("histo")).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(stagedFilesIn(m_dir.path()).isEmpty());
+    EXPECT_FALSE(QFile::exists(m_dir.file("pendientes.txt")));
 }
 
 TEST_F(GatewaySortingPass, UnconvertibleAlarmGoesToRejectedWithItsReason) {
