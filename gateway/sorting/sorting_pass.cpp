@@ -203,13 +203,15 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
     // Entries that a stopped pass could not sort come first: the modem has
     // marked them read.
     QList<ListingEntry> toSort = pending.unsorted();
-    // A pass stopped after keeping its entries but before recording them:
-    // the kept copy is the one sorted.
+    // A pass stopped after keeping its entries but before recording them
+    // (in the SIM's ledger, or an e-mail's id at the end of the mail step):
+    // the kept copy is the one sorted. Two e-mails of one sender and text
+    // are one report, so taking them for one loses no reading.
     QSet<QByteArray> kept;
     for (const ListingEntry& entry : toSort)
         kept.insert(entry.identity());
     for (const ListingEntry& entry : listing.entries) {
-        if (entry.fromModem && kept.contains(entry.identity()))
+        if (kept.contains(entry.identity()))
             continue;
         if (!ledger || !entry.fromModem) {
             if (entry.unread)
@@ -232,6 +234,7 @@ SortingOutcome SortingPass::runListing(const ParsedListing& listing) {
             return QString();
         try {
             pending.keep(unsorted);
+            faultPoint("sorting.kept");
             recordSorted(ledger, unsorted);
         } catch (const OperationError& keepError) {
             keptAll = false;

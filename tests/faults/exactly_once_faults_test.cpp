@@ -3,6 +3,7 @@
 // drained: every reading, alarm, SMS and mail once.
 #include "case_name.h"
 #include "exactly_once_road.h"
+#include "unwritable_path.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QtGlobal>
 
 #include <iostream>
+#include <optional>
 #include <random>
 
 namespace tplus::test {
@@ -24,6 +26,9 @@ struct KillWindow {
     bool byMail;
     bool withOutbox;
     bool kept = false; // the items wait in pendientes.txt
+    // "histo" unwritable: the pass stops at its first entry and keeps them
+    // all in pendientes.txt; the folder is writable again for the restart.
+    bool passStops = false;
 };
 
 // An analyzer's fault point leaves the gateway running: the window is over
@@ -57,10 +62,16 @@ TEST_P(KilledAtTheWindow, StartedAgainEachItemEndsOnce) {
     if (c.withOutbox)
         queue({"FIRST QUERY", "SECOND QUERY"});
     writeModemIni("0");
+    std::optional<UnwritablePath> histo;
+    if (c.passStops) {
+        histo.emplace(site().dir->file("histo"));
+        ASSERT_TRUE(histo->made()) << histo->why().toStdString();
+    }
     startGateway(c.faultPoint);
     ASSERT_TRUE(windowOver(site(), c.faultPoint))
         << c.faultPoint << " never reached; " << state().toStdString();
     site().gateway.kill();
+    histo.reset();
     drain();
     expectEachOnce();
 }
@@ -81,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         KillWindow{"kept_entry_recorded", "sorting.recorded:2", false, false, true},
         KillWindow{"kept_message_file_visible", "sorting.published:2", false, false, true},
         KillWindow{"kept_every_entry_sorted", "sorting.all_sorted:1", false, false, true},
+        // Kept, and the gateway killed before the mail step records the ids.
+        KillWindow{"sms_kept_by_a_stopped_pass", "sorting.kept:1", false, false, false, true},
+        KillWindow{"mail_kept_by_a_stopped_pass", "sorting.kept:1", true, false, false, true},
         KillWindow{"analyzer_after_a_commit", "analyzer.committed:1", false, false},
         KillWindow{"outbox_destination_sent", "outbox.destination:1", false, true}),
     [](const ::testing::TestParamInfo<KillWindow>& info) { return std::string(info.param.name); });
