@@ -17,6 +17,7 @@
 namespace tplus::db {
 
 class Connection;
+class TextList;
 
 // A select opened on a connection, with all of its rows at hand: first,
 // next, end, row count, and the columns of the current row by position.
@@ -97,6 +98,8 @@ public:
     // The text of the first column of every row (the list fills), without
     // holding the rows as values. Throws DatabaseError when it is refused.
     QStringList firstColumn(const QString& sql, const QVariantList& params = {});
+    // The same appended to a compact list: no text object a row.
+    void firstColumn(const QString& sql, const QVariantList& params, TextList& into);
     // First column of the first row, or an invalid value when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
