@@ -510,6 +510,16 @@ void Connection::firstColumn(const QString& sql, const QVariantList& params, Tex
     q->finish();
 }
 
+bool Connection::sqliteRows(const QString& sql, const QVariantList& params,
+                            const std::function<bool(sqlite3_stmt*)>& row) {
+    if (!m_spec.isSqlite() || m_reopenForWrites || !database().isOpen() ||
+        !m_sqliteStatements->select(sqliteHandleOf(database()), sql, params, row))
+        return false;
+    if (m_observer)
+        m_observer(sql, params);
+    return true;
+}
+
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     Query q = query(sql, params);
     return q.eof() ? QVariant() : q.value(0);

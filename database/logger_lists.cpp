@@ -1,7 +1,11 @@
 #include "logger_lists.h"
 
+#include "day_count.h"
+#include "short_date.h"
 #include "statement_steps.h"
 #include "text_list.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -167,14 +171,56 @@ void unreadLoggerReferences(Connection& connection, int day, TextList& into) {
     into.append(unread);
 }
 
+namespace {
+
+// A column as Query::asText gives it, for the kinds whose text the engine
+// gives alike (whole numbers, texts, nulls); false for any other.
+bool plainText(sqlite3_stmt* s, int column, QString& text) {
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL:
+        text = QString();
+        return true;
+    case SQLITE_INTEGER:
+    case SQLITE_TEXT:
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                                 sqlite3_column_bytes(s, column));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A day number's short date form, as Query::asDateText gives it.
+bool dayText(sqlite3_stmt* s, int column, QString& text) {
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL:
+        text = QString();
+        return true;
+    case SQLITE_INTEGER:
+        text = shortDateText(fromDayNumber(static_cast<int>(sqlite3_column_int64(s, column))));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference) {
     // A reading without a day comes last, as SQLite sorts it; a server would put it first.
+    const QString sql =
+        QStringLiteral("SELECT distinct fecha,nivel,dispersion,estado FROM Recepcion_tplus "
+                       "where referencia_gis = ? order by fecha desc NULLS LAST");
     std::vector<HistoryRow> rows;
-    for (Query q = connection.query(
-             QStringLiteral("SELECT distinct fecha,nivel,dispersion,estado FROM Recepcion_tplus "
-                            "where referencia_gis = ? order by fecha desc NULLS LAST"),
-             {reference});
-         !q.eof(); q.next())
+    // Picked in the list one logger after another: straight from the engine.
+    if (connection.sqliteRows(sql, {reference}, [&rows](sqlite3_stmt* s) {
+            HistoryRow& row = rows.emplace_back();
+            return dayText(s, 0, row[0]) && plainText(s, 1, row[1]) && plainText(s, 2, row[2]) &&
+                   plainText(s, 3, row[3]);
+        }))
+        return rows;
+    rows.clear();
+    for (Query q = connection.query(sql, {reference}); !q.eof(); q.next())
         rows.push_back({q.asDateText(0), q.asText(1), q.asText(2), q.asText(3)});
     return rows;
 }

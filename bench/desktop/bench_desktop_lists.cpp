@@ -206,6 +206,9 @@ Desktop& desktop() {
         seeded();
         value = std::make_unique<Desktop>();
         value->show();
+        // Settled: the first list's count and rest read, not in the first case timed.
+        while (value->controller.serialList().hasRest())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return *value;
 }
@@ -263,7 +266,10 @@ std::vector<std::string> rawColumn(sqlite3* db, const char* sql,
     return values;
 }
 
-template <typename Work> void timeRaw(benchmark::State& state, const std::string& name, Work work) {
+// pause: the same untimed wait between runs as ours has (its settling), for
+// the cases of a millisecond, where a warm processor would favour raw.
+template <typename Work>
+void timeRaw(benchmark::State& state, const std::string& name, Work work, bool pause = false) {
     sqlite3* db = seeded().open();
     double total = 0;
     size_t listed = 0;
@@ -273,6 +279,9 @@ template <typename Work> void timeRaw(benchmark::State& state, const std::string
         const double ms = elapsedMs(start);
         state.SetIterationTime(ms / 1000);
         total += ms;
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (pause && std::chrono::steady_clock::now() < settled)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     sqlite3_close(db);
     state.counters["listed"] = static_cast<double>(listed);
@@ -472,18 +481,21 @@ void BM_HistoryGrid(benchmark::State& state) {
 }
 void BM_RawHistoryGrid(benchmark::State& state) {
     int pick = 0;
-    timeRaw(state, "history grid of one logger", [&pick](sqlite3* db) {
-        const std::string reference = std::to_string(1 + (pick++ * 7919) % kLoggers);
-        sqlite3_stmt* s = prepare(db, "SELECT distinct fecha,nivel,dispersion,estado FROM "
-                                      "Recepcion_tplus where referencia_gis = ? order by fecha "
-                                      "desc");
-        sqlite3_bind_text(s, 1, reference.c_str(), -1, SQLITE_TRANSIENT);
-        size_t rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            ++rows;
-        sqlite3_finalize(s);
-        return rows;
-    });
+    timeRaw(
+        state, "history grid of one logger",
+        [&pick](sqlite3* db) {
+            const std::string reference = std::to_string(1 + (pick++ * 7919) % kLoggers);
+            sqlite3_stmt* s = prepare(db, "SELECT distinct fecha,nivel,dispersion,estado FROM "
+                                          "Recepcion_tplus where referencia_gis = ? order by fecha "
+                                          "desc");
+            sqlite3_bind_text(s, 1, reference.c_str(), -1, SQLITE_TRANSIENT);
+            size_t rows = 0;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ++rows;
+            sqlite3_finalize(s);
+            return rows;
+        },
+        true);
 }
 
 #define TPLUS_PAIR(ours, raw, n)                                                                   \

@@ -289,6 +289,8 @@ void MainController::importFromFile() {
     // The window shows the refilled list (and its total) before the notice.
     hooks.refillList = [this] {
         fillAllTarvolin();
+        // The notice that follows holds the window: its total exact under it.
+        continueList(m_countFor);
         emit changed();
     };
     db::Connection& database = m_session.connection(properties.alias);

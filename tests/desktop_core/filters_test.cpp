@@ -218,6 +218,32 @@ TEST_P(DesktopFilters, HistoryGridShowsDistinctReadingsNewestFirst) {
     EXPECT_TRUE(c().historyVisible());
 }
 
+TEST_P(DesktopFilters, HistoryValuesOfEveryKindShowAsStored) {
+    // SQLite keeps what a column was given: a fraction or a text in a
+    // number's column, read straight from the engine or, where it cannot
+    // say it alike, the usual way.
+    if (!fixedDb().spec().isSqlite())
+        GTEST_SKIP() << "a server's columns keep their own kind";
+    const int day = tplus::toDayNumber(QDate(2009, 11, 30));
+    ASSERT_TRUE(fixedDb().exec(
+        QStringLiteral("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha, estado, "
+                       "nivel, dispersion) VALUES (1, 'R9', ?, 0, 12.5, 'n/a'), "
+                       "(1, 'R9', ?, 1, 'alto', 7), (1, 'R9', NULL, NULL, NULL, 3)"),
+        {day, day - 1}));
+    c().selectReference("R9");
+    using Row = HistoryModel::Row;
+    const std::vector<Row> withFraction = {{"30/11/2009", "12.5", "n/a", "Not Leak"},
+                                           {"29/11/2009", "alto", "7", "Leak"},
+                                           {"", "", "3", "Leak"}};
+    EXPECT_EQ(c().history().rows(), withFraction);
+    ASSERT_TRUE(fixedDb().exec(
+        QStringLiteral("UPDATE Recepcion_Tplus SET nivel = 12 WHERE referencia_gis = 'R9' AND "
+                       "fecha = ?"),
+        {day}));
+    c().selectReference("R9");
+    EXPECT_EQ(c().history().rows().front(), (Row{"30/11/2009", "12", "n/a", "Not Leak"}));
+}
+
 TEST_P(DesktopFilters, ALoggerOrAReadingWithoutADayIsNeverTheLatest) {
     addLogger(fixedDb(), {9, "P5", 0, 3, std::nullopt});
     ASSERT_TRUE(fixedDb().exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, estado, "
