@@ -10,6 +10,7 @@
 #include "sqlite_handle.h"
 #include "sqlite_sidecars.h"
 #include "sqlite_statements.h"
+#include "text_list.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -492,6 +493,31 @@ QStringList Connection::firstColumn(const QString& sql, const QVariantList& para
     }
     q->finish();
     return values;
+}
+
+void Connection::firstColumn(const QString& sql, const QVariantList& params, TextList& into) {
+    if (m_spec.isSqlite() && !m_reopenForWrites &&
+        sqliteFirstColumn(sqliteHandleOf(database()), sql, params, into)) {
+        if (m_observer)
+            m_observer(sql, params);
+        return;
+    }
+    QSqlQuery* q = nullptr;
+    if (!prepareAndRun(sql, params, q))
+        throw selectRefused(sql);
+    while (q->next())
+        into.append(q->value(0).toString());
+    q->finish();
+}
+
+bool Connection::sqliteRows(const QString& sql, const QVariantList& params,
+                            const std::function<bool(sqlite3_stmt*)>& row) {
+    if (!m_spec.isSqlite() || m_reopenForWrites || !database().isOpen() ||
+        !m_sqliteStatements->select(sqliteHandleOf(database()), sql, params, row))
+        return false;
+    if (m_observer)
+        m_observer(sql, params);
+    return true;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {

@@ -14,9 +14,12 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace tplus::db {
 
 class Connection;
+class TextList;
 
 // A select opened on a connection, with all of its rows at hand: first,
 // next, end, row count, and the columns of the current row by position.
@@ -97,6 +100,14 @@ public:
     // The text of the first column of every row (the list fills), without
     // holding the rows as values. Throws DatabaseError when it is refused.
     QStringList firstColumn(const QString& sql, const QVariantList& params = {});
+    // The same appended to a compact list: no text object a row.
+    void firstColumn(const QString& sql, const QVariantList& params, TextList& into);
+    // A select's rows straight from the SQLite engine, its statement prepared
+    // once: row() reads each (false: a value it does not take). False when
+    // not on SQLite or not taken; the caller then drops what row() read and
+    // runs it again through query(), which tells any refusal.
+    bool sqliteRows(const QString& sql, const QVariantList& params,
+                    const std::function<bool(sqlite3_stmt*)>& row);
     // First column of the first row, or an invalid value when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 

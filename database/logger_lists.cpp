@@ -1,6 +1,11 @@
 #include "logger_lists.h"
 
+#include "day_count.h"
+#include "short_date.h"
 #include "statement_steps.h"
+#include "text_list.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -23,18 +28,25 @@ const char* const kEachReferenceInOrder = " group by tplus_fold(referencia_gis),
 } // namespace
 
 QStringList allLoggerReferences(Connection& connection) {
-    return connection.firstColumn(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
-                                  QString::fromLatin1(kEachReferenceInOrder));
+    TextList references;
+    allLoggerReferences(connection, references);
+    return references.toStringList();
 }
 
-QStringList firstLoggerReferences(Connection& connection, int count) {
-    return connection.firstColumn(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
-                                      QString::fromLatin1(kEachReferenceInOrder) +
-                                      QStringLiteral(" LIMIT ?"),
-                                  {count});
+void allLoggerReferences(Connection& connection, TextList& into) {
+    connection.firstColumn(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
+                               QString::fromLatin1(kEachReferenceInOrder),
+                           {}, into);
 }
 
-QStringList loggerReferencesAfter(Connection& connection, const QString& reference) {
+void firstLoggerReferences(Connection& connection, int count, TextList& into) {
+    connection.firstColumn(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
+                               QString::fromLatin1(kEachReferenceInOrder) +
+                               QStringLiteral(" LIMIT ?"),
+                           {count}, into);
+}
+
+void loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into) {
     // From the index on the fold and the text, just after the reference. No
     // reference at all sorts first on SQLite and last on a server.
     QString sql = QStringLiteral("SELECT referencia_gis FROM Tarvolin where "
@@ -42,8 +54,8 @@ QStringList loggerReferencesAfter(Connection& connection, const QString& referen
                                  "(tplus_fold(?), ?)");
     if (!connection.spec().isSqlite())
         sql += QStringLiteral(" OR referencia_gis IS NULL");
-    return connection.firstColumn(sql + QString::fromLatin1(kEachReferenceInOrder),
-                                  {reference, reference});
+    connection.firstColumn(sql + QString::fromLatin1(kEachReferenceInOrder), {reference, reference},
+                           into);
 }
 
 int loggerReferenceCount(Connection& connection) {
@@ -66,25 +78,37 @@ std::optional<int> latestPatrolDay(Connection& connection) {
 }
 
 QStringList leakLoggerReferences(Connection& connection, std::optional<int> latestPatrol) {
+    TextList references;
+    leakLoggerReferences(connection, latestPatrol, references);
+    return references.toStringList();
+}
+
+void leakLoggerReferences(Connection& connection, std::optional<int> latestPatrol, TextList& into) {
     // AND binds before OR: every status 1, plus status 3 of the latest patrol.
-    QStringList references =
-        connection.firstColumn(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
-                                              "(estado = 1) OR (estado = 3) AND fecha = ?"),
-                               {dayOrNull(latestPatrol)});
-    references += connection.firstColumn(QStringLiteral(
-        "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) and nserierep <> 0"));
-    return references;
+    connection.firstColumn(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
+                                          "(estado = 1) OR (estado = 3) AND fecha = ?"),
+                           {dayOrNull(latestPatrol)}, into);
+    connection.firstColumn(
+        QStringLiteral(
+            "SELECT distinct referencia_gis FROM Tarvolin where (estado = 1) and nserierep <> 0"),
+        {}, into);
 }
 
 QStringList missedLoggerReferences(Connection& connection, std::optional<int> latestPatrol) {
-    QStringList references =
-        connection.firstColumn(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
-                                              "nserierep = 0 AND fecha <> ?"),
-                               {dayOrNull(latestPatrol)});
-    references += connection.firstColumn(
+    TextList references;
+    missedLoggerReferences(connection, latestPatrol, references);
+    return references.toStringList();
+}
+
+void missedLoggerReferences(Connection& connection, std::optional<int> latestPatrol,
+                            TextList& into) {
+    connection.firstColumn(QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where "
+                                          "nserierep = 0 AND fecha <> ?"),
+                           {dayOrNull(latestPatrol)}, into);
+    connection.firstColumn(
         QStringLiteral("SELECT distinct referencia_gis FROM Tarvolin where ((estado = 2) OR "
-                       "(estado = 3)) AND (nserierep <> 0)"));
-    return references;
+                       "(estado = 3)) AND (nserierep <> 0)"),
+        {}, into);
 }
 
 std::pair<QString, QVariantList> clausulaFecha(const QString& base, const ReadingDays& days) {
@@ -94,6 +118,13 @@ std::pair<QString, QVariantList> clausulaFecha(const QString& base, const Readin
 }
 
 QStringList readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly) {
+    TextList references;
+    readingReferences(connection, days, leakOnly, references);
+    return references.toStringList();
+}
+
+void readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly,
+                       TextList& into) {
     // Over a range a reference comes on many days: taken once each first (the
     // engine can skip to the next reference), then ordered as the lists are.
     auto [sql, params] = clausulaFecha(days.to ? QStringLiteral("select distinct referencia_gis "
@@ -108,38 +139,88 @@ QStringList readingReferences(Connection& connection, const ReadingDays& days, b
               QStringLiteral(") as r order by tplus_fold(referencia_gis), referencia_gis");
     else
         sql += QString::fromLatin1(kEachReferenceInOrder);
-    return connection.firstColumn(sql, params);
+    connection.firstColumn(sql, params, into);
 }
 
 QStringList unreadLoggerReferences(Connection& connection, int day) {
+    TextList references;
+    unreadLoggerReferences(connection, day, references);
+    return references.toStringList();
+}
+
+void unreadLoggerReferences(Connection& connection, int day, TextList& into) {
     // Both sides come in the order of the indexes on the fold and the text, so
     // the difference is a merge of the two; rows differ as their texts do.
-    QStringList unread = connection.firstColumn(
+    TextList unread;
+    connection.firstColumn(
         QStringLiteral("SELECT referencia_gis, tplus_fold(referencia_gis) FROM Tarvolin EXCEPT "
                        "SELECT referencia_gis, tplus_fold(referencia_gis) FROM Recepcion_Tplus "
                        "where fecha = ? order by 2, 1"),
-        {day});
+        {day}, unread);
     // No reference and an empty one are the same reference: either read that
     // day counts for both.
-    const auto isEmpty = [](const QString& reference) { return reference.isEmpty(); };
-    if (std::any_of(unread.cbegin(), unread.cend(), isEmpty) &&
+    std::vector<TextList::Entry>& entries = unread.entries();
+    const auto isEmpty = [](const TextList::Entry& entry) { return entry.size == 0; };
+    if (std::any_of(entries.cbegin(), entries.cend(), isEmpty) &&
         connection
                 .scalar(QStringLiteral("SELECT count(*) FROM Recepcion_Tplus where fecha = ? "
                                        "AND (referencia_gis IS NULL OR referencia_gis = '')"),
                         {day})
                 .toLongLong() > 0)
-        unread.removeIf(isEmpty);
-    return unread;
+        std::erase_if(entries, isEmpty);
+    into.append(unread);
 }
+
+namespace {
+
+// A column as Query::asText gives it, for the kinds whose text the engine
+// gives alike (whole numbers, texts, nulls); false for any other.
+bool plainText(sqlite3_stmt* s, int column, QString& text) {
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL:
+        text = QString();
+        return true;
+    case SQLITE_INTEGER:
+    case SQLITE_TEXT:
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                                 sqlite3_column_bytes(s, column));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A day number's short date form, as Query::asDateText gives it.
+bool dayText(sqlite3_stmt* s, int column, QString& text) {
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL:
+        text = QString();
+        return true;
+    case SQLITE_INTEGER:
+        text = shortDateText(fromDayNumber(static_cast<int>(sqlite3_column_int64(s, column))));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 std::vector<HistoryRow> loggerHistory(Connection& connection, const QString& reference) {
     // A reading without a day comes last, as SQLite sorts it; a server would put it first.
+    const QString sql =
+        QStringLiteral("SELECT distinct fecha,nivel,dispersion,estado FROM Recepcion_tplus "
+                       "where referencia_gis = ? order by fecha desc NULLS LAST");
     std::vector<HistoryRow> rows;
-    for (Query q = connection.query(
-             QStringLiteral("SELECT distinct fecha,nivel,dispersion,estado FROM Recepcion_tplus "
-                            "where referencia_gis = ? order by fecha desc NULLS LAST"),
-             {reference});
-         !q.eof(); q.next())
+    // Picked in the list one logger after another: straight from the engine.
+    if (connection.sqliteRows(sql, {reference}, [&rows](sqlite3_stmt* s) {
+            HistoryRow& row = rows.emplace_back();
+            return dayText(s, 0, row[0]) && plainText(s, 1, row[1]) && plainText(s, 2, row[2]) &&
+                   plainText(s, 3, row[3]);
+        }))
+        return rows;
+    rows.clear();
+    for (Query q = connection.query(sql, {reference}); !q.eof(); q.next())
         rows.push_back({q.asDateText(0), q.asText(1), q.asText(2), q.asText(3)});
     return rows;
 }

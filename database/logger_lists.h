@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "text_list.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,20 +19,26 @@ namespace tplus::db {
 // Dates are day numbers. Each throws DatabaseError when refused.
 
 // Every reference once, in order without regard to case.
+// The lists also come appended to a compact list (into), as the desktop's
+// serial list keeps them.
 QStringList allLoggerReferences(Connection& connection);
+void allLoggerReferences(Connection& connection, TextList& into);
 // The same a part at a time: the first ones, and those after a reference of
 // the list, in the same order; and how many there are in all.
-QStringList firstLoggerReferences(Connection& connection, int count);
-QStringList loggerReferencesAfter(Connection& connection, const QString& reference);
+void firstLoggerReferences(Connection& connection, int count, TextList& into);
+void loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into);
 int loggerReferenceCount(Connection& connection);
 // The day of the newest patrol logger (no repeater); none when none has a day.
 std::optional<int> latestPatrolDay(Connection& connection);
 // Every logger with status 1, plus status 3 on the latest patrol day; then
 // the repeater loggers with status 1 again (a logger may come twice).
 QStringList leakLoggerReferences(Connection& connection, std::optional<int> latestPatrol);
+void leakLoggerReferences(Connection& connection, std::optional<int> latestPatrol, TextList& into);
 // Patrol loggers not read on the latest patrol day, then repeater loggers
 // marked missed (status 2 or 3).
 QStringList missedLoggerReferences(Connection& connection, std::optional<int> latestPatrol);
+void missedLoggerReferences(Connection& connection, std::optional<int> latestPatrol,
+                            TextList& into);
 
 // The references of the readings of one day, or of a from-to range of days;
 // leakOnly keeps the readings with status 1.
@@ -43,10 +50,13 @@ struct ReadingDays {
 // " where fecha = ?" for one day, with the values to bind.
 std::pair<QString, QVariantList> clausulaFecha(const QString& base, const ReadingDays& days);
 QStringList readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly);
+void readingReferences(Connection& connection, const ReadingDays& days, bool leakOnly,
+                       TextList& into);
 
 // The references of allLoggerReferences without a reading of exactly that
 // text on the day (no reference and an empty one being the same), in its order.
 QStringList unreadLoggerReferences(Connection& connection, int day);
+void unreadLoggerReferences(Connection& connection, int day, TextList& into);
 
 // One row of a logger's history: day, level, spread and status as texts.
 using HistoryRow = std::array<QString, 4>;

@@ -1,6 +1,7 @@
 #include "sqlite_first_column.h"
 
 #include "sqlite_statements.h"
+#include "text_list.h"
 
 #include <sqlite3.h>
 
@@ -22,12 +23,21 @@ sqlite3_stmt* prepared(sqlite3* db, const QString& sql, const QVariantList& para
     return s;
 }
 
+// The engine keeps texts as UTF-8: read as such, with no conversion of its own.
 QString columnText(sqlite3_stmt* s) {
-    const void* text = sqlite3_column_text16(s, 0);
+    const unsigned char* text = sqlite3_column_text(s, 0);
     if (!text)
         return QString();
-    return QString(static_cast<const QChar*>(text),
-                   sqlite3_column_bytes16(s, 0) / static_cast<int>(sizeof(QChar)));
+    return QString::fromUtf8(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, 0));
+}
+
+bool readInto(sqlite3_stmt* s, TextList& values) {
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        values.appendUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                          sqlite3_column_bytes(s, 0));
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
 }
 
 } // namespace
@@ -45,6 +55,28 @@ std::optional<QStringList> sqliteFirstColumn(sqlite3* db, const QString& sql,
     if (rc != SQLITE_DONE)
         return std::nullopt;
     return values;
+}
+
+} // namespace tplus::db
+
+namespace tplus::db {
+
+bool sqliteFirstColumn(sqlite3* db, const QString& sql, const QVariantList& params,
+                       TextList& into) {
+    sqlite3_stmt* s = prepared(db, sql, params);
+    if (!s)
+        return false;
+    if (into.isEmpty()) {
+        if (readInto(s, into))
+            return true;
+        into.clear();
+        return false;
+    }
+    TextList values;
+    if (!readInto(s, values))
+        return false;
+    into.append(values);
+    return true;
 }
 
 } // namespace tplus::db

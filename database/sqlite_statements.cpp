@@ -45,10 +45,9 @@ bool bindPlainValues(sqlite3_stmt* s, const QVariantList& params) {
     return true;
 }
 
-bool SqliteStatements::run(sqlite3* db, const QString& sql, const QVariantList& params,
-                           int& changes) {
+sqlite3_stmt* SqliteStatements::prepared(sqlite3* db, const QString& sql) {
     if (!db)
-        return false;
+        return nullptr;
     if (db != m_db) {
         clear();
         m_db = db;
@@ -60,11 +59,35 @@ bool SqliteStatements::run(sqlite3* db, const QString& sql, const QVariantList& 
                                  SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK ||
             !s) {
             sqlite3_finalize(s);
-            return false;
+            return nullptr;
         }
         it = m_prepared.emplace(sql, s).first;
     }
-    sqlite3_stmt* s = it->second;
+    return it->second;
+}
+
+bool SqliteStatements::select(sqlite3* db, const QString& sql, const QVariantList& params,
+                              const std::function<bool(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* s = prepared(db, sql);
+    if (!s)
+        return false;
+    int rc = SQLITE_MISUSE;
+    if (bindPlainValues(s, params))
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            if (!row(s)) {
+                rc = SQLITE_MISUSE;
+                break;
+            }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteStatements::run(sqlite3* db, const QString& sql, const QVariantList& params,
+                           int& changes) {
+    sqlite3_stmt* s = prepared(db, sql);
+    if (!s)
+        return false;
     const bool bound = bindPlainValues(s, params);
     int rc = SQLITE_MISUSE;
     if (bound)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <map>
 
 struct sqlite3;
@@ -27,10 +28,18 @@ public:
 
     // True when the statement ran through; changes: the rows it changed.
     bool run(sqlite3* db, const QString& sql, const QVariantList& params, int& changes);
+    // The select's rows, each handed to row() on the statement (reset after):
+    // false when the engine refused it, a value would not bind or row()
+    // would not take a row (the caller then runs it through Qt SQL).
+    bool select(sqlite3* db, const QString& sql, const QVariantList& params,
+                const std::function<bool(sqlite3_stmt*)>& row);
     // Frees every statement (before the handle closes).
     void clear();
 
 private:
+    // Prepared once, kept for the handle's life.
+    sqlite3_stmt* prepared(sqlite3* db, const QString& sql);
+
     sqlite3* m_db = nullptr;
     std::map<QString, sqlite3_stmt*> m_prepared;
 };

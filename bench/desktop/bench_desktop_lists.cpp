@@ -1,14 +1,16 @@
 // The desktop manager's start to first paint, list fills, searches and
-// history grid on 100,000 loggers and 5,000,000 readings, each through the
-// real controller and main window (offscreen, until the list or grid begins
-// to paint), beside the same SELECTs through the raw SQLite C API in the same
-// run. Prints each pair with its ratio.
+// history grid on 100,000 loggers (TPLUS_BENCH_LOGGERS for another count)
+// and 5,000,000 readings, each through the real controller and main window
+// (offscreen, until the list or grid begins to paint), beside the same
+// SELECTs through the raw SQLite C API in the same run. Prints each pair with
+// its ratio.
 //
 // The database is seeded in one transaction through prepared statements,
-// with the schema's indexes made after the rows. It lives in TPLUS_BENCH_DIR
-// (a folder on the disk of the program directory), else the system's
-// temporary folder.
-#include "bench_program_dir.h"
+// with the schema's indexes made after the rows, once for each count of
+// loggers: a later run finds it seeded and reads it as it is (it only reads).
+// It lives in TPLUS_BENCH_DIR (a folder on the disk of the program
+// directory), else the system's temporary folder.
+#include "bench_folder.h"
 #include "connection.h"
 #include "database_session.h"
 #include "day_count.h"
@@ -18,18 +20,22 @@
 #include "pause.h"
 #include "platform_noise.h"
 #include "program_start.h"
+#include "provisioning.h"
 #include "ratio_table.h"
 #include "raw_sqlite.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListView>
+#include <QLocale>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -44,22 +50,37 @@ using namespace tplus::desktop;
 
 namespace {
 
-constexpr int kLoggers = 100000;
+int loggersToSeed() {
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("TPLUS_BENCH_LOGGERS", &ok);
+    return ok && count > 0 ? count : 100000;
+}
+const int kLoggers = loggersToSeed();
 constexpr int kReadings = 5000000;
 constexpr int kFirstDay = 39000;
 // Every tenth logger is a patrol logger (no repeater); a logger is not read
 // on one day in ten, so that "Missed" finds some on every day.
 constexpr int kLatestPatrol = kFirstDay + 40;
-constexpr int kSearchDay = kFirstDay + 20;
+// A day with readings, whatever the count of loggers (five days at 1,000,000).
+const int kSearchDay = kFirstDay + std::min(20, kReadings / kLoggers / 2);
 
 std::map<std::string, double> g_ours, g_raw; // milliseconds per run, by case name
 
 using bench::prepare;
 using bench::run;
 
+// The program directory of one count of loggers, kept from run to run.
 class SeededDirectory {
 public:
-    SeededDirectory() : m_dir(QStringLiteral("bench_desktop_lists")) {
+    SeededDirectory()
+        : m_dir(bench::benchFolder() + QStringLiteral("/bench_desktop_lists-%1").arg(kLoggers)) {
+        qputenv("TPLUS_HOME", m_dir.toLocal8Bit());
+        const QString marker = filePath(QStringLiteral("seeded"));
+        if (QFile::exists(marker))
+            return;
+        QDir(m_dir).removeRecursively();
+        QDir().mkpath(m_dir);
+        db::provisionAll({});
         QElapsedTimer timer;
         timer.start();
         sqlite3* db = open();
@@ -106,14 +127,17 @@ public:
         run(db, "COMMIT");
         run(db, "ANALYZE");
         sqlite3_close(db);
-        std::fprintf(stderr, "seeded %d loggers and %d readings in %.1f s\n", kLoggers, kReadings,
-                     timer.elapsed() / 1000.0);
+        std::fprintf(stderr, "seeded %d loggers and %d readings in %.1f s into %s\n", kLoggers,
+                     kReadings, timer.elapsed() / 1000.0, qPrintable(m_dir));
+        QFile done(marker);
+        done.open(QIODevice::WriteOnly);
     }
 
-    sqlite3* open() const { return bench::openRaw(m_dir.filePath("t+.mdb")); }
+    QString filePath(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
+    sqlite3* open() const { return bench::openRaw(filePath(QStringLiteral("t+.mdb"))); }
 
 private:
-    bench::BenchProgramDir m_dir;
+    QString m_dir;
 };
 
 SeededDirectory& seeded() {
@@ -182,6 +206,9 @@ Desktop& desktop() {
         seeded();
         value = std::make_unique<Desktop>();
         value->show();
+        // Settled: the first list's count and rest read, not in the first case timed.
+        while (value->controller.serialList().hasRest())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return *value;
 }
@@ -239,7 +266,10 @@ std::vector<std::string> rawColumn(sqlite3* db, const char* sql,
     return values;
 }
 
-template <typename Work> void timeRaw(benchmark::State& state, const std::string& name, Work work) {
+// pause: the same untimed wait between runs as ours has (its settling), for
+// the cases of a millisecond, where a warm processor would favour raw.
+template <typename Work>
+void timeRaw(benchmark::State& state, const std::string& name, Work work, bool pause = false) {
     sqlite3* db = seeded().open();
     double total = 0;
     size_t listed = 0;
@@ -249,6 +279,9 @@ template <typename Work> void timeRaw(benchmark::State& state, const std::string
         const double ms = elapsedMs(start);
         state.SetIterationTime(ms / 1000);
         total += ms;
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (pause && std::chrono::steady_clock::now() < settled)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     sqlite3_close(db);
     state.counters["listed"] = static_cast<double>(listed);
@@ -448,18 +481,21 @@ void BM_HistoryGrid(benchmark::State& state) {
 }
 void BM_RawHistoryGrid(benchmark::State& state) {
     int pick = 0;
-    timeRaw(state, "history grid of one logger", [&pick](sqlite3* db) {
-        const std::string reference = std::to_string(1 + (pick++ * 7919) % kLoggers);
-        sqlite3_stmt* s = prepare(db, "SELECT distinct fecha,nivel,dispersion,estado FROM "
-                                      "Recepcion_tplus where referencia_gis = ? order by fecha "
-                                      "desc");
-        sqlite3_bind_text(s, 1, reference.c_str(), -1, SQLITE_TRANSIENT);
-        size_t rows = 0;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            ++rows;
-        sqlite3_finalize(s);
-        return rows;
-    });
+    timeRaw(
+        state, "history grid of one logger",
+        [&pick](sqlite3* db) {
+            const std::string reference = std::to_string(1 + (pick++ * 7919) % kLoggers);
+            sqlite3_stmt* s = prepare(db, "SELECT distinct fecha,nivel,dispersion,estado FROM "
+                                          "Recepcion_tplus where referencia_gis = ? order by fecha "
+                                          "desc");
+            sqlite3_bind_text(s, 1, reference.c_str(), -1, SQLITE_TRANSIENT);
+            size_t rows = 0;
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ++rows;
+            sqlite3_finalize(s);
+            return rows;
+        },
+        true);
 }
 
 #define TPLUS_PAIR(ours, raw, n)                                                                   \
@@ -490,7 +526,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     desktopSlot().reset(); // the window goes before the application
-    bench::printRatioTable("desktop, 100,000 loggers, 5,000,000 readings", g_ours, g_raw, "ms",
-                           bench::Figure::Cost, [](const std::string& name) { return name; });
+    const std::string title = "desktop, " +
+                              QLocale(QLocale::English).toString(kLoggers).toStdString() +
+                              " loggers, 5,000,000 readings";
+    bench::printRatioTable(title.c_str(), g_ours, g_raw, "ms", bench::Figure::Cost,
+                           [](const std::string& name) { return name; });
     return 0;
 }

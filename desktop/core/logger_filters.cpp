@@ -20,16 +20,20 @@ QStringList allTarvolinReferences(db::Connection& connection) {
     return db::allLoggerReferences(connection);
 }
 
+void allTarvolinReferences(db::Connection& connection, db::TextList& into) {
+    db::allLoggerReferences(connection, into);
+}
+
 ListInParts allTarvolinInParts(db::Connection& connection, int count) {
     ListInParts list;
-    list.first = db::firstLoggerReferences(connection, count);
+    db::firstLoggerReferences(connection, count, list.first);
     if (list.first.size() < count) {
-        list.total = static_cast<int>(list.first.size());
+        list.total = [size = static_cast<int>(list.first.size())](db::Connection&) { return size; };
         return list;
     }
-    list.total = db::loggerReferenceCount(connection);
-    list.rest = [last = list.first.last()](db::Connection& c) {
-        return db::loggerReferencesAfter(c, last);
+    list.total = db::loggerReferenceCount;
+    list.rest = [last = list.first.last().toString()](db::Connection& c, db::TextList& into) {
+        db::loggerReferencesAfter(c, last, into);
     };
     return list;
 }
@@ -42,20 +46,28 @@ QStringList leakReferences(db::Connection& connection) {
     return db::leakLoggerReferences(connection, db::latestPatrolDay(connection));
 }
 
+void leakReferences(db::Connection& connection, db::TextList& into) {
+    db::leakLoggerReferences(connection, db::latestPatrolDay(connection), into);
+}
+
 QStringList missedReferences(db::Connection& connection) {
     return db::missedLoggerReferences(connection, db::latestPatrolDay(connection));
 }
 
-QStringList searchByDate(db::Connection& connection, const DateSelection& dates) {
-    return db::readingReferences(connection, readingDays(dates), false);
+void missedReferences(db::Connection& connection, db::TextList& into) {
+    db::missedLoggerReferences(connection, db::latestPatrolDay(connection), into);
 }
 
-QStringList searchLeak(db::Connection& connection, const DateSelection& dates) {
-    return db::readingReferences(connection, readingDays(dates), true);
+void searchByDate(db::Connection& connection, const DateSelection& dates, db::TextList& into) {
+    db::readingReferences(connection, readingDays(dates), false, into);
 }
 
-QStringList searchMissed(db::Connection& connection, const QDate& day) {
-    return db::unreadLoggerReferences(connection, toDayNumber(day));
+void searchLeak(db::Connection& connection, const DateSelection& dates, db::TextList& into) {
+    db::readingReferences(connection, readingDays(dates), true, into);
+}
+
+void searchMissed(db::Connection& connection, const QDate& day, db::TextList& into) {
+    db::unreadLoggerReferences(connection, toDayNumber(day), into);
 }
 
 } // namespace tplus::desktop

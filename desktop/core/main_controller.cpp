@@ -67,6 +67,16 @@ MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
     m_deferredMapTimer.setInterval(kDeferredMapMs);
     m_pagePollTimer.setInterval(kPagePollMs);
     connect(&m_deferredMapTimer, &QTimer::timeout, this, &MainController::deferredMapTick);
+    // The rest of a long list came in (taken by a command, or the view
+    // scrolled to its end before its count ran): the total is of them all.
+    const auto restTaken = [this] {
+        if (!m_serials.takingRest())
+            return;
+        setTotal();
+        emit changed();
+    };
+    connect(&m_serials, &QAbstractItemModel::rowsInserted, this, restTaken);
+    connect(&m_serials, &QAbstractItemModel::modelReset, this, restTaken);
 }
 
 void MainController::startUp() {
@@ -116,27 +126,47 @@ void MainController::enterMode(OperatingMode mode) {
     m_menus.lastPatrol = properties.lastPatrolMenu;
 }
 
-void MainController::fillFrom(const QStringList& references) {
-    m_serials.addAll(references);
+void MainController::fillFrom(const std::function<void(db::TextList&)>& read) {
+    db::TextList references;
+    read(references);
+    m_serials.addAll(std::move(references));
 }
 
 void MainController::fillAllTarvolin() {
     m_serials.clear();
     m_datePanel.visible = false;
     m_historyVisible = false;
+    m_totalToCount = {};
     // A search text narrows the whole list: the total is of what it keeps.
     if (!m_searchText.isEmpty()) {
-        fillFrom(allTarvolinReferences(m_session.working()));
+        fillFrom([this](db::TextList& into) { allTarvolinReferences(m_session.working(), into); });
         setTotal();
         return;
     }
     ListInParts list = allTarvolinInParts(m_session.working(), kFirstScreen);
-    fillFrom(list.first);
-    m_wholeTotal = list.total;
-    if (list.rest)
-        m_serials.setRest(
-            [this, rest = std::move(list.rest)] { return rest(m_session.working()); });
+    m_serials.addAll(std::move(list.first));
+    if (list.rest) {
+        m_serials.setRest([this, rest = std::move(list.rest)](db::TextList& into) {
+            rest(m_session.working(), into);
+        });
+        m_totalToCount = std::move(list.total);
+        m_countFor = m_serials.restNumber();
+    }
     setTotal();
+}
+
+bool MainController::continueList(int restNumber) {
+    if (restNumber != m_serials.restNumber() || !m_serials.hasRest())
+        return false;
+    ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
+    if (m_totalToCount && m_countFor == restNumber) {
+        m_wholeTotal = std::exchange(m_totalToCount, {})(m_session.working());
+        setTotal();
+        return true;
+    }
+    m_serials.takeRestOf(restNumber);
+    setTotal();
+    return false;
 }
 
 void MainController::refillAllTarvolin() {
@@ -157,7 +187,7 @@ void MainController::chooseLeak() {
     m_historyVisible = false;
     m_datePanel.visible = true;
     m_datePanel.rangeBoxVisible = true;
-    fillFrom(leakReferences(m_session.working()));
+    fillFrom([this](db::TextList& into) { leakReferences(m_session.working(), into); });
     m_serials.sortFromNowOn();
     setTotal();
 }
@@ -170,7 +200,7 @@ void MainController::chooseMissed() {
     m_datePanel.visible = true;
     m_datePanel.rangeBoxVisible = false;
     m_datePanel.rangeChecked = false;
-    fillFrom(missedReferences(m_session.working()));
+    fillFrom([this](db::TextList& into) { missedReferences(m_session.working(), into); });
     m_serials.sortFromNowOn();
     setTotal();
 }
@@ -207,17 +237,22 @@ void MainController::search() {
     switch (m_checked) {
     case FilterOption::ByDate:
         m_serials.clear();
-        fillFrom(searchByDate(m_session.working(), dateSelection()));
+        fillFrom([this](db::TextList& into) {
+            searchByDate(m_session.working(), dateSelection(), into);
+        });
         setTotal();
         break;
     case FilterOption::Leak:
         m_serials.clear();
-        fillFrom(searchLeak(m_session.working(), dateSelection()));
+        fillFrom(
+            [this](db::TextList& into) { searchLeak(m_session.working(), dateSelection(), into); });
         setTotal();
         break;
     case FilterOption::Missed:
         m_serials.clear();
-        fillFrom(searchMissed(m_session.working(), m_datePanel.from.date()));
+        fillFrom([this](db::TextList& into) {
+            searchMissed(m_session.working(), m_datePanel.from.date(), into);
+        });
         setTotal();
         break;
     case FilterOption::AllTarvolin:
@@ -254,6 +289,8 @@ void MainController::importFromFile() {
     // The window shows the refilled list (and its total) before the notice.
     hooks.refillList = [this] {
         fillAllTarvolin();
+        // The notice that follows holds the window: its total exact under it.
+        continueList(m_countFor);
         emit changed();
     };
     db::Connection& database = m_session.connection(properties.alias);

@@ -126,6 +126,11 @@ public:
     QTimer& deferredMapTimer() { return m_deferredMapTimer; }
     QTimer& pagePollTimer() { return m_pagePollTimer; }
 
+    // A long list after its first screen has painted, a step a call: its
+    // exact total, then its rest. True while a step is left; a call for a
+    // list since replaced does nothing.
+    bool continueList(int restNumber);
+
     // The "All Tarvolin" refill, after the logger editor changed something.
     void refillAllTarvolin();
 
@@ -139,9 +144,14 @@ private:
     // its own backup, which the operator is told of instead. True when told.
     bool tellServerBackup();
     void fillAllTarvolin();
-    void fillFrom(const QStringList& references);
-    // While the rest of a list is to come, no search text narrows it.
-    void setTotal() { m_total = m_serials.hasRest() ? m_wholeTotal : m_listed.rowCount(); }
+    void fillFrom(const std::function<void(db::TextList&)>& read);
+    // While the rest of a list is to come, no search text narrows it; until
+    // its count has run, the total is of the rows listed so far.
+    void setTotal() {
+        m_total = !m_serials.hasRest() ? m_listed.rowCount()
+                  : m_totalToCount     ? m_serials.count()
+                                       : m_wholeTotal;
+    }
     void applyMode(OperatingMode mode);
     DateSelection dateSelection() const;
     void deferredMapTick();
@@ -158,6 +168,9 @@ private:
     bool m_historyVisible = false;
     int m_total = 0;
     int m_wholeTotal = 0; // of a list shown a screen first
+    // The count of that list, to run after its first screen.
+    std::function<int(db::Connection&)> m_totalToCount;
+    int m_countFor = 0; // the rest it belongs to
     SerialListModel m_serials;
     QSortFilterProxyModel m_listed;
     QString m_searchText;

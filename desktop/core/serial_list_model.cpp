@@ -2,28 +2,39 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace tplus::desktop {
 
 namespace {
 
-bool lessIgnoringCase(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+using Entry = db::TextList::Entry;
+
+// QString::compare without regard to case, with plain ASCII compared here
+// (the references mostly are): no fold of a whole text per comparison.
+int compareIgnoringCase(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return a.sliced(i).compare(b.sliced(i), Qt::CaseInsensitive);
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The order of lessIgnoringCase, with each item folded once instead of on
-// every comparison.
-void stableSortIgnoringCase(QStringList::iterator first, QStringList::iterator last) {
-    std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(static_cast<size_t>(last - first));
-    for (auto it = first; it != last; ++it)
-        keyed.emplace_back(it->toCaseFolded(), std::move(*it));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& item : keyed)
-        *first++ = std::move(item.second);
-}
+// Entries of one list in the order of lessIgnoringCase.
+struct LessIgnoringCase {
+    const db::TextList& list;
+    bool operator()(Entry a, Entry b) const {
+        return compareIgnoringCase(list.view(a), list.view(b)) < 0;
+    }
+};
 
 } // namespace
 
@@ -35,7 +46,7 @@ QVariant SerialListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count() || index.column() != 0)
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_items.at(index.row());
+        return m_items.at(index.row()).toString();
     return QVariant();
 }
 
@@ -50,31 +61,32 @@ void SerialListModel::clear() {
 
 void SerialListModel::add(const QString& reference) {
     takeRest();
-    int row = count();
+    std::vector<Entry>& entries = m_items.entries();
+    const Entry entry = m_items.store(reference);
+    auto at = entries.end();
     if (m_sorted)
-        row = static_cast<int>(
-            std::upper_bound(m_items.begin(), m_items.end(), reference, lessIgnoringCase) -
-            m_items.begin());
+        at = std::upper_bound(entries.begin(), entries.end(), entry, LessIgnoringCase{m_items});
+    const int row = static_cast<int>(at - entries.begin());
     beginInsertRows(QModelIndex(), row, row);
-    m_items.insert(row, reference);
+    entries.insert(at, entry);
     endInsertRows();
 }
 
-void SerialListModel::addAll(const QStringList& references) {
+void SerialListModel::addAll(db::TextList references) {
     takeRest();
-    insertAll(references);
+    insertAll(std::move(references));
 }
 
-void SerialListModel::insertAll(const QStringList& references) {
+void SerialListModel::insertAll(db::TextList references) {
     if (references.isEmpty())
         return;
+    const LessIgnoringCase lessNew{references};
+    const bool inOrder = !m_sorted || std::is_sorted(references.entries().begin(),
+                                                     references.entries().end(), lessNew);
     // After the last item, in order (the rest of a fill): told as rows added
     // at the end, so that the view keeps its place.
-    const bool atTheEnd =
-        !m_items.isEmpty() &&
-        (!m_sorted || (std::is_sorted(references.begin(), references.end(), lessIgnoringCase) &&
-                       !lessIgnoringCase(references.first(), m_items.last())));
-    if (atTheEnd) {
+    if (!m_items.isEmpty() && inOrder &&
+        (!m_sorted || compareIgnoringCase(references.at(0), m_items.last()) >= 0)) {
         const int first = count();
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(references.size()) - 1);
         m_items.append(references);
@@ -83,17 +95,19 @@ void SerialListModel::insertAll(const QStringList& references) {
     }
     // One reset for the whole fill: a view told row by row lays out every row.
     beginResetModel();
-    if (m_sorted) {
-        // As one add() each: equal items keep their order, new ones after old.
-        const qsizetype old = m_items.size();
+    // As one add() each: equal items keep their order, new ones after old.
+    const auto old = static_cast<std::ptrdiff_t>(m_items.size());
+    if (m_items.isEmpty())
+        m_items = std::move(references);
+    else
         m_items.append(references);
-        // The statements mostly give them in order already.
-        if (!std::is_sorted(m_items.begin() + old, m_items.end(), lessIgnoringCase))
-            stableSortIgnoringCase(m_items.begin() + old, m_items.end());
-        std::inplace_merge(m_items.begin(), m_items.begin() + old, m_items.end(), lessIgnoringCase);
-    } else {
-        m_items.append(references);
-    }
+    std::vector<Entry>& entries = m_items.entries();
+    const LessIgnoringCase less{m_items};
+    // The statements mostly give them in order already.
+    if (m_sorted && !inOrder)
+        std::stable_sort(entries.begin() + old, entries.end(), less);
+    if (m_sorted)
+        std::inplace_merge(entries.begin(), entries.begin() + old, entries.end(), less);
     endResetModel();
 }
 
@@ -101,8 +115,10 @@ void SerialListModel::takeRest() {
     if (!m_rest)
         return;
     const Rest rest = std::exchange(m_rest, {});
+    db::TextList more;
+    rest(more);
     m_takingRest = true;
-    insertAll(rest());
+    insertAll(std::move(more));
     m_takingRest = false;
 }
 
@@ -121,7 +137,7 @@ void SerialListModel::sortFromNowOn() {
         return; // every item since the first sort went to its sorted place
     m_sorted = true;
     beginResetModel();
-    stableSortIgnoringCase(m_items.begin(), m_items.end());
+    std::stable_sort(m_items.entries().begin(), m_items.entries().end(), LessIgnoringCase{m_items});
     endResetModel();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text_list.h"
+
 #include <QAbstractListModel>
 #include <QStringList>
 
@@ -9,7 +11,8 @@ namespace tplus::desktop {
 
 // The serial list: logger references in alphabetical order without regard
 // to case, as references are matched everywhere; every item goes to its
-// sorted place, whatever order a statement gave.
+// sorted place, whatever order a statement gave. The references are kept
+// in one compact list, each made a text only when the view asks for it.
 class SerialListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -20,14 +23,14 @@ public:
 
     void clear();
     void add(const QString& reference);
-    void addAll(const QStringList& references);
+    void addAll(db::TextList references);
     // Sorts now and from now on (the list is sorted from the start).
     void sortFromNowOn();
 
     // A fill shown a screen first: the rest of its references, read when
     // the view asks for more rows or when takeRest() is called, whichever
     // comes first. clear() drops it; every other change takes it first.
-    using Rest = std::function<QStringList()>;
+    using Rest = std::function<void(db::TextList& into)>;
     void setRest(Rest rest) {
         m_rest = std::move(rest);
         ++m_restNumber;
@@ -48,16 +51,16 @@ public:
 
     bool isSorted() const { return m_sorted; }
     // Every reference, the rest of a fill taken first.
-    const QStringList& items() {
+    QStringList items() {
         takeRest();
-        return m_items;
+        return m_items.toStringList();
     }
     int count() const { return static_cast<int>(m_items.size()); }
 
 private:
-    void insertAll(const QStringList& references);
+    void insertAll(db::TextList references);
 
-    QStringList m_items;
+    db::TextList m_items;
     bool m_sorted = true;
     Rest m_rest;
     int m_restNumber = 0;

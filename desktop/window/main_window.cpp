@@ -97,15 +97,21 @@ TForm1::TForm1(MainController& controller, QWidget* parent)
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // A long list's first screen is painted: its rest next.
+    // A long list's first screen is painted: its total and its rest next.
     if (m_serialList && watched == m_serialList->viewport() && event->type() == QEvent::Paint &&
-        m_controller.serialList().hasRest()) {
-        const int rest = m_controller.serialList().restNumber();
-        QTimer::singleShot(0, this, [this, rest] { m_controller.serialList().takeRestOf(rest); });
-    }
+        m_controller.serialList().hasRest())
+        continueList(m_controller.serialList().restNumber());
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         layoutBody();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::continueList(int rest) {
+    // A turn of the event loop a step, so that the total shows before the rest is read.
+    QTimer::singleShot(0, this, [this, rest] {
+        if (m_controller.continueList(rest))
+            continueList(rest);
+    });
 }
 
 void TForm1::layoutBody() {

@@ -80,6 +80,8 @@ protected:
 
 private:
     void layoutBody();
+    // The next step of a long list after its first screen (see MainController::continueList).
+    void continueList(int rest);
     void buildMenus();
     void buildBody(QWidget* body);
     void refresh();

@@ -218,6 +218,32 @@ TEST_P(DesktopFilters, HistoryGridShowsDistinctReadingsNewestFirst) {
     EXPECT_TRUE(c().historyVisible());
 }
 
+TEST_P(DesktopFilters, HistoryValuesOfEveryKindShowAsStored) {
+    // SQLite keeps what a column was given: a fraction or a text in a
+    // number's column, read straight from the engine or, where it cannot
+    // say it alike, the usual way.
+    if (!fixedDb().spec().isSqlite())
+        GTEST_SKIP() << "a server's columns keep their own kind";
+    const int day = tplus::toDayNumber(QDate(2009, 11, 30));
+    ASSERT_TRUE(fixedDb().exec(
+        QStringLiteral("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, fecha, estado, "
+                       "nivel, dispersion) VALUES (1, 'R9', ?, 0, 12.5, 'n/a'), "
+                       "(1, 'R9', ?, 1, 'alto', 7), (1, 'R9', NULL, NULL, NULL, 3)"),
+        {day, day - 1}));
+    c().selectReference("R9");
+    using Row = HistoryModel::Row;
+    const std::vector<Row> withFraction = {{"30/11/2009", "12.5", "n/a", "Not Leak"},
+                                           {"29/11/2009", "alto", "7", "Leak"},
+                                           {"", "", "3", "Leak"}};
+    EXPECT_EQ(c().history().rows(), withFraction);
+    ASSERT_TRUE(fixedDb().exec(
+        QStringLiteral("UPDATE Recepcion_Tplus SET nivel = 12 WHERE referencia_gis = 'R9' AND "
+                       "fecha = ?"),
+        {day}));
+    c().selectReference("R9");
+    EXPECT_EQ(c().history().rows().front(), (Row{"30/11/2009", "12", "n/a", "Not Leak"}));
+}
+
 TEST_P(DesktopFilters, ALoggerOrAReadingWithoutADayIsNeverTheLatest) {
     addLogger(fixedDb(), {9, "P5", 0, 3, std::nullopt});
     ASSERT_TRUE(fixedDb().exec("INSERT INTO Recepcion_Tplus (nserie, referencia_gis, estado, "
@@ -248,8 +274,8 @@ TEST_P(DesktopFilters, AQuoteInAReferenceIsJustText) {
 
 TPLUS_ON_BOTH_ENGINES(DesktopFilters);
 
-// A list longer than a screen: its first screen and the exact total at once,
-// the rest once the window has painted, in the same order as a whole fill,
+// A list longer than a screen: its first screen at once, its exact total and
+// then its rest once the window has painted, in the same order as a whole fill,
 // without a reference lost or doubled across the part boundary, and every
 // command meets the whole list.
 class DesktopLongList : public OnBothEngines<DesktopFixture> {
@@ -293,17 +319,18 @@ protected:
     }
 };
 
-TEST_P(DesktopLongList, TheFirstScreenAndTheTotalComeAtOnceAndTheRestAfter) {
+TEST_P(DesktopLongList, TheFirstScreenComesAtOnceThenTheTotalThenTheRest) {
     const QStringList inOrder = allTarvolinReferences(fixedDb());
     const QStringList whole = wholeFill();
     ASSERT_EQ(whole.size(), kLoggers - 1); // "pozo 2" twice
     const auto check = [&](const char* how) {
         SCOPED_TRACE(how);
-        EXPECT_EQ(c().totalText(), QString::number(whole.size()));
         const QStringList first = shown();
         EXPECT_LT(first.size(), whole.size());
         EXPECT_EQ(first, inOrder.mid(0, first.size()));
-        // The window takes the rest once it has painted the first screen.
+        // No count before the first screen: the total is of what is listed.
+        EXPECT_EQ(c().totalText(), QString::number(first.size()));
+        // The window counts, then takes the rest, once it has painted.
         TForm1 window(c());
         window.show();
         EXPECT_TRUE(tplus::test::waitUntil([&] { return !c().serialList().hasRest(); }, 10000, 1));
@@ -314,6 +341,65 @@ TEST_P(DesktopLongList, TheFirstScreenAndTheTotalComeAtOnceAndTheRestAfter) {
     c().chooseLeak();
     c().chooseAllTarvolin();
     check("All Tarvolin");
+}
+
+TEST_P(DesktopLongList, TheTotalIsExactBeforeTheRestIsRead) {
+    const QStringList whole = wholeFill();
+    SerialListModel& list = c().serialList();
+    const int rest = list.restNumber();
+    const int firstScreen = list.count();
+    ASSERT_TRUE(list.hasRest());
+    EXPECT_TRUE(c().continueList(rest)); // the count
+    EXPECT_EQ(c().totalText(), QString::number(whole.size()));
+    EXPECT_TRUE(list.hasRest());
+    EXPECT_EQ(list.count(), firstScreen);
+    EXPECT_FALSE(c().continueList(rest)); // the rest
+    EXPECT_FALSE(list.hasRest());
+    EXPECT_EQ(shown(), whole);
+    EXPECT_EQ(c().totalText(), QString::number(whole.size()));
+    EXPECT_FALSE(c().continueList(rest));
+}
+
+TEST_P(DesktopLongList, TheRestOfAListReplacedMidwayNeverJoinsTheNewOne) {
+    const QStringList whole = wholeFill();
+    struct Case {
+        const char* name;
+        bool countedFirst;
+    };
+    for (const Case& step : {Case{"before its count", false}, Case{"after its count", true}}) {
+        SCOPED_TRACE(step.name);
+        c().chooseAllTarvolin();
+        const int rest = c().serialList().restNumber();
+        if (step.countedFirst) {
+            ASSERT_TRUE(c().continueList(rest));
+        }
+        c().chooseLeak();
+        const QStringList leak = shown();
+        const QString total = c().totalText();
+        EXPECT_FALSE(c().continueList(rest));
+        EXPECT_FALSE(c().continueList(rest));
+        EXPECT_EQ(shown(), leak);
+        EXPECT_EQ(c().totalText(), total);
+        // A new "All Tarvolin" is whole again, with its own count.
+        c().chooseAllTarvolin();
+        const int again = c().serialList().restNumber();
+        EXPECT_NE(again, rest);
+        EXPECT_FALSE(c().continueList(rest));
+        EXPECT_TRUE(c().continueList(again));
+        EXPECT_FALSE(c().continueList(again));
+        EXPECT_EQ(shown(), whole);
+        EXPECT_EQ(c().totalText(), QString::number(whole.size()));
+    }
+}
+
+TEST_P(DesktopLongList, ScrollingToTheEndBeforeTheCountGivesTheWholeListAndItsTotal) {
+    const QStringList whole = wholeFill();
+    QAbstractItemModel& listed = c().listedReferences();
+    ASSERT_TRUE(listed.canFetchMore(QModelIndex()));
+    listed.fetchMore(QModelIndex());
+    EXPECT_FALSE(c().serialList().hasRest());
+    EXPECT_EQ(shown(), whole);
+    EXPECT_EQ(c().totalText(), QString::number(whole.size()));
 }
 
 TEST_P(DesktopLongList, ACommandBeforeTheRestMeetsTheWholeList) {

@@ -8,6 +8,13 @@ using tplus::desktop::SerialListModel;
 
 namespace {
 
+tplus::db::TextList textList(const QStringList& items) {
+    tplus::db::TextList list;
+    for (const QString& item : items)
+        list.append(item);
+    return list;
+}
+
 // A fill in one go gives the list that adding the items one by one gives,
 // and tells the view once.
 TEST(SerialListModelFill, OneResetGivesTheOrderOfAddingOneByOne) {
@@ -28,6 +35,8 @@ TEST(SerialListModelFill, OneResetGivesTheOrderOfAddingOneByOne) {
         {{"a", "C"}, {"b", "c"}, {"a", "b", "C", "c"}},
         // Letters beyond ASCII fold too: "éa" and "ÉA" are equal and keep their order.
         {{}, {"Ñb", "éa", "ÉA", "ña", "z"}, {"z", "éa", "ÉA", "ña", "Ñb"}},
+        // The same past a common plain start, and a shorter text first.
+        {{"pÉb"}, {"pea", "PÉA", "p", "péa"}, {"p", "pea", "PÉA", "péa", "pÉb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.added.join(',').toStdString());
@@ -39,7 +48,7 @@ TEST(SerialListModelFill, OneResetGivesTheOrderOfAddingOneByOne) {
             oneByOne.add(item);
         QSignalSpy resets(&filled, &SerialListModel::modelReset);
         QSignalSpy inserts(&filled, &SerialListModel::rowsInserted);
-        filled.addAll(c.added);
+        filled.addAll(textList(c.added));
         EXPECT_EQ(filled.items(), c.expected);
         EXPECT_EQ(oneByOne.items(), c.expected);
         EXPECT_EQ(resets.count(), 1);
