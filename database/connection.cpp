@@ -451,6 +451,17 @@ DatabaseError Connection::selectRefused(const QString& sql) const {
 }
 
 Query Connection::query(const QString& sql, const QVariantList& params) {
+    // The stores' selects with values straight from the engine, as exec();
+    // one it refuses runs again the usual way, which tells why.
+    if (!params.isEmpty() && m_spec.isSqlite() && !m_reopenForWrites && database().isOpen()) {
+        Query result;
+        if (m_sqliteStatements->select(sqliteHandleOf(database()), sql, params, result.m_columns,
+                                       result.m_rows)) {
+            if (m_observer)
+                m_observer(sql, params);
+            return result;
+        }
+    }
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
         throw selectRefused(sql);

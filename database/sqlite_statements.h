@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 #include <map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,10 +28,18 @@ public:
 
     // True when the statement ran through; changes: the rows it changed.
     bool run(sqlite3* db, const QString& sql, const QVariantList& params, int& changes);
+    // A select's column names and rows, each value of the kind Qt SQL gives
+    // it (whole numbers as 64 bits, reals, texts, bytes, a null as a null
+    // text). False, with nothing filled, when the engine refused.
+    bool select(sqlite3* db, const QString& sql, const QVariantList& params,
+                std::vector<QString>& columns, std::vector<std::vector<QVariant>>& rows);
     // Frees every statement (before the handle closes).
     void clear();
 
 private:
+    // The statement prepared once for this handle, its values bound.
+    sqlite3_stmt* bound(sqlite3* db, const QString& sql, const QVariantList& params);
+
     sqlite3* m_db = nullptr;
     std::map<QString, sqlite3_stmt*> m_prepared;
 };
