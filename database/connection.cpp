@@ -264,6 +264,12 @@ bool Connection::openDatabase(QString& why) {
         m_reconnecting = true;
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+        // A savepoint's copies of the pages it changes stay in memory (they
+        // serve only its rollback), and the pages of a group of files stay
+        // in the cache until its commit rather than being read and spilled
+        // again: 32 MiB at most, taken as used.
+        exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        exec(QStringLiteral("PRAGMA cache_size=-32768"));
         m_reconnecting = reconnecting;
     }
     return true;
