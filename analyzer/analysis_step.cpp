@@ -49,13 +49,24 @@ AnalysisOutcome AnalysisStep::analyse(const QString& text) {
 void AnalysisStep::analyseLoggerReport(const QString& text, AnalysisOutcome& outcome) {
     const LoggerReportHeader header = decodeLoggerReportHeader(text, m_resultMemo);
     m_repeaterSerial = header.repeaterSerial;
-    for (int offset : loggerRecordOffsets(text, header.count))
-        plog(text, offset, outcome);
+    std::vector<LoggerRecord> records;
+    std::vector<qint64> serials;
+    for (int offset : loggerRecordOffsets(text, header.count)) {
+        records.push_back(decodeLoggerRecord(text, offset, m_resultMemo));
+        if (records.back().complete)
+            serials.push_back(records.back().serial);
+    }
+    // The file's loggers in one statement, locked on a server before any
+    // of its readings is stored.
+    db::FileLoggers loggers(m_connection, std::move(serials));
+    m_storageDay = toDayNumber(Clock::currentDate());
+    for (const LoggerRecord& record : records)
+        plog(record, loggers, outcome);
     startProgram(
         {QString::fromLatin1(kBelquistProgram), {QStringLiteral("t+")}, WindowMode::Normal});
 }
 
-RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record) {
+RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record, db::FileLoggers& loggers) {
     RecordStoreOutcome outcome;
     // A record whose decoding stopped early, or whose date is no real day,
     // stores nothing.
@@ -74,8 +85,9 @@ RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record) {
     reading.repeaterSerial = m_repeaterSerial;
     reading.phoneNumber = m_phoneNumber;
     reading.values = {record.leak, record.level, record.spread, *day};
-    reading.storageDay = toDayNumber(Clock::currentDate());
+    reading.storageDay = m_storageDay;
     reading.alertTo = m_alertTo ? &*m_alertTo : nullptr;
+    reading.loggers = &loggers;
     const db::StoredReportReading stored = db::storeReportReading(m_connection, reading);
     outcome.stored = true;
     outcome.loggerCreated = stored.loggerCreated;
@@ -84,9 +96,9 @@ RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record) {
     return outcome;
 }
 
-void AnalysisStep::plog(const QString& text, int r, AnalysisOutcome& outcome) {
-    const LoggerRecord record = decodeLoggerRecord(text, r, m_resultMemo);
-    RecordStoreOutcome stored = store(record);
+void AnalysisStep::plog(const LoggerRecord& record, db::FileLoggers& loggers,
+                        AnalysisOutcome& outcome) {
+    RecordStoreOutcome stored = store(record, loggers);
     if (!stored.notStoredReason.isEmpty()) {
         qCInfo(lcDecode) << "record" << record.number() << "not stored:" << stored.notStoredReason;
         outcome.notStored << QStringLiteral("record %1 not stored: %2")

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "leak_alerts.h"
 #include "logger_report.h"
+#include "reading_store.h"
 
 #include <QDate>
 #include <QString>
@@ -57,13 +58,14 @@ public:
 
 private:
     void analyseLoggerReport(const QString& text, AnalysisOutcome& outcome);
-    // Decodes and stores the record at offset r.
-    void plog(const QString& text, int r, AnalysisOutcome& outcome);
-    RecordStoreOutcome store(const LoggerRecord& record);
+    // Stores a decoded record, its logger read with the file's.
+    void plog(const LoggerRecord& record, db::FileLoggers& loggers, AnalysisOutcome& outcome);
+    RecordStoreOutcome store(const LoggerRecord& record, db::FileLoggers& loggers);
 
     db::Connection& m_connection;
     QString m_phoneNumber;
     int m_repeaterSerial = 0;
+    int m_storageDay = 0; // the processing day, taken once a report
     QStringList m_resultMemo;
     std::optional<db::AlertRecipients> m_alertTo;
 };

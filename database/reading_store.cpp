@@ -4,6 +4,8 @@
 #include "statement_steps.h"
 #include "transaction.h"
 
+#include <algorithm>
+
 namespace tplus::db {
 
 namespace {
@@ -52,30 +54,73 @@ bool insertAndFollow(Connection& connection, const ReportReading& reading,
     return updated->toLongLong() > 0;
 }
 
-} // namespace
+LoggerState loggerStateOf(const Query& row, int first) {
+    return {row.asText(first), dayValue(row.value(first + 1)), isLeakCode(row.value(first + 2)),
+            row.asText(first + 3), row.asText(first + 4)};
+}
 
-StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading) {
-    // A message file's transaction ends whole when one of its readings fails.
-    Transaction transaction(connection, Transaction::Nested::EndsTheLarger);
-    StoredReportReading stored;
-    const qint64 serial = reading.serial;
-    const ReadingValues& v = reading.values;
-
+std::optional<LoggerState> readLogger(Connection& connection, qint64 serial) {
     const Query logger = connection.query(
         QStringLiteral("SELECT referencia_gis, fecha, estado, coordx, coordy FROM Tarvolin WHERE "
                        "nserie = ? LIMIT 1") +
             connection.rowLock(),
         {serial});
+    if (logger.eof())
+        return std::nullopt;
+    return loggerStateOf(logger, 0);
+}
+
+} // namespace
+
+FileLoggers::FileLoggers(Connection& connection, std::vector<qint64> serials) {
+    std::sort(serials.begin(), serials.end());
+    serials.erase(std::unique(serials.begin(), serials.end()), serials.end());
+    if (serials.empty())
+        return;
+    QString sql = QStringLiteral(
+        "SELECT nserie, referencia_gis, fecha, estado, coordx, coordy FROM Tarvolin WHERE "
+        "nserie IN (?");
+    QVariantList params;
+    for (qint64 serial : serials) {
+        if (!params.isEmpty())
+            sql += QStringLiteral(",?");
+        params << serial;
+        m_loggers.emplace(serial, std::nullopt);
+    }
+    sql += QStringLiteral(") ORDER BY nserie") + connection.rowLock();
+    for (Query rows = connection.query(sql, params); !rows.eof(); rows.next()) {
+        auto it = m_loggers.find(rows.asInteger(0));
+        // One row a serial, as the single select's LIMIT 1 takes it.
+        if (it != m_loggers.end() && !it->second)
+            it->second = loggerStateOf(rows, 1);
+    }
+}
+
+std::optional<LoggerState>* FileLoggers::find(qint64 serial) {
+    const auto it = m_loggers.find(serial);
+    return it == m_loggers.end() ? nullptr : &it->second;
+}
+
+StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading) {
+    // A message file's transaction ends whole when one of its readings fails:
+    // a savepoint a reading would copy every page it touches once more.
+    Transaction transaction(connection, Transaction::Nested::Joins);
+    StoredReportReading stored;
+    const qint64 serial = reading.serial;
+    const ReadingValues& v = reading.values;
+
+    std::optional<LoggerState>* known = reading.loggers ? reading.loggers->find(serial) : nullptr;
+    const std::optional<LoggerState> logger = known ? *known : readLogger(connection, serial);
     std::optional<int> storedDay;
     bool wasLeak = false;
     QString coordx = QStringLiteral("0");
     QString coordy = QStringLiteral("0");
-    if (!logger.eof()) {
-        stored.reference = logger.asText(0);
-        storedDay = dayValue(logger.value(1));
-        wasLeak = isLeakCode(logger.value(2));
-        coordx = logger.asText(3);
-        coordy = logger.asText(4);
+    if (logger) {
+        stored.reference = logger->reference;
+        storedDay = logger->day;
+        wasLeak = logger->leak;
+        coordx = logger->coordx;
+        coordy = logger->coordy;
     } else {
         stored.reference = QString::number(serial);
         ejecutaSQL(connection,
@@ -113,6 +158,15 @@ StoredReportReading storeReportReading(Connection& connection, const ReportReadi
         stored.alertRaised = true;
     }
     transaction.commit();
+    if (known) {
+        LoggerState now = logger.value_or(
+            LoggerState{stored.reference, v.day, isLeakCode(v.status), coordx, coordy});
+        if (stored.loggerUpdated) {
+            now.day = v.day;
+            now.leak = isLeakCode(v.status);
+        }
+        *known = std::move(now);
+    }
     return stored;
 }
 
