@@ -270,6 +270,10 @@ bool Connection::openDatabase(QString& why) {
         // again: 32 MiB at most, taken as used.
         exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        // A checkpoint every 10,000 pages (40 MiB of write-ahead log) rather
+        // than 1,000: the pages a backlog changes group after group are
+        // copied into the database once a checkpoint, not once a group.
+        exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
         m_reconnecting = reconnecting;
     }
     return true;
