@@ -26,6 +26,7 @@ AnalysisStep::AnalysisStep(db::Connection& connection) : m_connection(connection
 
 AnalysisOutcome AnalysisStep::analyse(const QString& text) {
     m_resultMemo.clear();
+    m_storageDay = toDayNumber(Clock::currentDate());
     AnalysisOutcome outcome;
     if (text.contains(kLoggerMarker)) {
         outcome.loggerReport = true;
@@ -59,7 +60,6 @@ void AnalysisStep::analyseLoggerReport(const QString& text, AnalysisOutcome& out
     // The file's loggers in one statement, locked on a server before any
     // of its readings is stored.
     db::FileLoggers loggers(m_connection, std::move(serials));
-    m_storageDay = toDayNumber(Clock::currentDate());
     for (const LoggerRecord& record : records)
         plog(record, loggers, outcome);
     startProgram(

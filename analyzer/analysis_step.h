@@ -55,6 +55,8 @@ public:
     AnalysisOutcome analyse(const QString& text);
 
     const QStringList& resultMemo() const { return m_resultMemo; }
+    // The processing day of the last analyse(), taken once at its start.
+    int storageDay() const { return m_storageDay; }
 
 private:
     void analyseLoggerReport(const QString& text, AnalysisOutcome& outcome);
@@ -65,7 +67,7 @@ private:
     db::Connection& m_connection;
     QString m_phoneNumber;
     int m_repeaterSerial = 0;
-    int m_storageDay = 0; // the processing day, taken once a report
+    int m_storageDay = 0;
     QStringList m_resultMemo;
     std::optional<db::AlertRecipients> m_alertTo;
 };
