@@ -60,25 +60,43 @@ void AnalysisStep::analyseLoggerReport(const QString& text, AnalysisOutcome& out
     // The file's loggers in one statement, locked on a server before any
     // of its readings is stored.
     db::FileLoggers loggers(m_connection, std::move(serials));
-    for (const LoggerRecord& record : records)
-        plog(record, loggers, outcome);
+    std::vector<RecordStoreOutcome> stored(records.size());
+    std::vector<db::ReportReading> readings;
+    std::vector<size_t> storedAt;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (std::optional<db::ReportReading> reading = readingOf(records[i], stored[i])) {
+            reading->loggers = &loggers;
+            readings.push_back(*std::move(reading));
+            storedAt.push_back(i);
+        }
+    const std::vector<db::StoredReportReading> rows =
+        db::storeReportReadings(m_connection, readings);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        RecordStoreOutcome& one = stored[storedAt[k]];
+        one.stored = true;
+        one.loggerCreated = rows[k].loggerCreated;
+        one.loggerUpdated = rows[k].loggerUpdated;
+        one.reference = rows[k].reference;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        plog(records[i], std::move(stored[i]), outcome);
     startProgram(
         {QString::fromLatin1(kBelquistProgram), {QStringLiteral("t+")}, WindowMode::Normal});
 }
 
-RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record, db::FileLoggers& loggers) {
-    RecordStoreOutcome outcome;
+std::optional<db::ReportReading> AnalysisStep::readingOf(const LoggerRecord& record,
+                                                         RecordStoreOutcome& outcome) const {
     // A record whose decoding stopped early, or whose date is no real day,
     // stores nothing.
     if (!record.complete) {
         outcome.notStoredReason = record.failure;
-        return outcome;
+        return std::nullopt;
     }
     const std::optional<int> day = db::parseDateFormToDayNumber(record.readingDate);
     if (!day) {
         outcome.notStoredReason =
             QStringLiteral("the reading date %1 is not a real day").arg(record.readingDate);
-        return outcome;
+        return std::nullopt;
     }
     db::ReportReading reading;
     reading.serial = record.serial;
@@ -87,18 +105,11 @@ RecordStoreOutcome AnalysisStep::store(const LoggerRecord& record, db::FileLogge
     reading.values = {record.leak, record.level, record.spread, *day};
     reading.storageDay = m_storageDay;
     reading.alertTo = m_alertTo ? &*m_alertTo : nullptr;
-    reading.loggers = &loggers;
-    const db::StoredReportReading stored = db::storeReportReading(m_connection, reading);
-    outcome.stored = true;
-    outcome.loggerCreated = stored.loggerCreated;
-    outcome.loggerUpdated = stored.loggerUpdated;
-    outcome.reference = stored.reference;
-    return outcome;
+    return reading;
 }
 
-void AnalysisStep::plog(const LoggerRecord& record, db::FileLoggers& loggers,
+void AnalysisStep::plog(const LoggerRecord& record, RecordStoreOutcome stored,
                         AnalysisOutcome& outcome) {
-    RecordStoreOutcome stored = store(record, loggers);
     if (!stored.notStoredReason.isEmpty()) {
         qCInfo(lcDecode) << "record" << record.number() << "not stored:" << stored.notStoredReason;
         outcome.notStored << QStringLiteral("record %1 not stored: %2")

@@ -60,9 +60,11 @@ public:
 
 private:
     void analyseLoggerReport(const QString& text, AnalysisOutcome& outcome);
-    // Stores a decoded record, its logger read with the file's.
-    void plog(const LoggerRecord& record, db::FileLoggers& loggers, AnalysisOutcome& outcome);
-    RecordStoreOutcome store(const LoggerRecord& record, db::FileLoggers& loggers);
+    // A decoded record's outcome, told in the memo's order.
+    void plog(const LoggerRecord& record, RecordStoreOutcome stored, AnalysisOutcome& outcome);
+    // The reading a record stores, or nothing with the reason in `outcome`.
+    std::optional<db::ReportReading> readingOf(const LoggerRecord& record,
+                                               RecordStoreOutcome& outcome) const;
 
     db::Connection& m_connection;
     QString m_phoneNumber;

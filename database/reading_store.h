@@ -68,4 +68,10 @@ struct StoredReportReading {
 // unable to commit: its caller rolls it back whole.
 StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading);
 
+// The readings of one report, in order, as storeReportReading stores each;
+// on a server those of distinct loggers read before into their file's
+// loggers go in one statement (one round trip for the report).
+std::vector<StoredReportReading> storeReportReadings(Connection& connection,
+                                                     const std::vector<ReportReading>& readings);
+
 } // namespace tplus::db

@@ -270,6 +270,40 @@ TEST_P(AnalyzerStore, OneReportOfOneLoggerSeenThroughItsLoggersReadOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus WHERE referencia_gis = '4080073'"), 3);
 }
 
+// Readings of distinct known loggers: on a server one statement for the
+// report, each logger still following only a newer reading of its own.
+TEST_P(AnalyzerStore, AReportOfKnownLoggersStoresEachReadingByItsOwnRule) {
+    seedLogger(1, k6March2008);
+    seedLogger(4080073, k6March2008, 55);
+    RecordFields newer, older, incomplete;
+    newer.serialLow = "0001";
+    newer.serialHigh = "00";
+    newer.day = "07";
+    newer.level = "02";
+    older.day = "04";
+    older.level = "01";
+    incomplete.day = "32";
+    int statements = 0;
+    db->setStatementObserver([&](const QString& sql, const QVariantList&) {
+        if (sql.contains("Recepcion_Tplus("))
+            ++statements;
+    });
+    const AnalysisOutcome outcome = analyse(reportText("0012", "03", {newer, incomplete, older}));
+    db->setStatementObserver({});
+    ASSERT_EQ(outcome.records.size(), 3u);
+    EXPECT_TRUE(outcome.records[0].stored);
+    EXPECT_TRUE(outcome.records[0].loggerUpdated);
+    EXPECT_FALSE(outcome.records[1].stored);
+    EXPECT_TRUE(outcome.records[2].stored);
+    EXPECT_FALSE(outcome.records[2].loggerUpdated);
+    EXPECT_EQ(outcome.records[2].reference, "Main St 4");
+    EXPECT_EQ(outcome.notStored.size(), 1);
+    EXPECT_EQ(statements, GetParam() == test::Engine::Sqlite ? 2 : 1);
+    EXPECT_EQ(count("SELECT nivel FROM Tarvolin WHERE nserie = 1"), 2);
+    EXPECT_EQ(count("SELECT nivel FROM Tarvolin WHERE nserie = 4080073"), 55);
+    EXPECT_EQ(readingSerials(), (std::vector<qint64>{1, 4080073}));
+}
+
 TEST_P(AnalyzerStore, EveryDecodedRecordAddsARow) {
     analyse(reportText("0012", "01", {RecordFields{}}));
     analyse(reportText("0012", "01", {RecordFields{}}));
