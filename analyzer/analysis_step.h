@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "leak_alerts.h"
 #include "logger_report.h"
+#include "reading_store.h"
 
 #include <QDate>
 #include <QString>
@@ -54,16 +55,21 @@ public:
     AnalysisOutcome analyse(const QString& text);
 
     const QStringList& resultMemo() const { return m_resultMemo; }
+    // The processing day of the last analyse(), taken once at its start.
+    int storageDay() const { return m_storageDay; }
 
 private:
     void analyseLoggerReport(const QString& text, AnalysisOutcome& outcome);
-    // Decodes and stores the record at offset r.
-    void plog(const QString& text, int r, AnalysisOutcome& outcome);
-    RecordStoreOutcome store(const LoggerRecord& record);
+    // A decoded record's outcome, told in the memo's order.
+    void plog(const LoggerRecord& record, RecordStoreOutcome stored, AnalysisOutcome& outcome);
+    // The reading a record stores, or nothing with the reason in `outcome`.
+    std::optional<db::ReportReading> readingOf(const LoggerRecord& record,
+                                               RecordStoreOutcome& outcome) const;
 
     db::Connection& m_connection;
     QString m_phoneNumber;
     int m_repeaterSerial = 0;
+    int m_storageDay = 0;
     QStringList m_resultMemo;
     std::optional<db::AlertRecipients> m_alertTo;
 };

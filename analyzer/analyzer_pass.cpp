@@ -1,7 +1,5 @@
 #include "analyzer_pass.h"
 
-#include "clock.h"
-#include "day_count.h"
 #include "fault_point.h"
 #include "io_error.h"
 #include "pause.h"
@@ -109,7 +107,7 @@ AnalysisOutcome AnalyzerPass::analyseAndStore(const MessageFile& message,
     m_step.setPhoneNumber(message.phoneNumber);
     AnalysisOutcome outcome = m_step.analyse(message.text);
     if (m_ledger && outcome.analysedSomething())
-        db::recordProcessed(m_connection, file, toDayNumber(Clock::currentDate()));
+        db::recordProcessed(m_connection, file, m_step.storageDay());
     transaction.commit();
     faultPoint("analyzer.committed"); // stored, its file not yet deleted
     return outcome;
@@ -236,7 +234,7 @@ AnalyzerPass::FileFate AnalyzerPass::handleInGroup(const QString& name, PassSumm
         m_step.setPhoneNumber(message.phoneNumber);
         outcome = m_step.analyse(message.text);
         if (m_ledger && outcome.analysedSomething())
-            db::recordProcessed(m_connection, file, toDayNumber(Clock::currentDate()));
+            db::recordProcessed(m_connection, file, m_step.storageDay());
         own.commit();
     } catch (const db::DatabaseError& error) {
         // A server refuses the rest of the transaction after any refusal.

@@ -75,7 +75,7 @@ QStringList MessageFolder::nameList() const {
 QString MessageFolder::first() const {
     // Taken names stay listed only while their file could not be removed.
     for (const QString& name : m_names)
-        if (!m_taken.count(name))
+        if (!m_taken.contains(name))
             return name;
     return QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +51,8 @@ private:
 
     QString m_directory;
     std::set<QString> m_names;
-    std::set<QString> m_taken;
-    int m_notices = -1; // the change notice descriptor
+    QSet<QString> m_taken; // looked up for every name before the first untaken one
+    int m_notices = -1;    // the change notice descriptor
     int m_watch = -1;
 };
 

@@ -265,6 +265,16 @@ bool Connection::openDatabase(QString& why) {
         m_reconnecting = true;
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+        // A savepoint's copies of the pages it changes stay in memory (they
+        // serve only its rollback), and the pages of a group of files stay
+        // in the cache until its commit rather than being read and spilled
+        // again: 32 MiB at most, taken as used.
+        exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        // A checkpoint every 10,000 pages (40 MiB of write-ahead log) rather
+        // than 1,000: the pages a backlog changes group after group are
+        // copied into the database once a checkpoint, not once a group.
+        exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
         m_reconnecting = reconnecting;
     }
     return true;
@@ -452,6 +462,17 @@ DatabaseError Connection::selectRefused(const QString& sql) const {
 }
 
 Query Connection::query(const QString& sql, const QVariantList& params) {
+    // The stores' selects with values straight from the engine, as exec();
+    // one it refuses runs again the usual way, which tells why.
+    if (!params.isEmpty() && m_spec.isSqlite() && !m_reopenForWrites && database().isOpen()) {
+        Query result;
+        if (m_sqliteStatements->select(sqliteHandleOf(database()), sql, params, result.m_columns,
+                                       result.m_rows)) {
+            if (m_observer)
+                m_observer(sql, params);
+            return result;
+        }
+    }
     QSqlQuery* q = nullptr;
     if (!prepareAndRun(sql, params, q))
         throw selectRefused(sql);

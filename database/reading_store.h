@@ -6,7 +6,36 @@
 
 #include <QString>
 
+#include <map>
+#include <optional>
+#include <vector>
+
 namespace tplus::db {
+
+// A logger's row as storing a reading of it needs it.
+struct LoggerState {
+    QString reference;
+    std::optional<int> day;
+    bool leak = false;
+    QString coordx;
+    QString coordy;
+};
+
+// The loggers of one message file, read in one statement before its
+// readings are stored. On a server that statement locks their rows in serial
+// order, so that two analyzers storing reports of the same loggers take
+// turns (and never wait for each other crosswise). The readings stored with
+// it keep it up to date. Throws DatabaseError when the select is refused.
+class FileLoggers {
+public:
+    FileLoggers(Connection& connection, std::vector<qint64> serials);
+    // The logger as stored now (nullopt: none of this serial), or nullptr
+    // for a serial not read here.
+    std::optional<LoggerState>* find(qint64 serial);
+
+private:
+    std::map<qint64, std::optional<LoggerState>> m_loggers;
+};
 
 // One reading of a logger report, as the analyzer decoded it.
 struct ReportReading {
@@ -18,6 +47,8 @@ struct ReportReading {
     // Where the alert goes when this reading turns its logger into a leak;
     // none: no alerts.
     const AlertRecipients* alertTo = nullptr;
+    // The file's loggers read (and locked) before; none: read here.
+    FileLoggers* loggers = nullptr;
 };
 
 struct StoredReportReading {
@@ -36,5 +67,11 @@ struct StoredReportReading {
 // Inside a larger transaction (a message file's) a failure leaves that one
 // unable to commit: its caller rolls it back whole.
 StoredReportReading storeReportReading(Connection& connection, const ReportReading& reading);
+
+// The readings of one report, in order, as storeReportReading stores each;
+// on a server those of distinct loggers read before into their file's
+// loggers go in one statement (one round trip for the report).
+std::vector<StoredReportReading> storeReportReadings(Connection& connection,
+                                                     const std::vector<ReportReading>& readings);
 
 } // namespace tplus::db

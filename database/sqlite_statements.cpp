@@ -45,7 +45,7 @@ bool bindPlainValues(sqlite3_stmt* s, const QVariantList& params) {
     return true;
 }
 
-sqlite3_stmt* SqliteStatements::prepared(sqlite3* db, const QString& sql) {
+sqlite3_stmt* SqliteStatements::bound(sqlite3* db, const QString& sql, const QVariantList& params) {
     if (!db)
         return nullptr;
     if (db != m_db) {
@@ -63,21 +63,25 @@ sqlite3_stmt* SqliteStatements::prepared(sqlite3* db, const QString& sql) {
         }
         it = m_prepared.emplace(sql, s).first;
     }
-    return it->second;
+    sqlite3_stmt* s = it->second;
+    if (!bindPlainValues(s, params)) {
+        sqlite3_clear_bindings(s);
+        return nullptr;
+    }
+    return s;
 }
 
 bool SqliteStatements::select(sqlite3* db, const QString& sql, const QVariantList& params,
                               const std::function<bool(sqlite3_stmt*)>& row) {
-    sqlite3_stmt* s = prepared(db, sql);
+    sqlite3_stmt* s = bound(db, sql, params);
     if (!s)
         return false;
     int rc = SQLITE_MISUSE;
-    if (bindPlainValues(s, params))
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            if (!row(s)) {
-                rc = SQLITE_MISUSE;
-                break;
-            }
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        if (!row(s)) {
+            rc = SQLITE_MISUSE;
+            break;
+        }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return rc == SQLITE_DONE;
@@ -85,20 +89,71 @@ bool SqliteStatements::select(sqlite3* db, const QString& sql, const QVariantLis
 
 bool SqliteStatements::run(sqlite3* db, const QString& sql, const QVariantList& params,
                            int& changes) {
-    sqlite3_stmt* s = prepared(db, sql);
+    sqlite3_stmt* s = bound(db, sql, params);
     if (!s)
         return false;
-    const bool bound = bindPlainValues(s, params);
     int rc = SQLITE_MISUSE;
-    if (bound)
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        }
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     if (rc != SQLITE_DONE)
         return false;
     changes = sqlite3_changes(db);
     return true;
+}
+
+namespace {
+
+QVariant columnValue(sqlite3_stmt* s, int column) {
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(s, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, column)),
+                                   sqlite3_column_bytes(s, column)));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const void* text = sqlite3_column_text16(s, column);
+        return QVariant(
+            QString(static_cast<const QChar*>(text),
+                    sqlite3_column_bytes16(s, column) / static_cast<int>(sizeof(QChar))));
+    }
+    }
+}
+
+} // namespace
+
+bool SqliteStatements::select(sqlite3* db, const QString& sql, const QVariantList& params,
+                              std::vector<QString>& columns,
+                              std::vector<std::vector<QVariant>>& rows) {
+    sqlite3_stmt* s = bound(db, sql, params);
+    if (!s)
+        return false;
+    const int count = sqlite3_column_count(s);
+    std::vector<std::vector<QVariant>> read;
+    int rc = SQLITE_MISUSE;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        row.reserve(static_cast<size_t>(count));
+        for (int c = 0; c < count; ++c)
+            row.push_back(columnValue(s, c));
+        read.push_back(std::move(row));
+    }
+    if (rc == SQLITE_DONE) {
+        columns.clear();
+        columns.reserve(static_cast<size_t>(count));
+        for (int c = 0; c < count; ++c)
+            columns.push_back(
+                QString::fromUtf8(sqlite3_column_name(s, c)).remove(QLatin1Char('"')));
+        rows = std::move(read);
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc == SQLITE_DONE;
 }
 
 void SqliteStatements::clear() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,12 +34,17 @@ public:
     // would not take a row (the caller then runs it through Qt SQL).
     bool select(sqlite3* db, const QString& sql, const QVariantList& params,
                 const std::function<bool(sqlite3_stmt*)>& row);
+    // A select's column names and rows, each value of the kind Qt SQL gives
+    // it (whole numbers as 64 bits, reals, texts, bytes, a null as a null
+    // text). False, with nothing filled, when the engine refused.
+    bool select(sqlite3* db, const QString& sql, const QVariantList& params,
+                std::vector<QString>& columns, std::vector<std::vector<QVariant>>& rows);
     // Frees every statement (before the handle closes).
     void clear();
 
 private:
-    // Prepared once, kept for the handle's life.
-    sqlite3_stmt* prepared(sqlite3* db, const QString& sql);
+    // The statement prepared once for the handle's life, its values bound.
+    sqlite3_stmt* bound(sqlite3* db, const QString& sql, const QVariantList& params);
 
     sqlite3* m_db = nullptr;
     std::map<QString, sqlite3_stmt*> m_prepared;

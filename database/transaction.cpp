@@ -12,7 +12,8 @@ QString savepoint(int level) {
 
 Transaction::Transaction(Connection& connection, Nested nested)
     : m_connection(connection), m_level(connection.m_transactionDepth + 1),
-      m_savepoint(m_level > 1 && (nested == Nested::Savepoint || connection.spec().isSqlite())) {
+      m_savepoint(m_level > 1 && nested != Nested::Joins &&
+                  (nested == Nested::Savepoint || connection.spec().isSqlite())) {
     if (m_level > 1 && !m_savepoint) {
         connection.m_transactionDepth = m_level;
         return;

@@ -24,6 +24,10 @@ public:
         // never goes on): on a server, no savepoint and its two round
         // trips; a failure leaves the larger one unable to commit instead.
         EndsTheLarger,
+        // No savepoint on any engine: a step whose caller's savepoint (or
+        // transaction) already holds it together; a failure leaves the
+        // larger one unable to commit until that savepoint is rolled back.
+        Joins,
     };
 
     // Throws DatabaseError when the transaction cannot start.

@@ -225,6 +225,85 @@ TEST_P(AnalyzerStore, LateOlderReadingDoesNotOverwriteNewerValues) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus"), 2);
 }
 
+// A report's loggers are read (locked, on a server) in one select, in serial
+// order, and each record then sees the logger as the records before it left
+// it: created once, its latest values moved only by a newer reading.
+TEST_P(AnalyzerStore, OneReportOfOneLoggerSeenThroughItsLoggersReadOnce) {
+    seedLogger(1, k4March2008);
+    RecordFields first, older, newest, other;
+    first.day = "06";
+    older.day = "04";
+    older.level = "01";
+    newest.day = "07";
+    newest.status = "00";
+    newest.level = "02";
+    other.serialLow = "0001";
+    other.serialHigh = "00";
+    QStringList loggerSelects;
+    QVariantList lockedSerials;
+    db->setStatementObserver([&](const QString& sql, const QVariantList& params) {
+        if (sql.contains("FROM Tarvolin WHERE nserie")) {
+            loggerSelects << sql;
+            lockedSerials = params;
+        }
+    });
+    const AnalysisOutcome outcome =
+        analyse(reportText("0012", "04", {first, other, older, newest}));
+    db->setStatementObserver({});
+    ASSERT_EQ(outcome.records.size(), 4u);
+    EXPECT_TRUE(outcome.records[0].loggerCreated);
+    EXPECT_FALSE(outcome.records[2].loggerCreated);
+    EXPECT_FALSE(outcome.records[3].loggerCreated);
+    EXPECT_FALSE(outcome.records[2].loggerUpdated);
+    EXPECT_TRUE(outcome.records[3].loggerUpdated);
+    ASSERT_EQ(loggerSelects.size(), 1);
+    EXPECT_TRUE(loggerSelects[0].endsWith(
+        GetParam() == test::Engine::Sqlite ? "ORDER BY nserie" : "ORDER BY nserie FOR UPDATE"))
+        << loggerSelects[0].toStdString();
+    EXPECT_EQ(lockedSerials, QVariantList({qint64(1), qint64(4080073)}));
+    db::Query row =
+        db->query("SELECT estado, nivel, fecha FROM Tarvolin WHERE nserie = ?", {4080073});
+    EXPECT_EQ(row.asInteger(0), 0);
+    EXPECT_EQ(row.asInteger(1), 2);
+    EXPECT_EQ(row.asDayNumber(2), k10March2008 - 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Tarvolin"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Recepcion_Tplus WHERE referencia_gis = '4080073'"), 3);
+}
+
+// Readings of distinct known loggers: on a server one statement for the
+// report, each logger still following only a newer reading of its own.
+TEST_P(AnalyzerStore, AReportOfKnownLoggersStoresEachReadingByItsOwnRule) {
+    seedLogger(1, k6March2008);
+    seedLogger(4080073, k6March2008, 55);
+    RecordFields newer, older, incomplete;
+    newer.serialLow = "0001";
+    newer.serialHigh = "00";
+    newer.day = "07";
+    newer.level = "02";
+    older.day = "04";
+    older.level = "01";
+    incomplete.day = "32";
+    int statements = 0;
+    db->setStatementObserver([&](const QString& sql, const QVariantList&) {
+        if (sql.contains("Recepcion_Tplus("))
+            ++statements;
+    });
+    const AnalysisOutcome outcome = analyse(reportText("0012", "03", {newer, incomplete, older}));
+    db->setStatementObserver({});
+    ASSERT_EQ(outcome.records.size(), 3u);
+    EXPECT_TRUE(outcome.records[0].stored);
+    EXPECT_TRUE(outcome.records[0].loggerUpdated);
+    EXPECT_FALSE(outcome.records[1].stored);
+    EXPECT_TRUE(outcome.records[2].stored);
+    EXPECT_FALSE(outcome.records[2].loggerUpdated);
+    EXPECT_EQ(outcome.records[2].reference, "Main St 4");
+    EXPECT_EQ(outcome.notStored.size(), 1);
+    EXPECT_EQ(statements, GetParam() == test::Engine::Sqlite ? 2 : 1);
+    EXPECT_EQ(count("SELECT nivel FROM Tarvolin WHERE nserie = 1"), 2);
+    EXPECT_EQ(count("SELECT nivel FROM Tarvolin WHERE nserie = 4080073"), 55);
+    EXPECT_EQ(readingSerials(), (std::vector<qint64>{1, 4080073}));
+}
+
 TEST_P(AnalyzerStore, EveryDecodedRecordAddsARow) {
     analyse(reportText("0012", "01", {RecordFields{}}));
     analyse(reportText("0012", "01", {RecordFields{}}));

@@ -35,6 +35,7 @@ void runEveryStatement(db::Connection& c) {
     reading.storageDay = k5March;
     db::storeReportReading(c, reading); // a new logger
     db::storeReportReading(c, reading); // a known one
+    db::FileLoggers(c, {4660, 5555});   // a report's loggers
     db::RepeaterSettings repeater;
     repeater.serial = "77";
     db::storeRepeaterSettings(c, repeater, "0034"); // inserted
