@@ -151,18 +151,21 @@ class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
     int paints = 0;
-    // When the last paint began: the work the same turn of the event loop
-    // does after it (the rest of a long list) is not waited for.
+    // When the first paint since mark() began: the work the same turn of the
+    // event loop does after it (the rest of a long list, a view's deferred
+    // repaint of the same rows) is not waited for.
     std::chrono::steady_clock::time_point painted;
+    void mark() { m_marked = paints; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
+        if (event->type() == QEvent::Paint && paints++ == m_marked)
             painted = std::chrono::steady_clock::now();
-        }
         return false;
     }
+
+private:
+    int m_marked = 0;
 };
 
 void waitForPaint(const PaintCounter& counter, int before) {
@@ -230,6 +233,8 @@ void timeOurs(benchmark::State& state, const std::string& name, Work work,
             QApplication::processEvents();
         }
         const int before = d.listPaints->paints + d.gridPaints->paints;
+        d.listPaints->mark();
+        d.gridPaints->mark();
         const auto start = std::chrono::steady_clock::now();
         work(d);
         const int listBefore = d.listPaints->paints;
