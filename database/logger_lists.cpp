@@ -46,16 +46,29 @@ void firstLoggerReferences(Connection& connection, int count, TextList& into) {
                            {count}, into);
 }
 
-void loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into) {
+bool loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into,
+                           int limit) {
     // From the index on the fold and the text, just after the reference. No
-    // reference at all sorts first on SQLite and last on a server.
-    QString sql = QStringLiteral("SELECT referencia_gis FROM Tarvolin where "
-                                 "(tplus_fold(referencia_gis), referencia_gis) > "
-                                 "(tplus_fold(?), ?)");
+    // reference at all sorts first on SQLite (in the first part) and last on a
+    // server: there it is read with the part that reaches the end.
+    const QString sql = QStringLiteral("SELECT referencia_gis FROM Tarvolin where "
+                                       "(tplus_fold(referencia_gis), referencia_gis) > "
+                                       "(tplus_fold(?), ?)") +
+                        QString::fromLatin1(kEachReferenceInOrder);
+    const qsizetype before = into.size();
+    if (limit > 0)
+        connection.firstColumn(sql + QStringLiteral(" LIMIT ?"), {reference, reference, limit},
+                               into);
+    else
+        connection.firstColumn(sql, {reference, reference}, into);
+    if (limit > 0 && into.size() - before == limit)
+        return false;
     if (!connection.spec().isSqlite())
-        sql += QStringLiteral(" OR referencia_gis IS NULL");
-    connection.firstColumn(sql + QString::fromLatin1(kEachReferenceInOrder), {reference, reference},
-                           into);
+        connection.firstColumn(
+            QStringLiteral(
+                "SELECT referencia_gis FROM Tarvolin where referencia_gis IS NULL LIMIT 1"),
+            {}, into);
+    return true;
 }
 
 int loggerReferenceCount(Connection& connection) {

@@ -26,7 +26,9 @@ void allLoggerReferences(Connection& connection, TextList& into);
 // The same a part at a time: the first ones, and those after a reference of
 // the list, in the same order; and how many there are in all.
 void firstLoggerReferences(Connection& connection, int count, TextList& into);
-void loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into);
+// At most limit of those after (none: all of them); true when the end is read.
+bool loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into,
+                           int limit = 0);
 int loggerReferenceCount(Connection& connection);
 // The day of the newest patrol logger (no repeater); none when none has a day.
 std::optional<int> latestPatrolDay(Connection& connection);

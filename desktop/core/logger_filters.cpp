@@ -24,7 +24,7 @@ void allTarvolinReferences(db::Connection& connection, db::TextList& into) {
     db::allLoggerReferences(connection, into);
 }
 
-ListInParts allTarvolinInParts(db::Connection& connection, int count) {
+ListInParts allTarvolinInParts(db::Connection& connection, int count, int part) {
     ListInParts list;
     db::firstLoggerReferences(connection, count, list.first);
     if (list.first.size() < count) {
@@ -32,8 +32,14 @@ ListInParts allTarvolinInParts(db::Connection& connection, int count) {
         return list;
     }
     list.total = db::loggerReferenceCount;
-    list.rest = [last = list.first.last().toString()](db::Connection& c, db::TextList& into) {
-        db::loggerReferencesAfter(c, last, into);
+    // Each part goes on after the last reference read, whatever was read in between.
+    list.rest = [last = list.first.last().toString(), part](db::Connection& c,
+                                                            db::TextList& into) mutable {
+        const qsizetype before = into.size();
+        const bool end = db::loggerReferencesAfter(c, last, into, part);
+        if (!end && into.size() > before)
+            last = into.last().toString();
+        return end;
     };
     return list;
 }

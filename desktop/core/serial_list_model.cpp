@@ -52,6 +52,7 @@ QVariant SerialListModel::data(const QModelIndex& index, int role) const {
 
 void SerialListModel::clear() {
     m_rest = {};
+    ++m_restNumber; // a part of the dropped rest being read never comes back
     if (m_items.isEmpty())
         return;
     beginResetModel();
@@ -112,14 +113,29 @@ void SerialListModel::insertAll(db::TextList references) {
 }
 
 void SerialListModel::takeRest() {
-    if (!m_rest)
-        return;
-    const Rest rest = std::exchange(m_rest, {});
+    while (m_rest)
+        insertRestPart();
+}
+
+bool SerialListModel::takeRestPartOf(int number) {
+    if (number != m_restNumber || !m_rest)
+        return false;
+    insertRestPart();
+    return hasRest();
+}
+
+void SerialListModel::insertRestPart() {
     db::TextList more;
-    rest(more);
+    // Put aside while its rows go in: whatever they set off meets no rest
+    // half read, and a fill made meanwhile keeps its own.
+    Rest rest = std::exchange(m_rest, {});
+    const int number = m_restNumber;
+    const bool end = rest(more);
     m_takingRest = true;
     insertAll(std::move(more));
     m_takingRest = false;
+    if (!end && number == m_restNumber)
+        m_rest = std::move(rest);
 }
 
 bool SerialListModel::canFetchMore(const QModelIndex& parent) const {
