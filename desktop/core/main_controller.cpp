@@ -40,8 +40,8 @@ constexpr int kDeferredMapMs = 100;
 // More than a maximised list shows: the rest of a long list is read once this
 // much has been painted.
 constexpr int kFirstScreen = 200;
-// The rest in parts of this many, a turn of the event loop each: a part holds
-// the window about 10 ms (half a microsecond a row).
+// The count and the rest in parts of this many, a turn of the event loop
+// each: a part holds the window about 10 ms (half a microsecond a row).
 constexpr int kRestPart = 20000;
 constexpr int kPagePollMs = 2000;
 
@@ -164,7 +164,10 @@ bool MainController::continueList(int restNumber) {
         return false;
     ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     if (m_totalToCount && m_countFor == restNumber) {
-        m_wholeTotal = std::exchange(m_totalToCount, {})(m_session.working());
+        if (const std::optional<int> total = m_totalToCount(m_session.working())) {
+            m_wholeTotal = *total;
+            m_totalToCount = {};
+        }
         setTotal();
         return true;
     }
@@ -294,7 +297,8 @@ void MainController::importFromFile() {
     hooks.refillList = [this] {
         fillAllTarvolin();
         // The notice that follows holds the window: its total exact under it.
-        continueList(m_countFor);
+        while (m_totalToCount && continueList(m_countFor)) {
+        }
         emit changed();
     };
     db::Connection& database = m_session.connection(properties.alias);

@@ -113,8 +113,17 @@ void SerialListModel::insertAll(db::TextList references) {
 }
 
 void SerialListModel::takeRest() {
-    while (m_rest)
-        insertRestPart();
+    if (!m_rest)
+        return;
+    // Every part read, then told the view at once: each insert costs the view
+    // a layout of the whole list.
+    const Rest rest = std::exchange(m_rest, {});
+    db::TextList more;
+    while (!rest(more)) {
+    }
+    m_takingRest = true;
+    insertAll(std::move(more));
+    m_takingRest = false;
 }
 
 bool SerialListModel::takeRestPartOf(int number) {

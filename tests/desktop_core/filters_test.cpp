@@ -377,7 +377,15 @@ TEST_P(DesktopLongList, TheRestComesAPartAStepInOrderWithItsTotalExact) {
         c().chooseAllTarvolin();
         const int rest = list.restNumber();
         const int firstScreen = list.count();
-        ASSERT_TRUE(c().continueList(rest)); // the count
+        // The count a part a step: until it ends, the total is of the rows listed.
+        int counting = 0;
+        while (c().totalText() != QString::number(whole.size())) {
+            EXPECT_EQ(c().totalText(), QString::number(firstScreen));
+            ASSERT_TRUE(c().continueList(rest));
+            ASSERT_LE(++counting, whole.size() / part + 1);
+        }
+        EXPECT_GE(counting, (whole.size() - 1) / part);
+        EXPECT_EQ(list.count(), firstScreen);
         int steps = 0;
         for (bool more = true; more; ++steps) {
             ASSERT_LT(steps, whole.size());
@@ -398,8 +406,9 @@ TEST_P(DesktopLongList, TheRestComesAPartAStepInOrderWithItsTotalExact) {
     c().setRestPart(7);
     c().chooseAllTarvolin();
     const int rest = list.restNumber();
-    ASSERT_TRUE(c().continueList(rest));
-    ASSERT_TRUE(c().continueList(rest));
+    const int firstScreen = list.count();
+    while (list.count() == firstScreen)
+        ASSERT_TRUE(c().continueList(rest));
     c().chooseLeak();
     const QStringList leak = shown();
     EXPECT_FALSE(c().continueList(rest));
