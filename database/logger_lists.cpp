@@ -25,6 +25,12 @@ QVariant dayOrNull(const std::optional<int>& day) {
 const char* const kEachReferenceInOrder = " group by tplus_fold(referencia_gis), referencia_gis"
                                           " order by tplus_fold(referencia_gis), referencia_gis";
 
+// Just after a reference in that order; the fold alone first, so that the
+// engine seeks along the index instead of reading it from its start.
+const char* const kAfterReference =
+    " tplus_fold(referencia_gis) >= tplus_fold(?) and (tplus_fold(referencia_gis), "
+    "referencia_gis) > (tplus_fold(?), ?)";
+
 } // namespace
 
 QStringList allLoggerReferences(Connection& connection) {
@@ -46,25 +52,58 @@ void firstLoggerReferences(Connection& connection, int count, TextList& into) {
                            {count}, into);
 }
 
-void loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into) {
+bool loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into,
+                           int limit) {
     // From the index on the fold and the text, just after the reference. No
-    // reference at all sorts first on SQLite and last on a server.
-    QString sql = QStringLiteral("SELECT referencia_gis FROM Tarvolin where "
-                                 "(tplus_fold(referencia_gis), referencia_gis) > "
-                                 "(tplus_fold(?), ?)");
+    // reference at all sorts first on SQLite (in the first part) and last on a
+    // server: there it is read with the part that reaches the end.
+    const QString sql = QStringLiteral("SELECT referencia_gis FROM Tarvolin where") +
+                        QString::fromLatin1(kAfterReference) +
+                        QString::fromLatin1(kEachReferenceInOrder);
+    const qsizetype before = into.size();
+    if (limit > 0)
+        connection.firstColumn(sql + QStringLiteral(" LIMIT ?"),
+                               {reference, reference, reference, limit}, into);
+    else
+        connection.firstColumn(sql, {reference, reference, reference}, into);
+    if (limit > 0 && into.size() - before == limit)
+        return false;
     if (!connection.spec().isSqlite())
-        sql += QStringLiteral(" OR referencia_gis IS NULL");
-    connection.firstColumn(sql + QString::fromLatin1(kEachReferenceInOrder), {reference, reference},
-                           into);
+        connection.firstColumn(
+            QStringLiteral(
+                "SELECT referencia_gis FROM Tarvolin where referencia_gis IS NULL LIMIT 1"),
+            {}, into);
+    return true;
 }
 
-int loggerReferenceCount(Connection& connection) {
-    // The groups of the list, counted along the same index (a distinct count
-    // would sort every text first).
+int loggerReferenceCountAfter(Connection& connection, const QString* after, int limit,
+                              QString& last, bool& end) {
+    // Hops along the same index, limit groups a statement; the one without a
+    // reference, wherever the engine sorts it, is counted once at the end.
+    QString where = QStringLiteral(" where referencia_gis IS NOT NULL");
+    QVariantList params;
+    if (after) {
+        where += QStringLiteral(" and") + QString::fromLatin1(kAfterReference);
+        params = {*after, *after, *after};
+    }
+    const QString groups = where + QString::fromLatin1(kEachReferenceInOrder);
+    const Query hop = connection.query(QStringLiteral("SELECT referencia_gis FROM Tarvolin") +
+                                           groups + QStringLiteral(" LIMIT 1 OFFSET ?"),
+                                       params + QVariantList{limit - 1});
+    end = hop.eof();
+    if (!end) {
+        last = hop.asText(0);
+        return limit;
+    }
     return connection
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Tarvolin") +
-                QString::fromLatin1(kEachReferenceInOrder) + QStringLiteral(") AS g"))
-        .toInt();
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Tarvolin") + groups +
+                           QStringLiteral(") AS g"),
+                       params)
+               .toInt() +
+           connection
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Tarvolin where "
+                                      "referencia_gis IS NULL LIMIT 1) AS g"))
+               .toInt();
 }
 
 std::optional<int> latestPatrolDay(Connection& connection) {

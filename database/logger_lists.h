@@ -26,8 +26,14 @@ void allLoggerReferences(Connection& connection, TextList& into);
 // The same a part at a time: the first ones, and those after a reference of
 // the list, in the same order; and how many there are in all.
 void firstLoggerReferences(Connection& connection, int count, TextList& into);
-void loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into);
-int loggerReferenceCount(Connection& connection);
+// At most limit of those after (none: all of them); true when the end is read.
+bool loggerReferencesAfter(Connection& connection, const QString& reference, TextList& into,
+                           int limit = 0);
+// How many there are, a part at a time: limit, with last the last of them, while at
+// least limit come after the reference (from the first without one); else
+// the exact number left, end set.
+int loggerReferenceCountAfter(Connection& connection, const QString* after, int limit,
+                              QString& last, bool& end);
 // The day of the newest patrol logger (no repeater); none when none has a day.
 std::optional<int> latestPatrolDay(Connection& connection);
 // Every logger with status 1, plus status 3 on the latest patrol day; then

@@ -149,20 +149,29 @@ SeededDirectory& seeded() {
 // operator sees it.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    // firstOnly: a table's rows are painted from its headers, which a reset
+    // sets at once, so that its first paint shows them and a later repaint in
+    // the same wait (its deferred layout) shows them again. A list lays its
+    // rows out later: there the last paint of the wait counts.
+    PaintCounter(QWidget* widget, bool firstOnly) : m_firstOnly(firstOnly) {
+        widget->installEventFilter(this);
+    }
     int paints = 0;
-    // When the last paint began: the work the same turn of the event loop
-    // does after it (the rest of a long list) is not waited for.
+    // When that paint began: the work the same turn of the event loop does
+    // after it (the rest of a long list) is not waited for.
     std::chrono::steady_clock::time_point painted;
+    void mark() { m_marked = paints; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
+        if (event->type() == QEvent::Paint && (paints++ == m_marked || !m_firstOnly))
             painted = std::chrono::steady_clock::now();
-        }
         return false;
     }
+
+private:
+    bool m_firstOnly;
+    int m_marked = 0;
 };
 
 void waitForPaint(const PaintCounter& counter, int before) {
@@ -183,8 +192,8 @@ struct Desktop {
         window = std::make_unique<TForm1>(controller);
         auto* list = window->findChild<QListView*>();
         auto* grid = window->findChild<QTableView*>();
-        listPaints = std::make_unique<PaintCounter>(list->viewport());
-        gridPaints = std::make_unique<PaintCounter>(grid->viewport());
+        listPaints = std::make_unique<PaintCounter>(list->viewport(), false);
+        gridPaints = std::make_unique<PaintCounter>(grid->viewport(), true);
         window->show();
         waitForPaint(*listPaints, 0);
     }
@@ -223,13 +232,14 @@ template <typename Work>
 void timeOurs(benchmark::State& state, const std::string& name, Work work,
               const std::function<void(Desktop&)>& prepare = {}) {
     Desktop& d = desktop();
-    double total = 0;
+    double total = 0, longest = 0;
     for (auto _ : state) {
         if (prepare) {
             prepare(d);
             QApplication::processEvents();
         }
         const int before = d.listPaints->paints + d.gridPaints->paints;
+        d.gridPaints->mark();
         const auto start = std::chrono::steady_clock::now();
         work(d);
         const int listBefore = d.listPaints->paints;
@@ -243,12 +253,19 @@ void timeOurs(benchmark::State& state, const std::string& name, Work work,
         total += ms;
         // Untimed: the rest of a long list read and laid out (the view lays
         // out its rows in turns of the event loop), as before the operator's
-        // next click.
+        // next click. The longest wait for the event loop while the rest is
+        // read is how long the window stops answering.
         const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (d.controller.serialList().hasRest() || std::chrono::steady_clock::now() < settled)
+        while (d.controller.serialList().hasRest() || std::chrono::steady_clock::now() < settled) {
+            const bool reading = d.controller.serialList().hasRest();
+            const auto turn = std::chrono::steady_clock::now();
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (reading)
+                longest = std::max(longest, elapsedMs(turn));
+        }
     }
     state.counters["listed"] = d.controller.serialList().count();
+    state.counters["longest_turn_ms"] = longest;
     g_ours[name] = total / static_cast<double>(state.iterations());
 }
 

@@ -24,16 +24,28 @@ void allTarvolinReferences(db::Connection& connection, db::TextList& into) {
     db::allLoggerReferences(connection, into);
 }
 
-ListInParts allTarvolinInParts(db::Connection& connection, int count) {
+ListInParts allTarvolinInParts(db::Connection& connection, int count, int part) {
     ListInParts list;
     db::firstLoggerReferences(connection, count, list.first);
     if (list.first.size() < count) {
-        list.total = [size = static_cast<int>(list.first.size())](db::Connection&) { return size; };
+        list.total = [size = static_cast<int>(list.first.size())](
+                         db::Connection&) -> std::optional<int> { return size; };
         return list;
     }
-    list.total = db::loggerReferenceCount;
-    list.rest = [last = list.first.last().toString()](db::Connection& c, db::TextList& into) {
-        db::loggerReferencesAfter(c, last, into);
+    list.total = [counted = 0, last = QString(),
+                  part](db::Connection& c) mutable -> std::optional<int> {
+        bool end = false;
+        counted += db::loggerReferenceCountAfter(c, counted ? &last : nullptr, part, last, end);
+        return end ? std::optional<int>(counted) : std::nullopt;
+    };
+    // Each part goes on after the last reference read, whatever was read in between.
+    list.rest = [last = list.first.last().toString(), part](db::Connection& c,
+                                                            db::TextList& into) mutable {
+        const qsizetype before = into.size();
+        const bool end = db::loggerReferencesAfter(c, last, into, part);
+        if (!end && into.size() > before)
+            last = into.last().toString();
+        return end;
     };
     return list;
 }

@@ -27,15 +27,17 @@ struct DateSelection {
 QStringList allTarvolinReferences(db::Connection& connection);
 void allTarvolinReferences(db::Connection& connection, db::TextList& into);
 // "All Tarvolin" a screen first: its first count references, the rest read
-// later by rest(), and the number of them all from total(): a statement whose
-// cost grows with the list, for after the first screen. The rest is empty
-// when the first part holds them all, and the total that part's size.
+// later by rest() at most part references a call (true once it has read the
+// last), and the number of them all from total(), counted part references a
+// call (none until the last): statements whose cost grows with the list, for
+// after the first screen. The rest is empty when the first part holds them
+// all, and the total that part's size.
 struct ListInParts {
     db::TextList first;
-    std::function<void(db::Connection&, db::TextList&)> rest;
-    std::function<int(db::Connection&)> total;
+    std::function<bool(db::Connection&, db::TextList&)> rest;
+    std::function<std::optional<int>(db::Connection&)> total;
 };
-ListInParts allTarvolinInParts(db::Connection& connection, int count);
+ListInParts allTarvolinInParts(db::Connection& connection, int count, int part);
 // The day of the newest patrol logger; none when no patrol logger has a date.
 std::optional<int> latestPatrolDay(db::Connection& connection);
 // "Leak": every status 1, plus status 3 on the latest patrol day, then the

@@ -40,6 +40,9 @@ constexpr int kDeferredMapMs = 100;
 // More than a maximised list shows: the rest of a long list is read once this
 // much has been painted.
 constexpr int kFirstScreen = 200;
+// The count and the rest in parts of this many, a turn of the event loop
+// each: a part holds the window about 10 ms (half a microsecond a row).
+constexpr int kRestPart = 20000;
 constexpr int kPagePollMs = 2000;
 
 bool sameFile(const QString& a, const QString& b) {
@@ -61,6 +64,7 @@ bool databaseInUse(const QString& path) {
 MainController::MainController(DatabaseSession& session, Dialogs& dialogs,
                                StartParameters parameters, QObject* parent)
     : QObject(parent), m_session(session), m_dialogs(dialogs), m_parameters(parameters) {
+    m_restPart = kRestPart;
     m_statusText = modeProperties(m_mode).statusText;
     m_listed.setSourceModel(&m_serials);
     m_listed.setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -143,11 +147,11 @@ void MainController::fillAllTarvolin() {
         setTotal();
         return;
     }
-    ListInParts list = allTarvolinInParts(m_session.working(), kFirstScreen);
+    ListInParts list = allTarvolinInParts(m_session.working(), kFirstScreen, m_restPart);
     m_serials.addAll(std::move(list.first));
     if (list.rest) {
-        m_serials.setRest([this, rest = std::move(list.rest)](db::TextList& into) {
-            rest(m_session.working(), into);
+        m_serials.setRest([this, rest = std::move(list.rest)](db::TextList& into) mutable {
+            return rest(m_session.working(), into);
         });
         m_totalToCount = std::move(list.total);
         m_countFor = m_serials.restNumber();
@@ -160,13 +164,16 @@ bool MainController::continueList(int restNumber) {
         return false;
     ChangedOnExit notify(*this, ChangedOnExit::List::SameDatabase);
     if (m_totalToCount && m_countFor == restNumber) {
-        m_wholeTotal = std::exchange(m_totalToCount, {})(m_session.working());
+        if (const std::optional<int> total = m_totalToCount(m_session.working())) {
+            m_wholeTotal = *total;
+            m_totalToCount = {};
+        }
         setTotal();
         return true;
     }
-    m_serials.takeRestOf(restNumber);
+    const bool more = m_serials.takeRestPartOf(restNumber);
     setTotal();
-    return false;
+    return more;
 }
 
 void MainController::refillAllTarvolin() {
@@ -290,7 +297,8 @@ void MainController::importFromFile() {
     hooks.refillList = [this] {
         fillAllTarvolin();
         // The notice that follows holds the window: its total exact under it.
-        continueList(m_countFor);
+        while (m_totalToCount && continueList(m_countFor)) {
+        }
         emit changed();
     };
     db::Connection& database = m_session.connection(properties.alias);

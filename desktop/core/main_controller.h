@@ -127,9 +127,11 @@ public:
     QTimer& pagePollTimer() { return m_pagePollTimer; }
 
     // A long list after its first screen has painted, a step a call: its
-    // exact total, then its rest. True while a step is left; a call for a
-    // list since replaced does nothing.
+    // exact total, counted a part a call, then its rest a part a call. True while a step is left; a
+    // call for a list since replaced does nothing.
     bool continueList(int restNumber);
+    // How many references a part of that rest holds (from the next fill on).
+    void setRestPart(int references) { m_restPart = references; }
 
     // The "All Tarvolin" refill, after the logger editor changed something.
     void refillAllTarvolin();
@@ -169,8 +171,9 @@ private:
     int m_total = 0;
     int m_wholeTotal = 0; // of a list shown a screen first
     // The count of that list, to run after its first screen.
-    std::function<int(db::Connection&)> m_totalToCount;
+    std::function<std::optional<int>(db::Connection&)> m_totalToCount;
     int m_countFor = 0; // the rest it belongs to
+    int m_restPart;
     SerialListModel m_serials;
     QSortFilterProxyModel m_listed;
     QString m_searchText;

@@ -52,6 +52,7 @@ QVariant SerialListModel::data(const QModelIndex& index, int role) const {
 
 void SerialListModel::clear() {
     m_rest = {};
+    ++m_restNumber; // a part of the dropped rest being read never comes back
     if (m_items.isEmpty())
         return;
     beginResetModel();
@@ -114,12 +115,36 @@ void SerialListModel::insertAll(db::TextList references) {
 void SerialListModel::takeRest() {
     if (!m_rest)
         return;
+    // Every part read, then told the view at once: each insert costs the view
+    // a layout of the whole list.
     const Rest rest = std::exchange(m_rest, {});
     db::TextList more;
-    rest(more);
+    while (!rest(more)) {
+    }
     m_takingRest = true;
     insertAll(std::move(more));
     m_takingRest = false;
+}
+
+bool SerialListModel::takeRestPartOf(int number) {
+    if (number != m_restNumber || !m_rest)
+        return false;
+    insertRestPart();
+    return hasRest();
+}
+
+void SerialListModel::insertRestPart() {
+    db::TextList more;
+    // Put aside while its rows go in: whatever they set off meets no rest
+    // half read, and a fill made meanwhile keeps its own.
+    Rest rest = std::exchange(m_rest, {});
+    const int number = m_restNumber;
+    const bool end = rest(more);
+    m_takingRest = true;
+    insertAll(std::move(more));
+    m_takingRest = false;
+    if (!end && number == m_restNumber)
+        m_rest = std::move(rest);
 }
 
 bool SerialListModel::canFetchMore(const QModelIndex& parent) const {

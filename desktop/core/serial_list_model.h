@@ -27,10 +27,12 @@ public:
     // Sorts now and from now on (the list is sorted from the start).
     void sortFromNowOn();
 
-    // A fill shown a screen first: the rest of its references, read when
-    // the view asks for more rows or when takeRest() is called, whichever
-    // comes first. clear() drops it; every other change takes it first.
-    using Rest = std::function<void(db::TextList& into)>;
+    // A fill shown a screen first: the rest of its references, read a part
+    // at a time by takeRestPartOf(), or all that is left when the view asks
+    // for more rows or takeRest() is called. clear() drops it; every other
+    // change takes it first. A call reads the next part into into, true once
+    // it has read the last.
+    using Rest = std::function<bool(db::TextList& into)>;
     void setRest(Rest rest) {
         m_rest = std::move(rest);
         ++m_restNumber;
@@ -44,6 +46,8 @@ public:
         if (number == m_restNumber)
             takeRest();
     }
+    // The next part of that rest; true while more of it is to come.
+    bool takeRestPartOf(int number);
     // While the rest goes in: its rows are no new fill.
     bool takingRest() const { return m_takingRest; }
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -59,6 +63,7 @@ public:
 
 private:
     void insertAll(db::TextList references);
+    void insertRestPart();
 
     db::TextList m_items;
     bool m_sorted = true;

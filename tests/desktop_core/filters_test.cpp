@@ -360,6 +360,67 @@ TEST_P(DesktopLongList, TheTotalIsExactBeforeTheRestIsRead) {
     EXPECT_FALSE(c().continueList(rest));
 }
 
+TEST_P(DesktopLongList, TheRestComesAPartAStepInOrderWithItsTotalExact) {
+    const QStringList whole = wholeFill();
+    // On a server the one without a reference is read last and then goes to
+    // its sorted place, at the top.
+    QStringList beforeTheLast = whole;
+    if (!fixedDb().spec().isSqlite())
+        beforeTheLast.removeOne(QString());
+    SerialListModel& list = c().serialList();
+    // A part of one and parts that end just on and just past the last
+    // reference: on a server the one without a reference sorts last and
+    // comes with the part that reaches the end.
+    for (int part : {1, 7, 498, 499, 20000}) {
+        SCOPED_TRACE(part);
+        c().setRestPart(part);
+        c().chooseAllTarvolin();
+        const int rest = list.restNumber();
+        const int firstScreen = list.count();
+        // The count a part a step: until it ends, the total is of the rows listed.
+        int counting = 0;
+        while (c().totalText() != QString::number(whole.size())) {
+            EXPECT_EQ(c().totalText(), QString::number(firstScreen));
+            ASSERT_TRUE(c().continueList(rest));
+            ASSERT_LE(++counting, whole.size() / part + 1);
+        }
+        EXPECT_GE(counting, (whole.size() - 1) / part);
+        EXPECT_EQ(list.count(), firstScreen);
+        int steps = 0;
+        for (bool more = true; more; ++steps) {
+            ASSERT_LT(steps, whole.size());
+            const int before = list.count();
+            more = c().continueList(rest);
+            EXPECT_GE(list.count() - before, more ? part : 0);
+            EXPECT_LE(list.count() - before, part + 1);
+            EXPECT_EQ(shown(), (more ? beforeTheLast : whole).mid(0, list.count()));
+            EXPECT_EQ(c().totalText(), QString::number(whole.size()));
+        }
+        EXPECT_FALSE(list.hasRest());
+        EXPECT_EQ(shown(), whole);
+        const int left = static_cast<int>(whole.size()) - firstScreen;
+        EXPECT_GE(steps, (left + part - 1) / part);
+        EXPECT_LE(steps, left / part + 1);
+    }
+    // Replaced between two parts: the next part of the old rest never comes.
+    c().setRestPart(7);
+    c().chooseAllTarvolin();
+    const int rest = list.restNumber();
+    const int firstScreen = list.count();
+    while (list.count() == firstScreen)
+        ASSERT_TRUE(c().continueList(rest));
+    c().chooseLeak();
+    const QStringList leak = shown();
+    EXPECT_FALSE(c().continueList(rest));
+    EXPECT_EQ(shown(), leak);
+    // And a command meets the whole list, its parts left read at once.
+    c().chooseAllTarvolin();
+    ASSERT_TRUE(c().continueList(list.restNumber()));
+    ASSERT_TRUE(c().continueList(list.restNumber()));
+    EXPECT_EQ(list.items(), whole);
+    EXPECT_FALSE(list.hasRest());
+}
+
 TEST_P(DesktopLongList, TheRestOfAListReplacedMidwayNeverJoinsTheNewOne) {
     const QStringList whole = wholeFill();
     struct Case {
